@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brimora {
+
+// Windows-1252, the code page of the paint maker's price lists.
+std::string cp1252ToUtf8(std::string_view bytes);
+
+// Characters without a Windows-1252 form become '?', as the platform's
+// best-fit conversion does for unmapped characters.
+std::string utf8ToCp1252(std::string_view utf8);
+
+// True when the bytes form valid UTF-8 (ASCII included).
+bool isValidUtf8(std::string_view bytes);
+bool isAscii(std::string_view bytes);
+
+} // namespace brimora
