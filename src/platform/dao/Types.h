@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/Currency.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace brimora::dao {
+
+// Field types with the numbers DAO gives them.
+inline constexpr int dbBoolean = 1;
+inline constexpr int dbByte = 2;
+inline constexpr int dbInteger = 3;
+inline constexpr int dbLong = 4;
+inline constexpr int dbCurrency = 5;
+inline constexpr int dbSingle = 6;
+inline constexpr int dbDouble = 7;
+inline constexpr int dbDate = 8;
+inline constexpr int dbBinary = 9;
+inline constexpr int dbText = 10;
+inline constexpr int dbLongBinary = 11;
+inline constexpr int dbMemo = 12;
+inline constexpr int dbDecimal = 20;
+
+// Recordset types and update types.
+inline constexpr int dbOpenTable = 1;
+inline constexpr int dbUpdateRegular = 1;
+
+// The DAO field type of a declared SQL column type: TEXT, CHAR, VARCHAR,
+// MEMO are dbText; CURRENCY, MONEY dbCurrency; INTEGER, LONG dbLong; REAL,
+// DOUBLE, FLOAT dbDouble; others by their name or SQLite's affinity rules.
+int fieldTypeOf(std::string_view declaredType);
+
+struct Null {
+    friend bool operator==(Null, Null) = default;
+};
+
+// A field value as it passes between the converter and the database.
+using Value = std::variant<Null, std::string, std::int64_t, double, Currency>;
+
+} // namespace brimora::dao
