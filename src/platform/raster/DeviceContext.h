@@ -1,0 +1,209 @@
+#pragma once
+
+#include "common/OleColor.h"
+#include "common/Rect.h"
+#include "platform/raster/Bitmap.h"
+#include "platform/raster/Font.h"
+#include "platform/raster/RasterOp.h"
+#include "platform/raster/Region.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace brimora::raster {
+
+// What getPixel/setPixel answer for a pixel outside the surface or the clip.
+inline constexpr RgbColor kInvalidColor = 0xFFFFFFFFu;
+
+enum class PenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5, InsideFrame = 6 };
+
+// Tools are values: selecting one copies it in and hands back the one it
+// replaces, so "keep the saved tool, select it back later" works as on the
+// platform and there is never anything to delete.
+struct Pen {
+    PenStyle style = PenStyle::Solid;
+    int width = 1; // 0 draws like 1
+    RgbColor color = 0;
+
+    static Pen solid(RgbColor color, int width = 1) { return {PenStyle::Solid, width, color}; }
+    static Pen null() { return {PenStyle::Null, 1, 0}; }
+    bool isNull() const { return style == PenStyle::Null; }
+    friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+struct Brush {
+    RgbColor color = 0xFFFFFF;
+    bool hollow = false; // the null brush: fills nothing
+
+    static Brush solid(RgbColor color) { return {color, false}; }
+    static Brush null() { return {0, true}; }
+    friend bool operator==(const Brush&, const Brush&) = default;
+};
+
+enum class BackgroundMode { Transparent = 1, Opaque = 2 };
+
+// DrawText format bits (the platform's values).
+namespace dt {
+inline constexpr std::uint32_t Top = 0x0;
+inline constexpr std::uint32_t Left = 0x0;
+inline constexpr std::uint32_t Center = 0x1;
+inline constexpr std::uint32_t Right = 0x2;
+inline constexpr std::uint32_t VCenter = 0x4;    // with SingleLine only
+inline constexpr std::uint32_t Bottom = 0x8;     // with SingleLine only
+inline constexpr std::uint32_t WordBreak = 0x10;
+inline constexpr std::uint32_t SingleLine = 0x20;
+inline constexpr std::uint32_t NoClip = 0x100;
+inline constexpr std::uint32_t CalcRect = 0x400;
+inline constexpr std::uint32_t NoPrefix = 0x800;
+inline constexpr std::uint32_t HidePrefix = 0x100000; // "&" hides, no underline
+} // namespace dt
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// A memory device context: a surface (the selected bitmap) with the state
+// the drawing calls use. New contexts hold a 1 x 1 monochrome bitmap, a
+// black solid 1-pixel pen, a white solid brush, the default Font, black text
+// on a white background, opaque background mode, no clip region and the
+// current position (0, 0).
+//
+// Pixel rules:
+//  - fillRect / fillRegion / patBlt: a box covers x in [left, right), y in
+//    [top, bottom).
+//  - rectangle(l, t, r, b): outline with the pen on the ring of the box
+//    [l, r) x [t, b), interior filled with the brush. A wider pen grows the
+//    ring inwards (inside-frame). With the null pen the fill covers
+//    [l, r - 1) x [t, b - 1), as on the platform.
+//  - lines (lineTo, polyline): one pixel wide, Bresenham pixels from the
+//    start point towards the end point, the end point itself left out;
+//    at each step along the major axis the minor coordinate is the exact
+//    value rounded to nearest, a half staying on the start point's side
+//    (horizontal, vertical and 45-degree lines are exact). A pen of width
+//    w > 1 paints a w x w square (top-left at -(w / 2)) per line pixel.
+//  - ellipse(l, t, r, b): the pixels whose centre lies inside the ellipse
+//    inscribed in [l, r] x [t, b]; the outline is the part of that set not in
+//    the ellipse of the box shrunk by the pen width on every side, the fill
+//    is the rest. So everything lies in [l, r) x [t, b).
+//  - every primitive is clipped to the surface and to the clip region.
+//  - the pen and brush colours are used exactly on a colour surface; on a
+//    monochrome one they become white when nearer white (monoBitFor).
+class DeviceContext {
+public:
+    DeviceContext();
+    explicit DeviceContext(std::shared_ptr<Bitmap> bitmap); // same as selecting it
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+    DeviceContext(DeviceContext&&) noexcept;
+    DeviceContext& operator=(DeviceContext&&) noexcept;
+    ~DeviceContext();
+
+    // Selection: each returns what it replaces. A null bitmap selects the
+    // 1 x 1 monochrome stock bitmap.
+    std::shared_ptr<Bitmap> selectBitmap(std::shared_ptr<Bitmap> bitmap);
+    Pen selectPen(const Pen& pen);
+    Brush selectBrush(const Brush& brush);
+    Font selectFont(const Font& font);
+    const std::shared_ptr<Bitmap>& bitmap() const { return m_bitmap; }
+    const Pen& pen() const { return m_pen; }
+    const Brush& brush() const { return m_brush; }
+    const Font& font() const { return m_font; }
+
+    RgbColor setTextColor(RgbColor color); // returns the previous one
+    RgbColor textColor() const { return m_textColor; }
+    RgbColor setBkColor(RgbColor color);   // returns the previous one
+    RgbColor bkColor() const { return m_bkColor; }
+    BackgroundMode setBkMode(BackgroundMode mode); // returns the previous one
+    BackgroundMode bkMode() const { return m_bkMode; }
+
+    // The context keeps its own copy of the region (SelectClipRgn).
+    void selectClipRegion(const Region& region);
+    void removeClipRegion();
+    const std::optional<Region>& clipRegion() const { return m_clip; }
+
+    Point moveTo(int x, int y); // returns the previous current position
+    Point currentPosition() const { return m_position; }
+    void lineTo(int x, int y);  // draws, then the current position is (x, y)
+    // Segment by segment as lineTo; the last point is left out, every inner
+    // vertex is painted once. Ignores and keeps the current position.
+    void polyline(std::span<const Point> points);
+
+    void fillRect(const Rect& rect, const Brush& brush);
+    void fillRect(const Rect& rect, RgbColor color) { fillRect(rect, Brush::solid(color)); }
+    void fillRegion(const Region& region, const Brush& brush);
+    void rectangle(int left, int top, int right, int bottom);
+    void rectangle(const Rect& r) { rectangle(r.left, r.top, r.right, r.bottom); }
+    void ellipse(int left, int top, int right, int bottom);
+    void ellipse(const Rect& r) { ellipse(r.left, r.top, r.right, r.bottom); }
+    // Filled with the brush (the region rule of Region::polygon), outlined
+    // with the pen as a closed polyline.
+    void polygon(std::span<const Point> points, FillMode mode = FillMode::Alternate);
+
+    // Returns the colour actually stored, or kInvalidColor outside the
+    // surface or the clip.
+    RgbColor setPixel(int x, int y, RgbColor color);
+    RgbColor getPixel(int x, int y) const;
+
+    // Block copies with any ternary raster operation; the pattern is the
+    // selected brush's colour (the null brush counts as black). Conversions:
+    //  - colour source onto a monochrome surface: 1 where the source pixel
+    //    equals the source context's background colour, else 0;
+    //  - monochrome source onto a colour surface: 1 becomes this context's
+    //    background colour, 0 its text colour.
+    // Destination pixels whose source pixel lies outside the source surface
+    // are left alone. Copying within one surface reads the source as it was
+    // before the copy. Return false only for a missing source when the
+    // operation needs one.
+    bool patBlt(int x, int y, int width, int height, std::uint32_t rop);
+    bool bitBlt(int x, int y, int width, int height, const DeviceContext* source, int sourceX,
+                int sourceY, std::uint32_t rop);
+    bool bitBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
+                int sourceY, std::uint32_t rop)
+    {
+        return bitBlt(x, y, width, height, &source, sourceX, sourceY, rop);
+    }
+    // Nearest-neighbour stretch (as the platform's colour-on-colour mode):
+    // destination pixel i takes source pixel sourceX + floor((2i + 1) *
+    // sourceWidth / (2 * width)); negative sizes mirror.
+    bool stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
+                    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+
+    // DrawText on UTF-8 text. Lines break at CR LF (also a lone CR or LF)
+    // unless dt::SingleLine; with dt::WordBreak they also break between
+    // words (at spaces) that would pass the rectangle's right edge; a word
+    // wider than the rectangle stays whole on its own line. "&" underlines the
+    // next character and "&&" shows one "&" unless dt::NoPrefix. Each line is
+    // placed left, centred or right in the rectangle; dt::VCenter and
+    // dt::Bottom place a single line vertically. Text pixels get exactly the
+    // text colour (no antialiasing); in opaque mode each line's box is first
+    // filled with the background colour. Clipped to the rectangle unless
+    // dt::NoClip, and always to the clip region.
+    // With dt::CalcRect nothing is drawn: rect.right becomes left + widest
+    // line and rect.bottom top + the text's height (line count x line
+    // height). Returns the text's height (with VCenter/Bottom: the offset
+    // from rect.top to the bottom of the text).
+    int drawText(std::string_view text, Rect& rect, std::uint32_t format);
+    // Width and height of one line as drawn, no prefix processing.
+    Size textExtent(std::string_view text) const;
+    TextMetrics textMetrics() const { return m_font.metrics(); }
+
+private:
+    std::shared_ptr<Bitmap> m_bitmap;
+    Pen m_pen;
+    Brush m_brush;
+    Font m_font;
+    RgbColor m_textColor = 0;
+    RgbColor m_bkColor = 0xFFFFFF;
+    BackgroundMode m_bkMode = BackgroundMode::Opaque;
+    std::optional<Region> m_clip;
+    Point m_position;
+
+    friend class Painter;
+};
+
+} // namespace brimora::raster
