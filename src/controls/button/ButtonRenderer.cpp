@@ -1,0 +1,163 @@
+#include "controls/button/ButtonRenderer.h"
+
+#include "common/Rounding.h"
+
+namespace brimora::button {
+
+namespace {
+
+constexpr RgbColor kOuterRing = rgb(0, 60, 115);
+constexpr RgbColor kOvalDefaultRing = rgb(107, 130, 239);
+constexpr RgbColor kOvalHoverRing = rgb(231, 150, 0);
+
+} // namespace
+
+BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX,
+                             int TopRightX)
+{
+    const int W = width;
+    const int H = height;
+    const int b = (buttonShape == ShapeSlantLeft || buttonShape == ShapeParallelogram) ? 1 : 0;
+    const int a = (buttonShape == ShapeSlantRight || buttonShape == ShapeParallelogram) ? 1 : 0;
+    const int L = BottomLeftX;
+    const int S = TopRightX;
+    BorderPointList p;
+    p[0] = {L - 4 * b + 2, H - 3};
+    p[1] = {2 * b + 2, 2};
+    p[2] = {S + 3 * a - 3, 2};
+    p[3] = {W - 3 - 3 * a, H - 3};
+    p[4] = {L - 4 * b + 1, H - 3};
+    p[5] = {p[0].x + b - 1, H - 2};
+    p[6] = {p[1].x - b - 1, 1};
+    p[7] = {p[2].x - a + 1, 1};
+    p[8] = {p[3].x + a + 1, H - 2};
+    p[9] = {p[4].x - 1, H - 2};
+    p[10] = {L - b, H - 1 + b};
+    p[11] = {0, 0};
+    p[12] = {S + a - 1, 0};
+    p[13] = {W - 1, H - 1 + a};
+    p[14] = {L - 2 * b - 1, H - 1};
+    p[15] = {W - 1, H - 1};
+    return p;
+}
+
+FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors)
+{
+    FaceChoice c;
+    if (m.mode > ModeCommand) {
+        c.base = m.value ? colors.CheckedFaceColor : colors.FaceColor;
+        c.face = c.base;
+    } else {
+        c.base = colors.FaceColor;
+        if (m.pressedLook() && m.gradientMode == GradientNone)
+            c.face = colors.PressedFaceColor;
+        else if (!m.enabled)
+            c.face = TintColor(c.base, -24);
+        else
+            c.face = c.base;
+    }
+    if (!m.enabled)
+        c.disabledText = TintColor(c.face, -104);
+    c.gradientEnd = m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor), 48)
+                                                   : c.face;
+    return c;
+}
+
+VisualState faceState(const ButtonModel& m)
+{
+    if (m.pressedLook())
+        return VisualPressed;
+    if (m.has(ShowAsDefault))
+        return VisualDefault;
+    return VisualNormal;
+}
+
+RgbColor faceFill(const ButtonModel& m, RgbColor face, RgbColor hoverFace)
+{
+    if (!m.hoverTimerActive)
+        return face;
+    const bool hoverShows =
+        (m.mode == ModeCommand && !m.pressedLook()) || (m.mode > ModeCommand && !m.value);
+    return hoverShows ? hoverFace : face;
+}
+
+VisualState borderLook(const ButtonModel& m, VisualState fromFace)
+{
+    VisualState look = fromFace;
+    if ((m.heldDown && m.mode > ModeCommand) || m.value)
+        look = m.has(ShowAsDefault) ? VisualDefault : VisualPressed;
+    if (m.has(Hovered) && !m.has(Pressed))
+        look = VisualHover;
+    else if (look == VisualDefault && !m.showFocusRect)
+        look = VisualNormal;
+    return look;
+}
+
+RgbColor outerRingColor(const ButtonModel& m, RgbColor base)
+{
+    return m.enabled ? kOuterRing : TintColor(base, -84);
+}
+
+BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look)
+{
+    BorderColorList c{};
+    const auto T = [base](int d) { return static_cast<std::int32_t>(TintColor(base, d)); };
+    const auto fixed = [](int r, int g, int b) { return static_cast<std::int32_t>(rgb(r, g, b)); };
+    if (!m.enabled) {
+        for (int i = 1; i <= 8; ++i)
+            c[i] = -1;
+    } else {
+        switch (look) {
+        case VisualNormal:
+            c = {0, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)};
+            break;
+        case VisualDefault:
+            c = {0,
+                 fixed(181, 209, 240),
+                 fixed(189, 215, 247),
+                 fixed(181, 209, 240),
+                 fixed(140, 174, 231),
+                 fixed(140, 174, 231),
+                 fixed(191, 223, 255),
+                 fixed(140, 174, 231),
+                 fixed(107, 130, 239)};
+            break;
+        case VisualPressed:
+            c = {0, T(-22), T(-24), static_cast<std::int32_t>(base), T(10), T(-32), T(-32), T(5),
+                 T(16)};
+            break;
+        case VisualHover:
+            c = {0,
+                 fixed(255, 203, 107),
+                 fixed(255, 219, 140),
+                 fixed(255, 203, 107),
+                 fixed(255, 178, 49),
+                 fixed(255, 178, 49),
+                 fixed(255, 233, 166),
+                 fixed(255, 178, 49),
+                 fixed(231, 150, 0)};
+            break;
+        }
+    }
+    const auto outer = static_cast<std::int32_t>(outerRingColor(m, base));
+    for (int i = 9; i <= 12; ++i)
+        c[i] = outer;
+    return c;
+}
+
+std::int32_t ovalRingColor(const ButtonModel& m)
+{
+    // The ring shows only on a button shown as default; hovering turns it orange.
+    if (!m.has(ShowAsDefault))
+        return -1;
+    if (m.hoverTimerActive)
+        return static_cast<std::int32_t>(kOvalHoverRing);
+    return static_cast<std::int32_t>(kOvalDefaultRing);
+}
+
+int faceRowDelta(int height, int row)
+{
+    return roundToInt(-(25.0 / height) * row);
+}
+
+} // namespace brimora::button

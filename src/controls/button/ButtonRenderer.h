@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/OleColor.h"
+#include "common/Rect.h"
+#include "controls/button/ButtonColors.h"
+#include "controls/button/ButtonModel.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brimora::button {
+
+// The look of the border of the rectangular and slanted shapes.
+enum VisualState : int { VisualNormal = 0, VisualDefault = 1, VisualPressed = 2, VisualHover = 3 };
+
+// P0..P15 of the three border rings, from the outline values.
+using BorderPointList = std::array<Point, 16>;
+BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX,
+                             int TopRightX);
+
+// Entries 1..12 (index 0 unused); a negative entry is a line left undrawn.
+using BorderColorList = std::array<std::int32_t, 13>;
+
+// The colours one repaint works with, chosen from the model's state.
+struct FaceChoice {
+    RgbColor base = 0;
+    RgbColor face = 0;
+    RgbColor disabledText = 0; // 0 while enabled
+    RgbColor gradientEnd = 0;
+};
+FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors);
+
+// The state PaintFace starts the border from: pressed, default or normal.
+VisualState faceState(const ButtonModel& m);
+
+// What the face is filled from: the hover face while hovering an unpressed
+// command button or an unchecked check/option button, else the face.
+RgbColor faceFill(const ButtonModel& m, RgbColor face, RgbColor hoverFace);
+
+// The border look of an enabled button, from the state PaintFace returned.
+VisualState borderLook(const ButtonModel& m, VisualState fromFace);
+
+// The outer ring's colour: fixed while enabled, a shade of the base when not.
+RgbColor outerRingColor(const ButtonModel& m, RgbColor base);
+
+// Entries 1..12 for an enabled button in a look, or for a disabled one
+// (look ignored): the inner rings undrawn and the outer ring shaded.
+BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look);
+
+// Colour of an oval's ring, or -1 when none is drawn.
+std::int32_t ovalRingColor(const ButtonModel& m);
+
+// Shade delta of face row i (1..H-1): round(-(25 / H) * i), halves to even.
+int faceRowDelta(int height, int row);
+
+} // namespace brimora::button
