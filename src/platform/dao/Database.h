@@ -71,6 +71,7 @@ public:
     Transaction beginTransaction();
 
 private:
+    friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);
     explicit Database(std::shared_ptr<Connection> connection);
     std::shared_ptr<Connection> m_connection;
     std::int64_t m_recordsAffected = 0;

@@ -89,9 +89,10 @@ public:
     void close() noexcept;
     bool isOpen() const;
 
+    struct Impl;  // opaque
+
 private:
     friend class Database;
-    struct Impl;
     explicit Recordset(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

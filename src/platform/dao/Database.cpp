@@ -1,0 +1,323 @@
+#include "platform/dao/Database.h"
+
+#include "platform/dao/Connection.h"
+#include "platform/dao/Recordset.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace brimora::dao {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kSqliteHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+// Marks the files this program creates ("KBRM").
+constexpr int kApplicationId = 0x4B42524D;
+
+std::string quoted(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Jet accepts "DELETE * FROM table"; SQLite knows the same statement
+// without the star.
+std::string translateJetSql(std::string_view sql)
+{
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < sql.size() && isSpace(sql[i]))
+            ++i;
+    };
+    auto word = [&](std::string_view expected) {
+        if (sql.size() - i < expected.size() || !equalsNoCase(sql.substr(i, expected.size()), expected))
+            return false;
+        i += expected.size();
+        return true;
+    };
+    skipSpace();
+    const std::size_t start = i;
+    if (!word("DELETE") || i >= sql.size() || !isSpace(sql[i]))
+        return std::string(sql);
+    skipSpace();
+    if (i >= sql.size() || sql[i] != '*')
+        return std::string(sql);
+    ++i;
+    skipSpace();
+    const std::size_t from = i;
+    if (!word("FROM") || i >= sql.size() || !(isSpace(sql[i]) || sql[i] == '"' || sql[i] == '['))
+        return std::string(sql);
+    return std::string(sql.substr(0, start)) + "DELETE " + std::string(sql.substr(from));
+}
+
+std::shared_ptr<Connection> connect(const fs::path& path, int flags, bool readOnly, OpenOptions options)
+{
+    auto connection = std::make_shared<Connection>();
+    connection->path = path;
+    connection->readOnly = readOnly;
+    connection->busyTimeoutMs = static_cast<int>(options.busyTimeout.count());
+    const int rc = sqlite3_open_v2(path.c_str(), &connection->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (!connection->db)
+            throw Error(Error::Kind::Sql, "Não foi possível abrir o banco de dados " + quoted(path) + ".", rc);
+        raise(*connection, rc, "abrir o banco de dados");
+    }
+    sqlite3_extended_result_codes(connection->db, 1);
+    sqlite3_busy_timeout(connection->db, connection->busyTimeoutMs);
+    return connection;
+}
+
+void executeOn(Connection& connection, std::string_view sql, std::string_view action)
+{
+    Statement statement(connection, sql);
+    while (statement.step(action)) {
+    }
+}
+
+} // namespace
+
+bool isSqliteFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[sizeof kSqliteHeader] = {};
+    if (!in.read(header, sizeof header))
+        return false;
+    return std::memcmp(header, kSqliteHeader, sizeof header) == 0;
+}
+
+Database::Database(std::shared_ptr<Connection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+Database Database::open(const fs::path& path, OpenOptions options)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status))
+        throw Error(Error::Kind::NotFound, "O banco de dados " + quoted(path) + " não foi encontrado.", 0,
+                    path.string());
+    if (!fs::is_regular_file(status))
+        throw Error(Error::Kind::NotADatabase, quoted(path) + " não é um arquivo de banco de dados.", 0,
+                    path.string());
+    if (fs::file_size(path, ec) == 0)
+        throw Error(Error::Kind::NotADatabase,
+                    "O arquivo " + quoted(path) + " está vazio; não é um banco de dados SQLite.", 0, path.string());
+    // Checked before SQLite sees the file, so that an Access file or any
+    // other stays exactly as it is.
+    if (!isSqliteFile(path))
+        throw Error(Error::Kind::NotADatabase,
+                    "O arquivo " + quoted(path)
+                        + " não é um banco de dados SQLite (talvez um banco do Access); ele não foi alterado.",
+                    0, path.string());
+
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const bool readOnly = options.readOnly || (status.permissions() & anyWrite) == fs::perms::none
+        || ::access(path.c_str(), W_OK) != 0;
+    auto connection = connect(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, readOnly, options);
+
+    // Reading the schema makes SQLite check the file and wait for a writer.
+    Statement check(*connection, "SELECT count(*) FROM sqlite_schema");
+    StatementReset resetCheck(check);
+    check.step("ler o banco de dados");
+    return Database(std::move(connection));
+}
+
+Database Database::create(const fs::path& path, OpenOptions options)
+{
+    // O_EXCL makes the refusal hold even against a file appearing now.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw Error(Error::Kind::AlreadyExists,
+                        "O arquivo " + quoted(path) + " já existe; ele não será substituído.", 0, path.string());
+        throw Error(Error::Kind::Io,
+                    "Não foi possível criar " + quoted(path) + ": " + std::strerror(errno) + ".", 0, path.string());
+    }
+    ::close(fd);
+    try {
+        auto connection = connect(path, SQLITE_OPEN_READWRITE, false, options);
+        executeOn(*connection, "PRAGMA application_id = " + std::to_string(kApplicationId), "criar o banco de dados");
+        return Database(std::move(connection));
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        throw;
+    }
+}
+
+bool Database::isOpen() const
+{
+    return m_connection && m_connection->db;
+}
+
+bool Database::isReadOnly() const
+{
+    return m_connection && m_connection->readOnly;
+}
+
+const fs::path& Database::path() const
+{
+    static const fs::path none;
+    return m_connection ? m_connection->path : none;
+}
+
+void Database::close() noexcept
+{
+    m_connection.reset();
+}
+
+static Connection& live(const std::shared_ptr<Connection>& connection)
+{
+    if (!connection || !connection->db)
+        throw Error(Error::Kind::Usage, "O banco de dados está fechado.");
+    return *connection;
+}
+
+void Database::execute(std::string_view sql)
+{
+    Connection& connection = live(m_connection);
+    const std::string text = translateJetSql(sql);
+    executeOn(connection, text, "executar o comando");
+    m_recordsAffected = sqlite3_changes64(connection.db);
+}
+
+std::int64_t Database::recordsAffected() const
+{
+    return m_recordsAffected;
+}
+
+bool Database::hasTable(std::string_view table)
+{
+    Connection& connection = live(m_connection);
+    Statement statement(connection, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    StatementReset reset(statement);
+    statement.bindText(1, table);
+    return statement.step("ler a estrutura do banco de dados");
+}
+
+TableDef Database::tableDef(std::string_view table)
+{
+    TableDef def(m_connection, std::string(table));
+    live(m_connection);
+    def.refresh();
+    return def;
+}
+
+Transaction Database::beginTransaction()
+{
+    Connection& connection = live(m_connection);
+    const int depth = connection.transactionDepth;
+    if (depth == 0)
+        executeOn(connection, connection.readOnly ? "BEGIN" : "BEGIN IMMEDIATE", "iniciar a transação");
+    else
+        executeOn(connection, "SAVEPOINT brimora_" + std::to_string(depth), "iniciar a transação");
+    ++connection.transactionDepth;
+    return Transaction(m_connection, depth);
+}
+
+// ---- Transaction
+
+Transaction::Transaction(std::shared_ptr<Connection> connection, int depth)
+    : m_connection(std::move(connection))
+    , m_depth(depth)
+    , m_active(true)
+{
+}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : m_connection(std::move(other.m_connection))
+    , m_depth(other.m_depth)
+    , m_active(std::exchange(other.m_active, false))
+{
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_active)
+        throw Error(Error::Kind::Usage, "A transação já foi encerrada.");
+    Connection& connection = live(m_connection);
+    if (m_depth == 0)
+        executeOn(connection, "COMMIT", "gravar a transação");
+    else
+        executeOn(connection, "RELEASE brimora_" + std::to_string(m_depth), "gravar a transação");
+    m_active = false;
+    connection.transactionDepth = m_depth;
+}
+
+void Transaction::rollback() noexcept
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_connection || !m_connection->db)
+        return;
+    Connection& connection = *m_connection;
+    if (m_depth == 0) {
+        sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const std::string name = "brimora_" + std::to_string(m_depth);
+        const std::string sql = "ROLLBACK TO " + name + "; RELEASE " + name;
+        sqlite3_exec(connection.db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    connection.transactionDepth = m_depth;
+}
+
+// ---- Compaction
+
+void compactDatabase(const fs::path& source, const fs::path& target, OpenOptions options)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec)))
+        throw Error(Error::Kind::AlreadyExists,
+                    "O arquivo de destino " + quoted(target) + " já existe; a compactação foi recusada.", 0,
+                    target.string());
+    Database db = Database::open(source, options);
+    Connection& connection = live(db.m_connection);
+    try {
+        Statement vacuum(connection, "VACUUM INTO ?1");
+        vacuum.bindText(1, target.string());
+        StatementReset reset(vacuum);
+        vacuum.step("compactar o banco de dados");
+    } catch (...) {
+        fs::remove(target, ec);
+        throw;
+    }
+    // VACUUM INTO does not sync its output; the caller is about to put it
+    // in place of the original.
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        fs::remove(target, ec);
+        throw Error(Error::Kind::Io, "Não foi possível gravar a cópia compactada " + quoted(target) + ".", 0,
+                    target.string());
+    }
+}
+
+} // namespace brimora::dao

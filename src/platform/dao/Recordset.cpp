@@ -1,0 +1,684 @@
+#include "platform/dao/Recordset.h"
+
+#include "platform/dao/Connection.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/TableDef.h"
+
+#include "common/Rounding.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace brimora::dao {
+
+namespace {
+
+enum class Family { Text, Integer, Currency, Real, Other };
+
+Family familyOf(int type)
+{
+    switch (type) {
+    case dbText:
+    case dbMemo:
+        return Family::Text;
+    case dbLong:
+    case dbInteger:
+    case dbByte:
+        return Family::Integer;
+    case dbCurrency:
+        return Family::Currency;
+    case dbDouble:
+    case dbSingle:
+        return Family::Real;
+    default:
+        return Family::Other;
+    }
+}
+
+// A value ready to bind. The text buffer is reused from record to record.
+struct Slot {
+    enum class Kind : std::uint8_t { Null, Int, Real, Text };
+    Kind kind = Kind::Null;
+    std::int64_t i = 0;
+    double d = 0;
+    std::string s;
+};
+
+void setCurrencyNumber(Slot& slot, Currency c)
+{
+    // Whole amounts stay integers so that large ones keep every digit.
+    if (c.raw() % Currency::kScale == 0) {
+        slot.kind = Slot::Kind::Int;
+        slot.i = c.raw() / Currency::kScale;
+    } else {
+        slot.kind = Slot::Kind::Real;
+        slot.d = c.toDouble();
+    }
+}
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string numberText(double value)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+}
+
+const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
+
+} // namespace
+
+struct Recordset::Impl {
+    std::shared_ptr<Connection> connection;
+    std::string table;
+    std::string quotedTable;
+    std::vector<Field> columns;
+    std::vector<std::string> quotedColumns;
+    std::vector<Index> indexes;
+
+    int indexPosition = -1;
+    std::string indexName;
+
+    bool hasCurrent = false;
+    std::int64_t rowid = 0;
+    bool noMatch = false;
+    mutable bool rowLoaded = false;
+    mutable std::vector<Value> row;
+
+    enum class Mode { None, Edit, Add } mode = Mode::None;
+    std::vector<Slot> buffer;
+    std::vector<std::uint64_t> assigned;
+
+    Statement firstRow;
+    Statement nextRow;
+    mutable Statement selectRow;
+    std::array<Statement, 5> seeks;
+    std::map<std::vector<std::uint64_t>, Statement> inserts;
+    std::map<std::vector<std::uint64_t>, Statement> updates;
+    Statement* lastInsert = nullptr;
+    Statement* lastUpdate = nullptr;
+    std::vector<std::uint64_t> lastInsertKey;
+    std::vector<std::uint64_t> lastUpdateKey;
+
+    int column(std::string_view name) const
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (equalsNoCase(columns[i].name, name))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    int requireColumn(std::string_view name) const
+    {
+        const int i = column(name);
+        if (i < 0)
+            throw Error(Error::Kind::NotFound,
+                        "A coluna \"" + std::string(name) + "\" não existe na tabela \"" + table + "\".", 0,
+                        table + "." + std::string(name));
+        return i;
+    }
+
+    void requireEditing(int position) const
+    {
+        if (mode == Mode::None)
+            throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + table + "\".", 0, table);
+        if (position < 0 || position >= static_cast<int>(columns.size()))
+            throw Error(Error::Kind::NotFound, "Coluna inexistente na tabela \"" + table + "\".", 0, table);
+    }
+
+    void markAssigned(int position) { assigned[position / 64] |= std::uint64_t{1} << (position % 64); }
+    bool isAssigned(int position) const { return (assigned[position / 64] >> (position % 64)) & 1u; }
+
+    void clearEdit()
+    {
+        mode = Mode::None;
+        std::fill(assigned.begin(), assigned.end(), 0);
+    }
+
+    void positionOn(Statement& statement, std::string_view action)
+    {
+        StatementReset reset(statement);
+        hasCurrent = statement.step(action);
+        rowid = hasCurrent ? statement.columnInt(0) : 0;
+        rowLoaded = false;
+    }
+
+    [[noreturn]] void badValue(int position, std::string_view why) const
+    {
+        throw Error(Error::Kind::Usage,
+                    "Valor inválido para a coluna \"" + columns[position].name + "\" da tabela \"" + table
+                        + "\": " + std::string(why) + ".",
+                    SQLITE_MISMATCH, table + "." + columns[position].name);
+    }
+
+    void assignText(int position, std::string_view text)
+    {
+        Slot& slot = buffer[position];
+        const Family family = familyOf(columns[position].type);
+        if (family == Family::Text || family == Family::Other) {
+            slot.kind = Slot::Kind::Text;
+            slot.s.assign(text);
+            return;
+        }
+        const std::optional<double> number = parseNumber(text);
+        if (!number)
+            badValue(position, "\"" + std::string(text) + "\" não é um número");
+        assignNumber(position, *number);
+    }
+
+    void assignNumber(int position, double value)
+    {
+        Slot& slot = buffer[position];
+        switch (familyOf(columns[position].type)) {
+        case Family::Text:
+            slot.kind = Slot::Kind::Text;
+            slot.s = numberText(value);
+            return;
+        case Family::Integer:
+            if (!(std::fabs(value) < 9.2e18))
+                badValue(position, "número fora do intervalo");
+            slot.kind = Slot::Kind::Int;
+            slot.i = roundHalfEven(value);
+            return;
+        case Family::Currency: {
+            const std::optional<Currency> c = Currency::fromDouble(value);
+            if (!c)
+                badValue(position, "valor fora do intervalo da moeda");
+            setCurrencyNumber(slot, *c);
+            return;
+        }
+        case Family::Real:
+        case Family::Other:
+            slot.kind = Slot::Kind::Real;
+            slot.d = value;
+            return;
+        }
+    }
+
+    void assign(int position, const Value& value)
+    {
+        Slot& slot = buffer[position];
+        const Family family = familyOf(columns[position].type);
+        if (std::holds_alternative<Null>(value)) {
+            slot.kind = Slot::Kind::Null;
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            assignText(position, *text);
+        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            if (family == Family::Text) {
+                slot.kind = Slot::Kind::Text;
+                slot.s = std::to_string(*integer);
+            } else if (family == Family::Real) {
+                slot.kind = Slot::Kind::Real;
+                slot.d = static_cast<double>(*integer);
+            } else {
+                slot.kind = Slot::Kind::Int;
+                slot.i = *integer;
+            }
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            assignNumber(position, *real);
+        } else {
+            const Currency c = std::get<Currency>(value);
+            if (family == Family::Text) {
+                slot.kind = Slot::Kind::Text;
+                slot.s = c.toString();
+            } else if (family == Family::Integer) {
+                slot.kind = Slot::Kind::Int;
+                slot.i = roundHalfEven(c.toDouble());
+            } else if (family == Family::Real) {
+                slot.kind = Slot::Kind::Real;
+                slot.d = c.toDouble();
+            } else {
+                setCurrencyNumber(slot, c);
+            }
+        }
+        markAssigned(position);
+    }
+
+    static void bindSlot(Statement& statement, int parameter, const Slot& slot)
+    {
+        switch (slot.kind) {
+        case Slot::Kind::Null:
+            statement.bindNull(parameter);
+            break;
+        case Slot::Kind::Int:
+            statement.bindInt(parameter, slot.i);
+            break;
+        case Slot::Kind::Real:
+            statement.bindDouble(parameter, slot.d);
+            break;
+        case Slot::Kind::Text:
+            statement.bindTextStatic(parameter, slot.s);
+            break;
+        }
+    }
+
+    Statement& insertStatement()
+    {
+        if (lastInsert && lastInsertKey == assigned)
+            return *lastInsert;
+        auto it = inserts.find(assigned);
+        if (it == inserts.end()) {
+            std::string names;
+            std::string values;
+            int parameter = 0;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (!isAssigned(static_cast<int>(i)))
+                    continue;
+                if (parameter++) {
+                    names += ", ";
+                    values += ", ";
+                }
+                names += quotedColumns[i];
+                values += "?" + std::to_string(parameter);
+            }
+            const std::string sql = parameter == 0
+                ? "INSERT INTO " + quotedTable + " DEFAULT VALUES"
+                : "INSERT INTO " + quotedTable + " (" + names + ") VALUES (" + values + ")";
+            it = inserts.emplace(assigned, Statement(*connection, sql)).first;
+        }
+        lastInsertKey = assigned;
+        lastInsert = &it->second;
+        return it->second;
+    }
+
+    Statement& updateStatement()
+    {
+        if (lastUpdate && lastUpdateKey == assigned)
+            return *lastUpdate;
+        auto it = updates.find(assigned);
+        if (it == updates.end()) {
+            std::string sql = "UPDATE " + quotedTable + " SET ";
+            int parameter = 0;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (!isAssigned(static_cast<int>(i)))
+                    continue;
+                if (parameter++)
+                    sql += ", ";
+                sql += quotedColumns[i] + " = ?" + std::to_string(parameter);
+            }
+            sql += " WHERE rowid = ?" + std::to_string(parameter + 1);
+            it = updates.emplace(assigned, Statement(*connection, sql)).first;
+        }
+        lastUpdateKey = assigned;
+        lastUpdate = &it->second;
+        return it->second;
+    }
+
+    void loadRow() const
+    {
+        if (rowLoaded)
+            return;
+        StatementReset reset(selectRow);
+        selectRow.bindInt(1, rowid);
+        if (!selectRow.step("ler o registro"))
+            throw Error(Error::Kind::NotFound, "O registro atual da tabela \"" + table + "\" foi excluído.", 0,
+                        table);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            row[i] = readColumn(static_cast<int>(i));
+        rowLoaded = true;
+    }
+
+    Value readColumn(int i) const
+    {
+        const int storage = selectRow.columnStorageType(i);
+        if (storage == SQLITE_NULL)
+            return Null{};
+        switch (familyOf(columns[i].type)) {
+        case Family::Text:
+            return std::string(selectRow.columnText(i));
+        case Family::Currency:
+            if (storage == SQLITE_INTEGER)
+                return Currency::fromUnits(selectRow.columnInt(i));
+            if (storage == SQLITE_FLOAT) {
+                if (auto c = Currency::fromDouble(selectRow.columnDouble(i)))
+                    return *c;
+            }
+            break;
+        default:
+            break;
+        }
+        if (storage == SQLITE_INTEGER)
+            return selectRow.columnInt(i);
+        if (storage == SQLITE_FLOAT)
+            return selectRow.columnDouble(i);
+        return std::string(selectRow.columnText(i));
+    }
+};
+
+Recordset::Recordset(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+Recordset Database::openRecordset(std::string_view table, int type)
+{
+    if (type != dbOpenTable)
+        throw Error(Error::Kind::Usage, "Apenas cursores de tabela são suportados.", 0, std::string(table));
+    TableDef def = tableDef(table);
+    auto impl = std::make_unique<Recordset::Impl>();
+    impl->connection = m_connection;
+    impl->table = def.name();
+    impl->quotedTable = quoteIdentifier(def.name());
+    impl->columns = def.fields();
+    impl->indexes = def.indexes();
+    std::string list;
+    for (const Field& f : impl->columns) {
+        impl->quotedColumns.push_back(quoteIdentifier(f.name));
+        list += (list.empty() ? "" : ", ") + impl->quotedColumns.back();
+    }
+    impl->buffer.resize(impl->columns.size());
+    impl->row.resize(impl->columns.size());
+    impl->assigned.assign((impl->columns.size() + 63) / 64 + 1, 0);
+
+    const Connection& c = *m_connection;
+    impl->firstRow = Statement(c, "SELECT rowid FROM " + impl->quotedTable + " ORDER BY rowid LIMIT 1");
+    impl->nextRow
+        = Statement(c, "SELECT rowid FROM " + impl->quotedTable + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
+    impl->selectRow = Statement(c, "SELECT " + (list.empty() ? std::string("NULL") : list) + " FROM "
+                                       + impl->quotedTable + " WHERE rowid = ?1");
+    impl->positionOn(impl->firstRow, "ler a tabela");
+    return Recordset(std::move(impl));
+}
+
+static Recordset::Impl& live(const std::unique_ptr<Recordset::Impl>& impl)
+{
+    if (!impl)
+        throw Error(Error::Kind::Usage, "O cursor da tabela está fechado.");
+    return *impl;
+}
+
+const std::string& Recordset::tableName() const
+{
+    return live(m_impl).table;
+}
+
+bool Recordset::eof() const
+{
+    return !live(m_impl).hasCurrent;
+}
+
+bool Recordset::noMatch() const
+{
+    return live(m_impl).noMatch;
+}
+
+void Recordset::moveFirst()
+{
+    Impl& m = live(m_impl);
+    m.clearEdit();
+    m.positionOn(m.firstRow, "ler a tabela");
+}
+
+void Recordset::moveNext()
+{
+    Impl& m = live(m_impl);
+    if (!m.hasCurrent)
+        throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m.table + "\".", 0, m.table);
+    m.clearEdit();
+    m.nextRow.bindInt(1, m.rowid);
+    m.positionOn(m.nextRow, "ler a tabela");
+}
+
+void Recordset::setIndex(std::string_view name)
+{
+    Impl& m = live(m_impl);
+    for (std::size_t i = 0; i < m.indexes.size(); ++i) {
+        if (equalsNoCase(m.indexes[i].name, name) && !m.indexes[i].fields.empty()) {
+            m.indexPosition = static_cast<int>(i);
+            m.indexName = m.indexes[i].name;
+            m.seeks = {};
+            return;
+        }
+    }
+    throw Error(Error::Kind::NotFound,
+                "O índice \"" + std::string(name) + "\" não existe na tabela \"" + m.table + "\".", 0,
+                std::string(name));
+}
+
+const std::string& Recordset::index() const
+{
+    return live(m_impl).indexName;
+}
+
+void Recordset::seek(std::string_view comparison, const Value& key)
+{
+    Impl& m = live(m_impl);
+    m.clearEdit();
+    if (m.indexPosition < 0)
+        throw Error(Error::Kind::Usage, "Nenhum índice foi escolhido para a busca na tabela \"" + m.table + "\".",
+                    0, m.table);
+    std::size_t which = 0;
+    while (which < std::size(kComparisons) && comparison != kComparisons[which])
+        ++which;
+    if (which == std::size(kComparisons))
+        throw Error(Error::Kind::Usage, "Comparação de busca inválida: \"" + std::string(comparison) + "\".");
+
+    Statement& statement = m.seeks[which];
+    if (!statement.isPrepared()) {
+        const std::string column = quoteIdentifier(m.indexes[m.indexPosition].fields.front());
+        const bool descending = comparison == "<" || comparison == "<=";
+        const std::string order = descending ? " DESC" : "";
+        statement = Statement(*m.connection, "SELECT rowid FROM " + m.quotedTable + " WHERE " + column + " "
+                                                 + std::string(comparison) + " ?1 ORDER BY " + column + order
+                                                 + ", rowid" + order + " LIMIT 1");
+    }
+    std::string keyText;
+    if (std::holds_alternative<Null>(key)) {
+        statement.bindNull(1);
+    } else if (const auto* text = std::get_if<std::string>(&key)) {
+        statement.bindTextStatic(1, *text);
+    } else if (const auto* integer = std::get_if<std::int64_t>(&key)) {
+        statement.bindInt(1, *integer);
+    } else if (const auto* real = std::get_if<double>(&key)) {
+        statement.bindDouble(1, *real);
+    } else {
+        Slot slot;
+        setCurrencyNumber(slot, std::get<Currency>(key));
+        if (slot.kind == Slot::Kind::Int)
+            statement.bindInt(1, slot.i);
+        else
+            statement.bindDouble(1, slot.d);
+    }
+    m.hasCurrent = false;
+    m.positionOn(statement, "buscar o registro");
+    m.noMatch = !m.hasCurrent;
+}
+
+void Recordset::edit()
+{
+    Impl& m = live(m_impl);
+    m.clearEdit();
+    if (!m.hasCurrent)
+        throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m.table + "\" para editar.", 0,
+                    m.table);
+    m.mode = Impl::Mode::Edit;
+}
+
+void Recordset::addNew()
+{
+    Impl& m = live(m_impl);
+    m.clearEdit();
+    m.mode = Impl::Mode::Add;
+}
+
+void Recordset::cancelUpdate() noexcept
+{
+    if (m_impl)
+        m_impl->clearEdit();
+}
+
+bool Recordset::isEditing() const
+{
+    return m_impl && m_impl->mode != Impl::Mode::None;
+}
+
+int Recordset::fieldIndex(std::string_view column) const
+{
+    return live(m_impl).column(column);
+}
+
+void Recordset::set(std::string_view column, const Value& value)
+{
+    Impl& m = live(m_impl);
+    const int position = m.requireColumn(column);
+    m.requireEditing(position);
+    m.assign(position, value);
+}
+
+void Recordset::set(int position, const Value& value)
+{
+    Impl& m = live(m_impl);
+    m.requireEditing(position);
+    m.assign(position, value);
+}
+
+void Recordset::setText(std::string_view column, std::string_view text)
+{
+    Impl& m = live(m_impl);
+    setText(m.requireColumn(column), text);
+}
+
+void Recordset::setText(int position, std::string_view text)
+{
+    Impl& m = live(m_impl);
+    m.requireEditing(position);
+    m.assignText(position, text);
+    m.markAssigned(position);
+}
+
+void Recordset::setLong(std::string_view column, std::int64_t value)
+{
+    set(column, Value{value});
+}
+
+void Recordset::setDouble(std::string_view column, double value)
+{
+    set(column, Value{value});
+}
+
+void Recordset::setCurrency(std::string_view column, Currency value)
+{
+    set(column, Value{value});
+}
+
+void Recordset::setNull(std::string_view column)
+{
+    set(column, Value{Null{}});
+}
+
+void Recordset::update(int type)
+{
+    Impl& m = live(m_impl);
+    if (m.mode == Impl::Mode::None)
+        throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + m.table + "\".", 0, m.table);
+    const bool adding = m.mode == Impl::Mode::Add;
+    bool any = false;
+    for (std::uint64_t word : m.assigned)
+        any = any || word != 0;
+    if (!adding && !any) {
+        m.clearEdit();
+        return;
+    }
+    struct ClearOnExit {
+        Impl& m;
+        ~ClearOnExit()
+        {
+            m.clearEdit();
+            m.rowLoaded = false;
+        }
+    } clear{m};
+
+    Statement& statement = adding ? m.insertStatement() : m.updateStatement();
+    StatementReset reset(statement);
+    int parameter = 0;
+    for (std::size_t i = 0; i < m.columns.size(); ++i)
+        if (m.isAssigned(static_cast<int>(i)))
+            Impl::bindSlot(statement, ++parameter, m.buffer[i]);
+    if (!adding)
+        statement.bindInt(parameter + 1, m.rowid);
+    statement.step(adding ? "incluir o registro" : "gravar o registro");
+}
+
+Value Recordset::get(std::string_view column) const
+{
+    const Impl& m = live(m_impl);
+    const int position = m.requireColumn(column);
+    if (!m.hasCurrent)
+        throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m.table + "\".", 0, m.table);
+    m.loadRow();
+    return m.row[position];
+}
+
+std::string Recordset::getText(std::string_view column) const
+{
+    const Value value = get(column);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return std::to_string(*integer);
+    if (const auto* real = std::get_if<double>(&value))
+        return numberText(*real);
+    if (const auto* c = std::get_if<Currency>(&value))
+        return c->toString();
+    return {};
+}
+
+Currency Recordset::getCurrency(std::string_view column) const
+{
+    const Value value = get(column);
+    if (const auto* c = std::get_if<Currency>(&value))
+        return *c;
+    if (std::holds_alternative<Null>(value))
+        return {};
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return Currency::fromUnits(*integer);
+    std::optional<double> number;
+    if (const auto* real = std::get_if<double>(&value))
+        number = *real;
+    else
+        number = parseNumber(std::get<std::string>(value));
+    std::optional<Currency> c = number ? Currency::fromDouble(*number) : std::nullopt;
+    if (!c)
+        throw Error(Error::Kind::Usage,
+                    "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + m_impl->table
+                        + "\" não é um valor monetário.",
+                    SQLITE_MISMATCH, m_impl->table + "." + std::string(column));
+    return *c;
+}
+
+void Recordset::close() noexcept
+{
+    m_impl.reset();
+}
+
+bool Recordset::isOpen() const
+{
+    return m_impl != nullptr;
+}
+
+} // namespace brimora::dao
