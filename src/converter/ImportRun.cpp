@@ -1,0 +1,490 @@
+#include "converter/ImportRun.h"
+
+#include "converter/ProductTableUpgrade.h"
+#include "converter/Settings.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
+
+#include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace brimora::converter {
+
+namespace fs = std::filesystem;
+
+bool Arquivo_Existe(const fs::path& path)
+{
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool isFile = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return isFile;
+}
+
+namespace {
+
+fs::path resolve(const fs::path& directory, std::string_view text)
+{
+    const fs::path path{std::string(text)};
+    if (path.empty() || path.is_absolute())
+        return path;
+    return directory / path;
+}
+
+std::string plural(std::int64_t n, std::string_view one, std::string_view many)
+{
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The columns a record writes, in the order they are assigned.
+enum Column {
+    Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,
+    CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem,
+    ColumnCount
+};
+constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
+    "Codigo", "Descricao", "Grupo", "Ano", "GrupoPreco", "CodigoUniversal", "Marca",
+    "CustoConcentrado", "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
+
+class Run {
+public:
+    Run(const ImportRequest& request, ImportReporter& reporter) : m_request(request), m_reporter(reporter)
+    {
+        m_result.dryRun = request.dryRun;
+    }
+
+    ImportResult execute();
+
+private:
+    void fail(std::string file, std::int64_t record, std::string what);
+    void openDatabase();
+    void keepBackup();
+    void prepareTable();
+    void productLoop();
+    void componentLoop();
+    template <typename ReadRecord, typename Store>
+    void readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read,
+                  Store store);
+    bool storeRecord(ListSummary& summary, std::int64_t counter, const std::string& file);
+    void finishDatabase();
+    void compact();
+    void writeSettings();
+    std::string finalMessage() const;
+
+    const ImportRequest& m_request;
+    ImportReporter& m_reporter;
+    ImportResult m_result;
+    fs::path m_dbPath;
+    std::optional<dao::Database> m_db;
+    std::optional<dao::Transaction> m_transaction;
+    std::optional<dao::Recordset> m_table;
+    std::array<int, ColumnCount> m_columns{};
+    std::string m_tableError;       // why records cannot be stored, when no cursor
+    bool m_databaseLost = false;    // a whole-database failure stopped the loops
+    RegistroProduto m_record;
+};
+
+void Run::fail(std::string file, std::int64_t record, std::string what)
+{
+    ++m_result.failureCount;
+    if (m_result.failures.size() < kFailuresKept)
+        m_result.failures.push_back({std::move(file), record, std::move(what)});
+}
+
+void Run::openDatabase()
+{
+    try {
+        m_db.emplace(dao::Database::open(m_dbPath));
+        if (m_db->isReadOnly() && !m_request.dryRun) {
+            fail(std::string(kDatabaseName), 0,
+                 "o banco de dados é somente leitura; nada pôde ser gravado nele");
+            m_db.reset();
+            return;
+        }
+        m_transaction.emplace(m_db->beginTransaction());
+    } catch (const dao::Error& error) {
+        std::string what = error.what();
+        if (error.kind() == dao::Error::Kind::Busy)
+            what = "o banco de dados está em uso por outro programa (" + what + ")";
+        fail(std::string(kDatabaseName), 0, std::move(what));
+        m_transaction.reset();
+        m_db.reset();
+    }
+}
+
+void Run::keepBackup()
+{
+    // A copy of the table as it was, so that a wrong tick on
+    // "Zerar informações já existentes" can be undone.
+    const fs::path backup = m_request.directory / fs::path(std::string(kBackupName));
+    const fs::path partial = m_request.directory / fs::path(std::string(kBackupName) + ".tmp");
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    try {
+        dao::compactDatabase(m_dbPath, partial);
+        fs::rename(partial, backup);
+        m_result.backup = backup;
+    } catch (const std::exception& error) {
+        fs::remove(partial, ignored);
+        fail(std::string(kBackupName), 0,
+             std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
+                         "apagada: ") +
+                 error.what());
+    }
+}
+
+void Run::prepareTable()
+{
+    const ProductTableUpgrade upgrade = upgradeProductTable(*m_db);
+    if (upgrade.failed())
+        fail(std::string(kDatabaseName), 0, "a tabela Produtos não pôde ser atualizada: " + upgrade.error);
+    m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
+
+    if (m_request.ckApagar) {
+        if (!m_request.dryRun)
+            keepBackup();
+        if (m_request.dryRun || m_result.backup) {
+            try {
+                m_db->execute("Delete * from Produtos");
+                m_result.wiped = true;
+                m_result.wipedRows = m_db->recordsAffected();
+            } catch (const dao::Error& error) {
+                fail(std::string(kDatabaseName), 0,
+                     std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
+            }
+        }
+    }
+
+    try {
+        m_table.emplace(m_db->openRecordset("Produtos", dao::dbOpenTable));
+        m_table->setIndex("Id_codigo");
+        for (int c = 0; c < ColumnCount; ++c) {
+            m_columns[static_cast<std::size_t>(c)] = m_table->fieldIndex(kColumnNames[static_cast<std::size_t>(c)]);
+            if (m_columns[static_cast<std::size_t>(c)] < 0)
+                throw dao::Error(dao::Error::Kind::NotFound,
+                                 "a tabela Produtos não tem a coluna " +
+                                     std::string(kColumnNames[static_cast<std::size_t>(c)]));
+        }
+    } catch (const dao::Error& error) {
+        m_table.reset();
+        m_tableError = std::string("a tabela Produtos não pode receber registros: ") + error.what();
+        fail(std::string(kDatabaseName), 0, m_tableError);
+    }
+}
+
+bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::string& file)
+{
+    if (!m_table) {
+        ++summary.notStored;
+        return false;
+    }
+    auto& table = *m_table;
+    const RegistroProduto& r = m_record;
+    try {
+        // A record stands alone: a row that cannot be stored takes nothing
+        // else with it.
+        table.seek("=", dao::Value{r.Codigo});
+        const bool found = !table.noMatch();
+        if (found)
+            table.edit();
+        else
+            table.addNew();
+        auto col = [&](Column c) { return m_columns[static_cast<std::size_t>(c)]; };
+        table.setText(col(Codigo), r.Codigo);
+        table.setText(col(Descricao), r.Descricao);
+        table.setText(col(Grupo), r.Grupo);
+        table.setText(col(Ano), r.Ano);
+        table.setText(col(GrupoPreco), r.GrupoPreco);
+        table.setText(col(CodigoUniversal), r.CodigoUniversal);
+        table.setText(col(Marca), r.Marca);
+        table.set(col(CustoConcentrado), dao::Value{r.CustoConcentrado});
+        table.set(col(CustoDiluido), dao::Value{r.CustoDiluido});
+        table.set(col(PrecoConcentrado), dao::Value{r.PrecoConcentrado});
+        table.set(col(PrecoDiluido), dao::Value{r.PrecoDiluido});
+        table.setText(col(Origem), r.Origem);
+        table.update(dao::dbUpdateRegular);
+        ++(found ? summary.updated : summary.inserted);
+        return true;
+    } catch (const dao::Error& error) {
+        table.cancelUpdate();
+        ++summary.notStored;
+        fail(file, counter, std::string("o registro (código \"") + r.Codigo +
+                                "\") não pôde ser gravado: " + error.what());
+        using Kind = dao::Error::Kind;
+        if (error.kind() == Kind::Busy || error.kind() == Kind::ReadOnly || error.kind() == Kind::Io) {
+            m_databaseLost = true;
+            m_tableError = error.what();
+        }
+        return false;
+    }
+}
+
+template <typename ReadRecord, typename Store>
+void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read,
+                   Store store)
+{
+    const std::string file = summary.path;
+    m_reporter.listStarted(file);
+    PriceListFile list;
+    std::string error;
+    if (!list.open(path, error)) {
+        fail(file, 0, "o arquivo " + error);
+        return;
+    }
+    std::int64_t counter = 1;
+    for (;;) {
+        const RecordRead result = read(list);
+        if (result.status == RecordRead::Status::NoRecord)
+            break; // only blank lines were left
+        ++summary.read;
+        if (!result.ok()) {
+            ++summary.notStored;
+            fail(file, counter, describe(result, linesPerRecord));
+        } else if (!m_table) {
+            ++summary.notStored;
+        } else {
+            store(counter);
+        }
+        m_reporter.progress(counter);
+        if (m_databaseLost) {
+            fail(file, counter, "a importação deste arquivo parou aqui: " + m_tableError);
+            break;
+        }
+        if (result.status == RecordRead::Status::ReadError || list.atEnd())
+            break;
+        ++counter;
+    }
+    if (summary.read == 0)
+        fail(file, 0, list.isEmpty() ? "o arquivo está vazio" : "o arquivo não contém nenhum registro");
+    else if (!m_table && !m_databaseLost)
+        fail(file, 0, plural(summary.notStored, "registro lido não foi gravado", "registros lidos não foram gravados") +
+                          " (" + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
+}
+
+void Run::productLoop()
+{
+    ListSummary& summary = m_result.products;
+    readList(
+        summary, resolve(m_request.directory, m_request.produtos), kProductLines,
+        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows); },
+        [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
+}
+
+void Run::componentLoop()
+{
+    ListSummary& summary = m_result.components;
+    // The box's text does not change during a run: read it once.
+    const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
+    readList(
+        summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
+        [&](PriceListFile& list) { return readComponentRecord(list, m_record); },
+        [&](std::int64_t counter) {
+            const Currency listed = m_record.PrecoConcentrado;
+            const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);
+            if (!adjusted) {
+                ++summary.notStored;
+                fail(summary.path, counter,
+                     "o preço ajustado de " + formatAmount(listed, m_request.locale) +
+                         " ficou fora da faixa permitida");
+                return;
+            }
+            m_record.Grupo.clear();
+            m_record.Ano.clear();
+            m_record.GrupoPreco.clear();
+            m_record.CodigoUniversal.clear();
+            m_record.Marca.clear();
+            m_record.CustoConcentrado = Currency{};
+            m_record.CustoDiluido = Currency{};
+            m_record.PrecoConcentrado = *adjusted;
+            m_record.PrecoDiluido = Currency{};
+            m_record.Origem.clear();
+            storeRecord(summary, counter, summary.path);
+        });
+}
+
+void Run::finishDatabase()
+{
+    if (m_table)
+        m_table->close();
+    m_table.reset();
+    if (m_transaction) {
+        if (m_request.dryRun) {
+            m_transaction->rollback();
+        } else {
+            try {
+                m_transaction->commit();
+            } catch (const dao::Error& error) {
+                fail(std::string(kDatabaseName), 0,
+                     std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
+                for (ListSummary* s : {&m_result.products, &m_result.components}) {
+                    s->notStored += s->inserted + s->updated;
+                    s->inserted = s->updated = 0;
+                }
+            }
+        }
+    }
+    m_transaction.reset();
+    if (m_db)
+        m_db->close();
+    m_db.reset();
+}
+
+void Run::compact()
+{
+    const fs::path target = m_request.directory / fs::path(std::string(kCompactedName));
+    std::error_code error;
+    // A copy left over by an earlier run is this program's own temporary file.
+    fs::remove(target, error);
+    if (error) {
+        fail(std::string(kCompactedName), 0,
+             "o arquivo temporário de uma importação anterior não pôde ser apagado (" + error.message() +
+                 "); o banco de dados não foi compactado");
+        return;
+    }
+    try {
+        dao::compactDatabase(m_dbPath, target);
+    } catch (const std::exception& failure) {
+        fs::remove(target, error);
+        fail(std::string(kDatabaseName), 0,
+             std::string("o banco de dados não foi compactado e ficou como estava: ") + failure.what());
+        return;
+    }
+    // One atomic step: "Brimora.mdb" is either the old file or the new one.
+    fs::rename(target, m_dbPath, error);
+    if (error) {
+        fs::remove(target, error);
+        fail(std::string(kDatabaseName), 0,
+             "o banco de dados compactado não pôde substituir o original, que ficou como estava (" +
+                 error.message() + ")");
+        return;
+    }
+    m_result.compacted = true;
+}
+
+void Run::writeSettings()
+{
+    SettingsStore& store = *m_request.settings;
+    bool ok = writeSetting(store, kSectionTintas, m_request.produtos);
+    ok = writeSetting(store, kSectionTintasComp, m_request.componentes) && ok;
+    ok = writeSetting(store, kSectionReajuste, m_request.reajuste) && ok;
+    if (!ok) {
+        const auto* profile = dynamic_cast<const ProfileSettingsStore*>(&store);
+        fail(profile ? profile->file().string() : std::string("Kelvanto.ini"), 0,
+             "as configurações não puderam ser gravadas");
+    }
+}
+
+std::string Run::finalMessage() const
+{
+    const std::int64_t stored = m_result.storedRecords();
+    if (m_result.failureCount == 0 && !m_request.dryRun)
+        return std::string(kImportSucceededMessage);
+    std::string text;
+    if (m_request.dryRun) {
+        text = "Simulação finalizada: nada foi alterado. A importação gravaria " +
+               plural(stored, "registro", "registros") + " (" +
+               plural(m_result.products.inserted + m_result.components.inserted, "novo", "novos") + ", " +
+               plural(m_result.products.updated + m_result.components.updated, "atualizado", "atualizados") +
+               ").";
+        if (m_result.failureCount == 0)
+            return text;
+        text += "\n";
+    } else {
+        text = "Importação finalizada com erros ! Foram gravados " + plural(stored, "registro", "registros") +
+               " e houve " + plural(m_result.failureCount, "falha", "falhas") + ".";
+        text += "\n";
+    }
+    text += m_result.failureCount == 1 ? "Falha:" : "Primeiras falhas:";
+    for (std::size_t k = 0; k < m_result.failures.size() && k < kFailuresNamed; ++k) {
+        const ImportFailure& f = m_result.failures[k];
+        text += "\n- " + f.file;
+        if (f.record > 0)
+            text += ", registro " + std::to_string(f.record);
+        text += ": " + f.what;
+    }
+    if (m_result.failureCount > static_cast<std::int64_t>(kFailuresNamed))
+        text += "\n- ... e mais " + std::to_string(m_result.failureCount - static_cast<std::int64_t>(kFailuresNamed));
+    return text;
+}
+
+ImportResult Run::execute()
+{
+    m_dbPath = m_request.directory / fs::path(std::string(kDatabaseName));
+    m_result.products.requested = m_request.ckProd;
+    m_result.products.path = resolve(m_request.directory, m_request.produtos).string();
+    m_result.components.requested = m_request.ckComp;
+    m_result.components.path = resolve(m_request.directory, m_request.componentes).string();
+
+    openDatabase();
+    if (m_db)
+        prepareTable();
+    else
+        m_tableError = "o banco de dados não pôde ser aberto";
+    if (m_request.ckProd && !m_databaseLost)
+        productLoop();
+    if (m_request.ckComp && !m_databaseLost)
+        componentLoop();
+    finishDatabase();
+    if (!m_request.dryRun) {
+        compact();
+        if (m_request.settings)
+            writeSettings();
+    }
+    m_reporter.runFinished();
+
+    m_result.outcome = m_result.failureCount == 0 ? ImportResult::Outcome::Succeeded
+                                                  : ImportResult::Outcome::FinishedWithErrors;
+    m_result.message = finalMessage();
+    m_reporter.message(m_result.failureCount == 0 ? MessageIcon::Information : MessageIcon::Critical,
+                       m_result.message);
+    return std::move(m_result);
+}
+
+} // namespace
+
+std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& locale)
+{
+    const float factor = static_cast<float>(1.0 + reajuste / 100.0);
+    const double product = price.toDouble() * static_cast<double>(factor);
+    const std::string text = formatStandard(product, locale);
+    if (text.empty())
+        return std::nullopt;
+    return parseLocaleCurrency(text, locale);
+}
+
+std::optional<std::string> checkImport(const ImportRequest& request)
+{
+    if (!parseLocaleNumber(request.reajuste, request.locale))
+        return std::string(kInvalidAdjustmentMessage);
+    const bool produtos = Arquivo_Existe(resolve(request.directory, request.produtos));
+    if (!produtos && request.ckProd)
+        return "Arquivo - " + request.produtos + " - não foi encontrado.";
+    const bool componentes = Arquivo_Existe(resolve(request.directory, request.componentes));
+    if (!componentes && request.ckComp)
+        return "Arquivo - " + request.componentes + " - não foi encontrado.";
+    if (!Arquivo_Existe(request.directory / fs::path(std::string(kDatabaseName))))
+        return "Banco de dados - " + std::string(kDatabaseName) + " - não foi encontrado.";
+    return std::nullopt;
+}
+
+ImportResult runImport(const ImportRequest& request, ImportReporter& reporter)
+{
+    if (auto refusal = checkImport(request)) {
+        ImportResult result;
+        result.outcome = ImportResult::Outcome::Refused;
+        result.dryRun = request.dryRun;
+        result.message = *refusal;
+        reporter.message(MessageIcon::Critical, result.message);
+        return result;
+    }
+    return Run(request, reporter).execute();
+}
+
+} // namespace brimora::converter

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "converter/LocaleNumbers.h"
+#include "converter/PriceList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimora::converter {
+
+class SettingsStore;
+
+inline constexpr std::string_view kApplicationTitle = "Kelvanto - Brimora";
+inline constexpr std::string_view kDatabaseName = "Brimora.mdb";
+inline constexpr std::string_view kCompactedName = "BrimoraNew.mdb";
+inline constexpr std::string_view kBackupName = "Brimora.bak.mdb";
+inline constexpr std::string_view kImportSucceededMessage = "Importação finalizada com sucesso !";
+inline constexpr std::string_view kInvalidAdjustmentMessage = "Favor informar um válor válido para o reajuste.";
+
+enum class MessageIcon { Information, Critical };
+
+// What a front end shows of a run: the message boxes and the
+// "Lendo registro" counter. The window and the command line each give one.
+class ImportReporter {
+public:
+    virtual ~ImportReporter() = default;
+    virtual void message(MessageIcon icon, std::string_view text) = 0;
+    // A list starts; the counter starts again at 1.
+    virtual void listStarted(std::string_view path) {}
+    // Called after every record with its number in its file.
+    virtual void progress(std::int64_t counter) {}
+    virtual void runFinished() {}
+};
+
+// What the import tab holds when "&Importar" is clicked.
+struct ImportRequest {
+    std::filesystem::path directory = ".";  // where "Brimora.mdb" is looked up
+    std::string produtos;                   // text of the product path box
+    std::string componentes;                // text of the component path box
+    bool ckProd = false;                    // "Produtos"
+    bool ckComp = false;                    // "Componentes"
+    bool ckApagar = false;                  // "Zerar informações já existentes"
+    bool ckWindows = false;                 // "Programa Windows"
+    std::string reajuste = "0";             // text of the adjustment box
+    NumberLocale locale;                    // how the user writes numbers
+    // The whole run in a transaction that is rolled back: no settings, no
+    // backup, no compaction.
+    bool dryRun = false;
+    // Where the three settings of the end of a run go; none: not written.
+    SettingsStore* settings = nullptr;
+};
+
+struct ListSummary {
+    bool requested = false;     // its box was ticked
+    std::string path;
+    std::int64_t read = 0;      // records met in the file
+    std::int64_t inserted = 0;
+    std::int64_t updated = 0;
+    std::int64_t notStored = 0;
+};
+
+struct ImportFailure {
+    std::string file;           // list path, or the database or settings file
+    std::int64_t record = 0;    // record number in its list; 0 when none
+    std::string what;
+};
+
+struct ImportResult {
+    enum class Outcome { Refused, Succeeded, FinishedWithErrors };
+    Outcome outcome = Outcome::Refused;
+    std::string message;        // the message shown at the end (or the refusal)
+    bool dryRun = false;
+    ListSummary products;
+    ListSummary components;
+    std::vector<ImportFailure> failures;   // the first ones, in order
+    std::int64_t failureCount = 0;
+    std::optional<std::filesystem::path> backup; // copy kept before a wipe
+    bool wiped = false;
+    std::int64_t wipedRows = 0;
+    bool upgraded = false;      // `Produtos` was brought to its current form
+    bool compacted = false;
+
+    std::int64_t storedRecords() const
+    {
+        return products.inserted + products.updated + components.inserted + components.updated;
+    }
+};
+
+// How many failures a result keeps by name.
+inline constexpr std::size_t kFailuresKept = 20;
+// How many of them the final message names.
+inline constexpr std::size_t kFailuresNamed = 5;
+
+// True when the path can be opened for reading as a file (`Arquivo_Existe`).
+bool Arquivo_Existe(const std::filesystem::path& path);
+
+// The checks of a click on "&Importar", in their order; the message of the
+// first that fails, or nothing when the run may go ahead.
+std::optional<std::string> checkImport(const ImportRequest& request);
+
+// The checks, then the run (`Importa_dados`). A refusal or the final
+// message goes to the reporter and into the result.
+ImportResult runImport(const ImportRequest& request, ImportReporter& reporter);
+
+// The adjusted component price: the factor 1 + R/100 in single precision,
+// the product formatted "standard" under the locale and read back. Empty
+// when the result is out of the currency range.
+std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& locale);
+
+} // namespace brimora::converter

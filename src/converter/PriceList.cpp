@@ -1,0 +1,300 @@
+#include "converter/PriceList.h"
+
+#include <array>
+
+namespace brimora::converter {
+
+std::string Somente_Digitos(std::string_view text)
+{
+    std::string digits;
+    for (const char ch : text) {
+        if (ch >= '0' && ch <= '9')
+            digits += ch;
+    }
+    return digits;
+}
+
+std::string_view trimSpaces(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string productCode(std::string_view line)
+{
+    std::string code = Somente_Digitos(line);
+    if (!code.empty() && code.front() == '0')
+        code.erase(0, 1);
+    return code;
+}
+
+namespace {
+
+bool isBlank(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n';
+}
+
+// 2^63 ten-thousandths, the magnitude of the most negative currency.
+constexpr std::uint64_t kNegativeLimit = 9223372036854775808ull;
+constexpr std::uint64_t kPositiveLimit = kNegativeLimit - 1;
+
+} // namespace
+
+std::optional<Currency> parseMoney(std::string_view line)
+{
+    std::size_t i = 0;
+    auto peek = [&]() -> char {
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        if (i >= line.size())
+            return '\0';
+        return line[i] == ',' ? '.' : line[i];
+    };
+
+    bool negative = false;
+    char ch = peek();
+    if (ch == '+' || ch == '-') {
+        negative = ch == '-';
+        ++i;
+        ch = peek();
+    }
+
+    // Significant digits, without leading zeros, and where the point stands.
+    std::string digits;
+    std::int64_t pointShift = 0; // digits seen after the point
+    bool seenPoint = false;
+    for (;;) {
+        ch = peek();
+        if (ch >= '0' && ch <= '9') {
+            if (!(digits.empty() && ch == '0'))
+                digits += ch;
+            if (seenPoint)
+                ++pointShift;
+            ++i;
+        } else if (ch == '.' && !seenPoint) {
+            seenPoint = true;
+            ++i;
+        } else {
+            break;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd') {
+        const std::size_t save = i;
+        ++i;
+        bool expNegative = false;
+        char sign = peek();
+        if (sign == '+' || sign == '-') {
+            expNegative = sign == '-';
+            ++i;
+        }
+        bool any = false;
+        for (char d = peek(); d >= '0' && d <= '9'; d = peek()) {
+            any = true;
+            if (exponent < 100000)
+                exponent = exponent * 10 + (d - '0');
+            ++i;
+        }
+        if (!any)
+            i = save; // "5E" reads as 5
+        if (expNegative)
+            exponent = -exponent;
+    }
+
+    if (digits.empty())
+        return Currency{};
+
+    // value * 10^4 = digits * 10^shift
+    const std::int64_t shift = exponent - pointShift + 4;
+    std::uint64_t magnitude = 0;
+    if (shift >= 0) {
+        if (static_cast<std::int64_t>(digits.size()) + shift > 19)
+            return std::nullopt;
+        for (const char d : digits)
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(d - '0');
+        for (std::int64_t k = 0; k < shift; ++k)
+            magnitude *= 10;
+    } else {
+        const std::int64_t drop = -shift;
+        const std::int64_t keep = static_cast<std::int64_t>(digits.size()) - drop;
+        if (keep > 20)
+            return std::nullopt;
+        if (keep < 0)
+            return Currency{}; // below half a ten-thousandth
+        for (std::int64_t k = 0; k < keep; ++k) {
+            const auto d = static_cast<std::uint64_t>(digits[static_cast<std::size_t>(k)] - '0');
+            if (magnitude > (UINT64_MAX - d) / 10)
+                return std::nullopt;
+            magnitude = magnitude * 10 + d;
+        }
+        const int firstDropped = digits[static_cast<std::size_t>(keep)] - '0';
+        bool restNonZero = false;
+        for (std::size_t k = static_cast<std::size_t>(keep) + 1; k < digits.size() && !restNonZero; ++k)
+            restNonZero = digits[k] != '0';
+        const bool roundUp = firstDropped > 5 || (firstDropped == 5 && (restNonZero || (magnitude & 1u)));
+        if (roundUp)
+            ++magnitude;
+    }
+    if (magnitude > (negative ? kNegativeLimit : kPositiveLimit))
+        return std::nullopt;
+    const std::int64_t raw = negative ? static_cast<std::int64_t>(~magnitude + 1u)
+                                      : static_cast<std::int64_t>(magnitude);
+    return Currency::fromRaw(raw);
+}
+
+namespace {
+
+using Status = RecordRead::Status;
+
+// Reads one line of a record into `line`; on failure fills `result`.
+bool readRecordLine(PriceListFile& file, PriceListFile::Line& line, int index, RecordRead& result)
+{
+    if (!file.readLine(line)) {
+        if (!file.error().empty()) {
+            result.status = Status::ReadError;
+            result.detail = file.error();
+        } else {
+            result.status = index == 1 ? Status::NoRecord : Status::CutShort;
+        }
+        result.line = index;
+        result.fileLine = file.lineNumber() + 1;
+        return false;
+    }
+    if (result.ok()) {
+        if (line.hasNul) {
+            result.status = Status::NotText;
+        } else if (line.truncated) {
+            result.status = Status::LineTooLong;
+        }
+        if (!result.ok()) {
+            result.line = index;
+            result.fileLine = file.lineNumber();
+        }
+    }
+    return true;
+}
+
+void setMoney(Currency& field, std::string_view text, int index, const PriceListFile& file,
+              RecordRead& result)
+{
+    const auto amount = parseMoney(text);
+    if (amount) {
+        field = *amount;
+    } else if (result.ok()) {
+        result.status = Status::BadAmount;
+        result.line = index;
+        result.fileLine = file.lineNumber();
+        result.detail = std::string(text.substr(0, 60));
+    }
+}
+
+// Reads all lines of a record, whatever failed, so that the next record
+// stays in step; `apply` stores line i into the record.
+template <typename Apply>
+RecordRead readRecord(PriceListFile& file, int lines, Apply apply)
+{
+    RecordRead result;
+    PriceListFile::Line line;
+    bool allBlank = true;
+    for (int index = 1; index <= lines; ++index) {
+        if (!readRecordLine(file, line, index, result)) {
+            // Blank lines at the very end of a file are not a record.
+            if (result.status == Status::CutShort && allBlank)
+                result.status = Status::NoRecord;
+            return result;
+        }
+        if (!trimSpaces(line.text).empty())
+            allBlank = false;
+        if (result.ok())
+            apply(index, line.text, result);
+    }
+    return result;
+}
+
+} // namespace
+
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows)
+{
+    // A record is assembled aside and handed over whole, so a failed read
+    // never leaves half of a record behind.
+    RegistroProduto next;
+    RecordRead result = readRecord(file, kProductLines, [&](int index, const std::string& text,
+                                                            RecordRead& status) {
+        switch (index) {
+        case 1: next.Codigo = productCode(text); break;
+        case 2: next.Descricao = trimSpaces(text); break;
+        case 3: next.Grupo = trimSpaces(text); break;
+        case 4: next.Ano = trimSpaces(text); break;
+        case 5: next.GrupoPreco = trimSpaces(text); break;
+        case 6: next.CodigoUniversal = trimSpaces(text); break;
+        case 7: next.Marca = trimSpaces(text); break;
+        case 8: setMoney(next.CustoConcentrado, text, index, file, status); break;
+        case 9:
+            setMoney(programaWindows ? next.PrecoConcentrado : next.CustoDiluido, text, index, file,
+                     status);
+            break;
+        case 10:
+            setMoney(programaWindows ? next.CustoDiluido : next.PrecoConcentrado, text, index, file,
+                     status);
+            break;
+        case 11: setMoney(next.PrecoDiluido, text, index, file, status); break;
+        case 12: next.Origem = text; break;
+        case 13: next.Linha13 = text; break;
+        }
+    });
+    if (result.ok())
+        record = std::move(next);
+    return result;
+}
+
+RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
+{
+    std::string codigo, descricao;
+    Currency preco;
+    RecordRead result = readRecord(file, kComponentLines, [&](int index, const std::string& text,
+                                                              RecordRead& status) {
+        switch (index) {
+        case 1: codigo = trimSpaces(text); break;
+        case 2: break;
+        case 3: descricao = trimSpaces(text); break;
+        case 4: setMoney(preco, text, index, file, status); break;
+        }
+    });
+    if (result.ok()) {
+        record.Codigo = std::move(codigo);
+        record.Descricao = std::move(descricao);
+        record.PrecoConcentrado = preco;
+    }
+    return result;
+}
+
+std::string describe(const RecordRead& read, int linesPerRecord)
+{
+    const std::string where = "linha " + std::to_string(read.line) + " de " +
+                              std::to_string(linesPerRecord) + " do registro, linha " +
+                              std::to_string(read.fileLine) + " do arquivo";
+    switch (read.status) {
+    case Status::Ok:
+        return {};
+    case Status::NoRecord:
+        return "fim do arquivo";
+    case Status::CutShort:
+        return "o arquivo termina no meio do registro (faltou a " + where + ")";
+    case Status::BadAmount:
+        return "valor fora da faixa permitida \"" + read.detail + "\" (" + where + ")";
+    case Status::LineTooLong:
+        return "linha longa demais, com mais de " +
+               std::to_string(PriceListFile::kMaxLineBytes) + " caracteres (" + where + ")";
+    case Status::NotText:
+        return "linha com bytes nulos, não é texto (" + where + ")";
+    case Status::ReadError:
+        return read.detail + " (" + where + ")";
+    }
+    return {};
+}
+
+} // namespace brimora::converter

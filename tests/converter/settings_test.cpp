@@ -1,0 +1,108 @@
+#include "converter/Settings.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace brimora::converter;
+using brimora::test::readFile;
+using brimora::test::TempDir;
+using brimora::test::writeFile;
+
+namespace {
+
+// Records the calls, to check order, key and buffer size.
+class RecordingStore : public SettingsStore {
+public:
+    std::map<std::string, std::string> values;
+    std::vector<std::string> reads;
+
+    std::string read(std::string_view section, std::string_view key, std::string_view defaultValue,
+                     std::size_t bufferSize) override
+    {
+        reads.push_back(std::string(section) + "|" + std::string(key) + "|" + std::string(defaultValue) + "|" +
+                        std::to_string(bufferSize));
+        const auto it = values.find(std::string(section));
+        return it == values.end() ? std::string(defaultValue) : it->second;
+    }
+    bool write(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        values[std::string(section)] = std::string(value);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(Settings, StartUpReadsSixSectionsInOrderWithDefaults)
+{
+    RecordingStore store;
+    const ConverterSettings s = loadSettings(store);
+    const std::vector<std::string> expected = {
+        "Tintas|Arquivo Brimora||100",        "TintasComp|Arquivo Brimora||100",
+        "CKTintasComp|Arquivo Brimora|0|100", "CKTintas|Arquivo Brimora|0|100",
+        "Reajuste|Arquivo Brimora|0|100",     "CKWindows|Arquivo Brimora|0|100",
+    };
+    EXPECT_EQ(store.reads, expected);
+    EXPECT_EQ(s.produtos, "");
+    EXPECT_EQ(s.componentes, "");
+    EXPECT_EQ(s.reajuste, "0");
+    EXPECT_EQ(s.ckProd, 0);
+    EXPECT_EQ(s.ckComp, 0);
+    EXPECT_EQ(s.ckWindows, 0);
+}
+
+TEST(Settings, CheckBoxValues)
+{
+    const struct {
+        const char* text;
+        std::int16_t state;
+    } cases[] = {
+        {"1", 1}, {"0", 0}, {" 1 ", 1}, {"+1", 1}, {"01", 1}, {"2", 0}, {"-1", 0},
+        {"70000", 0}, {"sim", 0}, {"1.0", 0}, {"", 0}, {"1x", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkBoxState(c.text), c.state) << '"' << c.text << '"';
+}
+
+TEST(Settings, ProfileFileRoundTrip)
+{
+    TempDir dir;
+    const auto file = dir / "config" / "Kelvanto.ini";
+    ProfileSettingsStore store(file);
+    const std::string longPath = "/" + std::string(150, 'p');
+    EXPECT_TRUE(writeSetting(store, kSectionTintas, longPath));
+    EXPECT_TRUE(writeSetting(store, kSectionReajuste, "2,5"));
+    EXPECT_TRUE(writeCheckBox(store, kSectionCKTintas, 1));
+    EXPECT_TRUE(writeSetting(store, kSectionTintasComp, "/dados/Ação/comp.txt"));
+
+    const std::string text = readFile(file);
+    EXPECT_NE(text.find("[Tintas]"), std::string::npos);
+    EXPECT_NE(text.find("Arquivo Brimora=" + longPath), std::string::npos); // stored whole
+
+    const ConverterSettings s = loadSettings(store);
+    EXPECT_EQ(s.produtos, longPath.substr(0, 99)); // read back cut to 99 characters
+    EXPECT_EQ(s.componentes, "/dados/Ação/comp.txt");
+    EXPECT_EQ(s.reajuste, "2,5");
+    EXPECT_EQ(s.ckProd, 1);
+    EXPECT_EQ(s.ckComp, 0);
+}
+
+TEST(Settings, CorruptOrUnwritableFile)
+{
+    TempDir dir;
+    const auto file = dir / "Kelvanto.ini";
+    static const char garbage[] = "\0\xFF\xFE garbage [[[ \n=\n[CKTintas\nArquivo Brimora=1\n";
+    writeFile(file, std::string(garbage, sizeof garbage - 1));
+    ProfileSettingsStore store(file);
+    const ConverterSettings s = loadSettings(store);
+    EXPECT_EQ(s.reajuste, "0");
+
+    std::filesystem::create_directory(dir / "ro");
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ProfileSettingsStore readOnly(dir / "ro" / "Kelvanto.ini");
+    if (::geteuid() != 0)
+        EXPECT_FALSE(writeSetting(readOnly, kSectionTintas, "x"));
+}
