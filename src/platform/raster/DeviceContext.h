@@ -193,6 +193,9 @@ public:
     TextMetrics textMetrics() const { return m_font.metrics(); }
 
 private:
+    bool blit(int x, int y, int width, int height, const DeviceContext* source, int sourceX,
+              int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+
     std::shared_ptr<Bitmap> m_bitmap;
     Pen m_pen;
     Brush m_brush;
@@ -202,8 +205,6 @@ private:
     BackgroundMode m_bkMode = BackgroundMode::Opaque;
     std::optional<Region> m_clip;
     Point m_position;
-
-    friend class Painter;
 };
 
 } // namespace brimora::raster

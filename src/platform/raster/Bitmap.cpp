@@ -1,0 +1,78 @@
+#include "platform/raster/Bitmap.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace brimora::raster {
+
+bool monoBitFor(RgbColor color)
+{
+    return redOf(color) + greenOf(color) + blueOf(color) >= 384;
+}
+
+Bitmap::Bitmap(int width, int height, PixelFormat format, RgbColor fill)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_format(format)
+{
+    if (m_width == 0 || m_height == 0)
+        m_width = m_height = 0;
+    m_pixels.assign(static_cast<std::size_t>(m_width) * m_height, storedValue(fill));
+}
+
+std::shared_ptr<Bitmap> Bitmap::create(int width, int height, PixelFormat format, RgbColor fill)
+{
+    return std::make_shared<Bitmap>(width, height, format, fill);
+}
+
+RgbColor Bitmap::storedValue(RgbColor color) const
+{
+    if (m_format == PixelFormat::Mono1)
+        return monoBitFor(color) ? 0xFFFFFFu : 0u;
+    return color & 0xFFFFFFu;
+}
+
+void Bitmap::setPixel(int x, int y, RgbColor color)
+{
+    scanLine(y)[x] = storedValue(color);
+}
+
+void Bitmap::fill(RgbColor color)
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), storedValue(color));
+}
+
+QImage Bitmap::toQImage() const
+{
+    QImage image(m_width, m_height, QImage::Format_RGB32);
+    for (int y = 0; y < m_height; ++y) {
+        const RgbColor* src = scanLine(y);
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < m_width; ++x) {
+            const RgbColor c = src[x];
+            dst[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+        }
+    }
+    return image;
+}
+
+Bitmap Bitmap::fromQImage(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Bitmap bitmap(argb.width(), argb.height());
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        RgbColor* dst = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x)
+            dst[x] = rgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x]));
+    }
+    return bitmap;
+}
+
+bool Bitmap::savePng(const std::string& path) const
+{
+    return toQImage().save(QString::fromStdString(path), "PNG");
+}
+
+} // namespace brimora::raster

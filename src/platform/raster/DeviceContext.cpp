@@ -1,0 +1,452 @@
+#include "platform/raster/DeviceContext.h"
+
+#include "platform/raster/FontEngine.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace brimora::raster {
+
+namespace {
+
+std::shared_ptr<Bitmap> stockBitmap()
+{
+    return Bitmap::create(1, 1, PixelFormat::Mono1, 0);
+}
+
+// Calls f(a, b) for each run [a, b) of row y that lies within [x0, x1),
+// the surface and the clip region.
+template <class F>
+void forEachSpan(const Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
+                 F&& f)
+{
+    if (y < 0 || y >= surface.height())
+        return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, surface.width());
+    if (x0 >= x1)
+        return;
+    if (!clip) {
+        f(x0, x1);
+        return;
+    }
+    for (const Region::Interval& i : clip->row(y)) {
+        if (i.left >= x1)
+            break;
+        const int a = std::max(x0, i.left);
+        const int b = std::min(x1, i.right);
+        if (a < b)
+            f(a, b);
+    }
+}
+
+bool visible(const Bitmap& surface, const std::optional<Region>& clip, int x, int y)
+{
+    return surface.contains(x, y) && (!clip || clip->contains(x, y));
+}
+
+void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
+               RgbColor value)
+{
+    forEachSpan(surface, clip, y, x0, x1, [&](int a, int b) {
+        RgbColor* row = surface.scanLine(y);
+        std::fill(row + a, row + b, value);
+    });
+}
+
+// Pixel of a line from the start point, i steps along the major axis:
+// the minor offset is i * minor / major rounded to nearest, halves down.
+int minorOffset(int i, int major, int minor)
+{
+    return static_cast<int>((2LL * i * minor + major - 1) / (2LL * major));
+}
+
+struct OpSrcCopy {
+    RgbColor operator()(RgbColor, RgbColor s, RgbColor) const { return s; }
+};
+struct OpSrcAnd {
+    RgbColor operator()(RgbColor, RgbColor s, RgbColor d) const { return s & d; }
+};
+struct OpSrcPaint {
+    RgbColor operator()(RgbColor, RgbColor s, RgbColor d) const { return s | d; }
+};
+struct OpDstAndNotSrc {
+    RgbColor operator()(RgbColor, RgbColor s, RgbColor d) const { return d & ~s; }
+};
+struct OpPatMaskSrc {
+    RgbColor operator()(RgbColor p, RgbColor s, RgbColor d) const { return (d & s) | (p & ~s); }
+};
+struct OpPatCopy {
+    RgbColor operator()(RgbColor p, RgbColor, RgbColor) const { return p; }
+};
+struct OpGeneric {
+    std::uint8_t index;
+    RgbColor operator()(RgbColor p, RgbColor s, RgbColor d) const { return applyRop3(index, p, s, d); }
+};
+
+} // namespace
+
+DeviceContext::DeviceContext() : m_bitmap(stockBitmap()) {}
+
+DeviceContext::DeviceContext(std::shared_ptr<Bitmap> bitmap) : DeviceContext()
+{
+    selectBitmap(std::move(bitmap));
+}
+
+DeviceContext::DeviceContext(DeviceContext&&) noexcept = default;
+DeviceContext& DeviceContext::operator=(DeviceContext&&) noexcept = default;
+DeviceContext::~DeviceContext() = default;
+
+std::shared_ptr<Bitmap> DeviceContext::selectBitmap(std::shared_ptr<Bitmap> bitmap)
+{
+    if (!bitmap)
+        bitmap = stockBitmap();
+    std::swap(m_bitmap, bitmap);
+    return bitmap;
+}
+
+Pen DeviceContext::selectPen(const Pen& pen) { return std::exchange(m_pen, pen); }
+Brush DeviceContext::selectBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
+Font DeviceContext::selectFont(const Font& font) { return std::exchange(m_font, font); }
+RgbColor DeviceContext::setTextColor(RgbColor color) { return std::exchange(m_textColor, color & 0xFFFFFFu); }
+RgbColor DeviceContext::setBkColor(RgbColor color) { return std::exchange(m_bkColor, color & 0xFFFFFFu); }
+BackgroundMode DeviceContext::setBkMode(BackgroundMode mode) { return std::exchange(m_bkMode, mode); }
+
+void DeviceContext::selectClipRegion(const Region& region) { m_clip = region; }
+void DeviceContext::removeClipRegion() { m_clip.reset(); }
+
+Point DeviceContext::moveTo(int x, int y) { return std::exchange(m_position, Point{x, y}); }
+
+// Paints the pixels of the segment from..to without the end point.
+static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, Point from,
+                        Point to)
+{
+    if (pen.isNull() || from == to)
+        return;
+    const RgbColor value = surface.storedValue(pen.color);
+    const int width = std::max(pen.width, 1);
+    const int dx = to.x - from.x;
+    const int dy = to.y - from.y;
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+
+    if (width == 1 && dy == 0) {
+        const int x0 = dx > 0 ? from.x : to.x + 1;
+        fillSpans(surface, clip, from.y, x0, x0 + adx, value);
+        return;
+    }
+    const int half = width / 2;
+    auto plot = [&](int x, int y) {
+        if (width == 1) {
+            if (visible(surface, clip, x, y))
+                surface.scanLine(y)[x] = value;
+            return;
+        }
+        for (int row = y - half; row < y - half + width; ++row)
+            fillSpans(surface, clip, row, x - half, x - half + width, value);
+    };
+    if (adx >= ady) {
+        for (int i = 0; i < adx; ++i)
+            plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady));
+    } else {
+        for (int i = 0; i < ady; ++i)
+            plot(from.x + sx * minorOffset(i, ady, adx), from.y + sy * i);
+    }
+}
+
+void DeviceContext::lineTo(int x, int y)
+{
+    drawSegment(*m_bitmap, m_clip, m_pen, m_position, Point{x, y});
+    m_position = Point{x, y};
+}
+
+void DeviceContext::polyline(std::span<const Point> points)
+{
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        drawSegment(*m_bitmap, m_clip, m_pen, points[i], points[i + 1]);
+}
+
+void DeviceContext::fillRect(const Rect& rect, const Brush& brush)
+{
+    if (brush.hollow)
+        return;
+    const RgbColor value = m_bitmap->storedValue(brush.color);
+    const int top = std::max(rect.top, 0);
+    const int bottom = std::min(rect.bottom, m_bitmap->height());
+    for (int y = top; y < bottom; ++y)
+        fillSpans(*m_bitmap, m_clip, y, rect.left, rect.right, value);
+}
+
+void DeviceContext::fillRegion(const Region& region, const Brush& brush)
+{
+    if (brush.hollow)
+        return;
+    const RgbColor value = m_bitmap->storedValue(brush.color);
+    for (const Region::Band& band : region.bands()) {
+        const int top = std::max(band.top, 0);
+        const int bottom = std::min(band.bottom, m_bitmap->height());
+        for (int y = top; y < bottom; ++y)
+            for (const Region::Interval& i : band.intervals)
+                fillSpans(*m_bitmap, m_clip, y, i.left, i.right, value);
+    }
+}
+
+void DeviceContext::rectangle(int left, int top, int right, int bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    if (m_pen.isNull()) {
+        fillRect(Rect{left, top, right - 1, bottom - 1}, m_brush);
+        return;
+    }
+    const int w = std::max(m_pen.width, 1);
+    const Brush penBrush = Brush::solid(m_pen.color);
+    if (right - left <= 2 * w || bottom - top <= 2 * w) {
+        fillRect(Rect{left, top, right, bottom}, penBrush);
+        return;
+    }
+    fillRect(Rect{left, top, right, top + w}, penBrush);
+    fillRect(Rect{left, bottom - w, right, bottom}, penBrush);
+    fillRect(Rect{left, top + w, left + w, bottom - w}, penBrush);
+    fillRect(Rect{right - w, top + w, right, bottom - w}, penBrush);
+    fillRect(Rect{left + w, top + w, right - w, bottom - w}, m_brush);
+}
+
+void DeviceContext::ellipse(int left, int top, int right, int bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    // Region::ellipse is one pixel smaller than its box, as the platform's.
+    const Region outer = Region::ellipse(left, top, right + 1, bottom + 1);
+    if (m_pen.isNull()) {
+        fillRegion(outer, m_brush);
+        return;
+    }
+    const int w = std::max(m_pen.width, 1);
+    const Region inner = Region::ellipse(left + w, top + w, right - w + 1, bottom - w + 1);
+    fillRegion(inner, m_brush);
+    fillRegion(Region::combine(outer, inner, CombineMode::Diff), Brush::solid(m_pen.color));
+}
+
+void DeviceContext::polygon(std::span<const Point> points, FillMode mode)
+{
+    if (points.size() < 2)
+        return;
+    fillRegion(Region::polygon(points, mode), m_brush);
+    std::vector<Point> closed(points.begin(), points.end());
+    closed.push_back(points.front());
+    polyline(closed);
+}
+
+RgbColor DeviceContext::setPixel(int x, int y, RgbColor color)
+{
+    if (!visible(*m_bitmap, m_clip, x, y))
+        return kInvalidColor;
+    m_bitmap->setPixel(x, y, color);
+    return m_bitmap->pixel(x, y);
+}
+
+RgbColor DeviceContext::getPixel(int x, int y) const
+{
+    if (!visible(*m_bitmap, m_clip, x, y))
+        return kInvalidColor;
+    return m_bitmap->pixel(x, y);
+}
+
+bool DeviceContext::patBlt(int x, int y, int width, int height, std::uint32_t rop)
+{
+    return bitBlt(x, y, width, height, nullptr, 0, 0, rop);
+}
+
+bool DeviceContext::bitBlt(int x, int y, int width, int height, const DeviceContext* source,
+                           int sourceX, int sourceY, std::uint32_t rop)
+{
+    if (!source)
+        return blit(x, y, width, height, nullptr, 0, 0, width, height, rop);
+    return blit(x, y, width, height, source, sourceX, sourceY, width, height, rop);
+}
+
+bool DeviceContext::stretchBlt(int x, int y, int width, int height, const DeviceContext& source,
+                               int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                               std::uint32_t rop)
+{
+    return blit(x, y, width, height, &source, sourceX, sourceY, sourceWidth, sourceHeight, rop);
+}
+
+bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContext* source,
+                         int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                         std::uint32_t rop)
+{
+    const bool needsSource = rop::usesSource(rop);
+    if (needsSource && !source)
+        return false;
+    if (width == 0 || height == 0 || (needsSource && (sourceWidth == 0 || sourceHeight == 0)))
+        return true;
+
+    // A negative size on one side only mirrors; on both it cancels out.
+    bool mirrorX = (width < 0) != (sourceWidth < 0);
+    bool mirrorY = (height < 0) != (sourceHeight < 0);
+    if (width < 0) {
+        x += width + 1;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height + 1;
+        height = -height;
+    }
+    if (sourceWidth < 0) {
+        sourceX += sourceWidth + 1;
+        sourceWidth = -sourceWidth;
+    }
+    if (sourceHeight < 0) {
+        sourceY += sourceHeight + 1;
+        sourceHeight = -sourceHeight;
+    }
+
+    Bitmap& dest = *m_bitmap;
+    // Reading and writing one surface: read from a snapshot.
+    std::shared_ptr<const Bitmap> srcBitmap;
+    if (needsSource) {
+        srcBitmap = source->m_bitmap;
+        if (srcBitmap.get() == &dest)
+            srcBitmap = std::make_shared<Bitmap>(dest);
+    }
+
+    auto sourceIndex = [](int i, int destSize, int srcSize, bool mirror) {
+        const int j = mirror ? destSize - 1 - i : i;
+        if (destSize == srcSize)
+            return j;
+        return static_cast<int>((2LL * j + 1) * srcSize / (2LL * destSize));
+    };
+    std::vector<int> columns;
+    if (needsSource) {
+        columns.resize(static_cast<std::size_t>(width));
+        for (int i = 0; i < width; ++i) {
+            const int sxi = sourceX + sourceIndex(i, width, sourceWidth, mirrorX);
+            columns[static_cast<std::size_t>(i)] = (sxi >= 0 && sxi < srcBitmap->width()) ? sxi : -1;
+        }
+    }
+
+    // Colour conversions between formats.
+    enum class Convert { None, ColorToMono, MonoToColor } convert = Convert::None;
+    RgbColor sourceBk = 0, onBit = 0, offBit = 0;
+    if (needsSource) {
+        if (!srcBitmap->isMono() && dest.isMono()) {
+            convert = Convert::ColorToMono;
+            sourceBk = source->m_bkColor & 0xFFFFFFu;
+        } else if (srcBitmap->isMono() && !dest.isMono()) {
+            convert = Convert::MonoToColor;
+            onBit = m_bkColor & 0xFFFFFFu;
+            offBit = m_textColor & 0xFFFFFFu;
+        }
+    }
+    const RgbColor pattern = m_brush.hollow ? 0u : dest.storedValue(m_brush.color);
+
+    std::vector<RgbColor> converted;
+    auto run = [&](auto op) {
+        for (int row = 0; row < height; ++row) {
+            const int dy = y + row;
+            if (dy < 0 || dy >= dest.height())
+                continue;
+            const RgbColor* srcRow = nullptr;
+            if (needsSource) {
+                const int syi = sourceY + sourceIndex(row, height, sourceHeight, mirrorY);
+                if (syi < 0 || syi >= srcBitmap->height())
+                    continue;
+                srcRow = srcBitmap->scanLine(syi);
+            }
+            RgbColor* dstRow = dest.scanLine(dy);
+            forEachSpan(dest, m_clip, dy, x, x + width, [&](int a, int b) {
+                if (!needsSource) {
+                    for (int dx = a; dx < b; ++dx)
+                        dstRow[dx] = op(pattern, 0u, dstRow[dx]) & 0xFFFFFFu;
+                    return;
+                }
+                for (int dx = a; dx < b; ++dx) {
+                    const int c = columns[static_cast<std::size_t>(dx - x)];
+                    if (c < 0)
+                        continue;
+                    RgbColor s = srcRow[c];
+                    if (convert == Convert::ColorToMono)
+                        s = s == sourceBk ? 0xFFFFFFu : 0u;
+                    else if (convert == Convert::MonoToColor)
+                        s = s ? onBit : offBit;
+                    dstRow[dx] = op(pattern, s, dstRow[dx]) & 0xFFFFFFu;
+                }
+            });
+        }
+    };
+
+    switch (rop::indexOf(rop)) {
+    case rop::indexOf(rop::SrcCopy): run(OpSrcCopy{}); break;
+    case rop::indexOf(rop::SrcAnd): run(OpSrcAnd{}); break;
+    case rop::indexOf(rop::SrcPaint): run(OpSrcPaint{}); break;
+    case rop::indexOf(rop::DstAndNotSrc): run(OpDstAndNotSrc{}); break;
+    case rop::indexOf(rop::PatMaskSrc): run(OpPatMaskSrc{}); break;
+    case rop::indexOf(rop::PatCopy): run(OpPatCopy{}); break;
+    default: run(OpGeneric{rop::indexOf(rop)}); break;
+    }
+    return true;
+}
+
+int DeviceContext::drawText(std::string_view text, Rect& rect, std::uint32_t format)
+{
+    const FontEngine& engine = m_font.engine();
+    const bool calc = (format & dt::CalcRect) != 0;
+    const auto layout = engine.layout(text, rect.width(), format, !calc);
+    if (calc) {
+        rect.right = rect.left + layout->width;
+        rect.bottom = rect.top + layout->height;
+        return layout->height;
+    }
+    int offsetY = 0;
+    if (format & dt::SingleLine) {
+        if (format & dt::VCenter)
+            offsetY = (rect.height() - layout->height) / 2;
+        else if (format & dt::Bottom)
+            offsetY = rect.height() - layout->height;
+    }
+    Rect bounds{0, 0, m_bitmap->width(), m_bitmap->height()};
+    if (!(format & dt::NoClip))
+        bounds = bounds.intersected(rect);
+    const int originX = rect.left;
+    const int originY = rect.top + offsetY;
+
+    if (m_bkMode == BackgroundMode::Opaque) {
+        const RgbColor bk = m_bitmap->storedValue(m_bkColor);
+        const int lineHeight = engine.metrics().height;
+        for (const auto& line : layout->lines) {
+            const Rect box = Rect{originX + line.x, originY + line.y, originX + line.x + line.width,
+                                  originY + line.y + lineHeight}
+                                 .intersected(bounds);
+            for (int yy = box.top; yy < box.bottom; ++yy)
+                fillSpans(*m_bitmap, m_clip, yy, box.left, box.right, bk);
+        }
+    }
+    const RgbColor ink = m_bitmap->storedValue(m_textColor);
+    for (const auto& run : layout->runs) {
+        const int yy = originY + run.y;
+        if (yy < bounds.top || yy >= bounds.bottom)
+            continue;
+        fillSpans(*m_bitmap, m_clip, yy, std::max(originX + run.left, bounds.left),
+                  std::min(originX + run.right, bounds.right), ink);
+    }
+    return offsetY + layout->height;
+}
+
+Size DeviceContext::textExtent(std::string_view text) const
+{
+    const FontEngine& engine = m_font.engine();
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Size{engine.textWidth(s), engine.metrics().height};
+}
+
+} // namespace brimora::raster

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/raster/Font.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace brimora::raster {
+
+// A text laid out for one rectangle width and format: lines and, when asked
+// for, the glyph pixels as horizontal runs, all relative to the rectangle's
+// top-left corner before any vertical placement.
+struct TextLayout {
+    struct Line {
+        int x = 0; // after horizontal alignment
+        int y = 0;
+        int width = 0;
+    };
+    struct Run {
+        int y;
+        int left;  // inclusive
+        int right; // exclusive
+    };
+    std::vector<Line> lines;
+    int width = 0;  // widest line
+    int height = 0; // line count x line height
+    std::vector<Run> runs;
+};
+
+// Internal to the raster layer: one per distinct LogicalFont, shared by
+// every Font made from it. Owns the Qt font and a bounded cache of layouts.
+class FontEngine {
+public:
+    explicit FontEngine(const LogicalFont& logical);
+
+    const LogicalFont& logical() const { return m_logical; }
+    int pixelSize() const { return m_pixelSize; }
+    const TextMetrics& metrics() const { return m_metrics; }
+    int textWidth(const QString& text) const { return m_fm.horizontalAdvance(text); }
+
+    // The layout of UTF-8 text (format bits as DeviceContext::drawText);
+    // rendered = true also produces the glyph runs.
+    std::shared_ptr<const TextLayout> layout(std::string_view text, int rectWidth,
+                                             std::uint32_t format, bool rendered) const;
+
+    static std::shared_ptr<const FontEngine> get(const LogicalFont& logical);
+
+private:
+    struct Paragraph {
+        QString text;
+        std::vector<int> underlined; // indices into text
+    };
+    std::shared_ptr<TextLayout> build(std::string_view text, int rectWidth, std::uint32_t format,
+                                      bool rendered) const;
+    void render(TextLayout& layout, const std::vector<QString>& lineTexts,
+                const std::vector<std::vector<int>>& lineUnderlines) const;
+
+    LogicalFont m_logical;
+    QFont m_font;
+    QFontMetrics m_fm;
+    int m_pixelSize = 11;
+    TextMetrics m_metrics;
+
+    mutable std::mutex m_mutex;
+    mutable std::unordered_map<std::string, std::shared_ptr<const TextLayout>> m_cache;
+};
+
+} // namespace brimora::raster
