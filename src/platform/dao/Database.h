@@ -41,6 +41,8 @@ public:
     // exists, whatever it holds.
     static Database create(const std::filesystem::path& path, OpenOptions options = {});
 
+    // A closed database; open() or create() give an open one.
+    Database() = default;
     Database(Database&&) noexcept;
     Database& operator=(Database&&) noexcept;
     Database(const Database&) = delete;

@@ -1,0 +1,251 @@
+#include "TestDb.h"
+
+#include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
+
+namespace brimora::dao {
+namespace {
+
+using test::RawDb;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir / "Brimora.mdb";
+        RawDb raw(path);
+        raw.exec("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, Grupo TEXT, Ano TEXT,"
+                 " CustoConcentrado CURRENCY, Quantidade INTEGER, Peso REAL);"
+                 "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                 "CREATE INDEX Por_descricao ON Produtos (Descricao);"
+                 "INSERT INTO Produtos VALUES ('200', 'Verniz', 'G1', '2020', 3.5, 1, 0.9);"
+                 "INSERT INTO Produtos VALUES ('100', 'Esmalte', 'G2', '2021', 7, 2, 1.8);"
+                 "INSERT INTO Produtos VALUES ('300', 'Acrílica', 'G3', '2022', 12.25, 3, 3.6);");
+        db = Database::open(path);
+    }
+
+    std::string rows(const std::string& sql) { return RawDb(path).rows(sql); }
+
+    TempDir dir;
+    fs::path path;
+    Database db;
+};
+
+template <typename F>
+Error::Kind kindOf(F&& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no dao::Error thrown";
+    return Error::Kind::Io;
+}
+
+TEST_F(RecordsetTest, MovesInTableOrderAndReadsFieldsByNameInAnyCase)
+{
+    Recordset rs = db.openRecordset("produtos", dbOpenTable);
+    std::vector<std::string> codes;
+    for (; !rs.eof(); rs.moveNext())
+        codes.push_back(rs.getText("CODIGO"));
+    EXPECT_EQ(codes, (std::vector<std::string>{"200", "100", "300"}));
+    EXPECT_EQ(kindOf([&] { rs.getText("Codigo"); }), Error::Kind::Usage);
+
+    rs.moveFirst();
+    EXPECT_EQ(rs.get("Descricao"), Value{std::string("Verniz")});
+    EXPECT_EQ(rs.get("custoconcentrado"), Value{Currency::fromRaw(35000)});
+    EXPECT_EQ(rs.get("Quantidade"), Value{std::int64_t{1}});
+    EXPECT_EQ(rs.get("Peso"), Value{0.9});
+    EXPECT_EQ(kindOf([&] { rs.get("Nada"); }), Error::Kind::NotFound);
+
+    EXPECT_THROW(db.openRecordset("Nada"), Error);
+    EXPECT_TRUE(db.tableDef("Produtos").fields().size() == 7u);
+}
+
+TEST_F(RecordsetTest, SeeksThroughTheIndexNamedInAnyCase)
+{
+    Recordset rs = db.openRecordset("Produtos");
+    EXPECT_EQ(kindOf([&] { rs.seek("=", "100"); }), Error::Kind::Usage);
+    EXPECT_EQ(kindOf([&] { rs.setIndex("Nada"); }), Error::Kind::NotFound);
+    rs.setIndex("ID_CODIGO");
+    EXPECT_EQ(rs.index(), "Id_codigo");
+
+    struct Case {
+        const char* comparison;
+        const char* key;
+        const char* found;  // nullptr: no match
+    };
+    const Case cases[] = {
+        {"=", "100", "Esmalte"}, {"=", "300", "Acrílica"}, {"=", "150", nullptr}, {"=", "", nullptr},
+        {">=", "150", "Verniz"}, {">", "200", "Acrílica"},  {"<=", "250", "Verniz"}, {"<", "100", nullptr},
+        {">", "300", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.comparison) + " " + c.key);
+        rs.seek(c.comparison, c.key);
+        EXPECT_EQ(rs.noMatch(), c.found == nullptr);
+        EXPECT_EQ(rs.eof(), c.found == nullptr);
+        if (c.found) {
+            EXPECT_EQ(rs.getText("Descricao"), c.found);
+        }
+    }
+    EXPECT_EQ(kindOf([&] { rs.seek("~", "1"); }), Error::Kind::Usage);
+
+    rs.setIndex("por_descricao");
+    rs.seek("=", "Verniz");
+    ASSERT_FALSE(rs.noMatch());
+    EXPECT_EQ(rs.getText("Codigo"), "200");
+}
+
+TEST_F(RecordsetTest, SeekThenEditOrAddNewInsertsOrUpdatesByCode)
+{
+    Recordset rs = db.openRecordset("Produtos");
+    rs.setIndex("Id_codigo");
+    struct Record {
+        const char* code;
+        const char* descricao;
+        std::int64_t custo;  // ten-thousandths
+    };
+    const Record records[] = {
+        {"100", "Esmalte sintético", 81234}, {"400", "Primer", 50000}, {"400", "Primer 2", 60000}, {"500", "Massa", 1},
+    };
+    for (const Record& r : records) {
+        rs.seek("=", r.code);
+        if (rs.noMatch())
+            rs.addNew();
+        else
+            rs.edit();
+        rs.setText("Codigo", r.code);
+        rs.setText("Descricao", r.descricao);
+        rs.setCurrency("CustoConcentrado", Currency::fromRaw(r.custo));
+        rs.update(dbUpdateRegular);
+    }
+    EXPECT_EQ(rows("SELECT Codigo, Descricao, Grupo, CustoConcentrado FROM Produtos ORDER BY Codigo"),
+              "100|Esmalte sintético|G2|8.1234\n200|Verniz|G1|3.5\n300|Acrílica|G3|12.25\n"
+              "400|Primer 2|NULL|6\n500|Massa|NULL|0.0001");
+
+    // A second row with an existing code is refused, and only that row is lost.
+    rs.addNew();
+    rs.setText("Codigo", "200");
+    rs.setText("Descricao", "duplicado");
+    EXPECT_EQ(kindOf([&] { rs.update(); }), Error::Kind::Constraint);
+    EXPECT_FALSE(rs.isEditing());
+    rs.addNew();
+    rs.setText("Codigo", "600");
+    rs.update();
+    EXPECT_EQ(rows("SELECT count(*), sum(Codigo = '200'), sum(Descricao = 'duplicado') FROM Produtos"), "6|1|0");
+}
+
+TEST_F(RecordsetTest, EditingRulesFollowTheCursorState)
+{
+    Recordset rs = db.openRecordset("Produtos");
+    rs.setIndex("Id_codigo");
+    EXPECT_EQ(kindOf([&] { rs.setText("Descricao", "x"); }), Error::Kind::Usage);
+    EXPECT_EQ(kindOf([&] { rs.update(); }), Error::Kind::Usage);
+
+    rs.seek("=", "999");
+    EXPECT_EQ(kindOf([&] { rs.edit(); }), Error::Kind::Usage);
+
+    // Moving drops an edit that was not stored.
+    rs.seek("=", "100");
+    rs.edit();
+    rs.setText("Descricao", "não gravado");
+    rs.seek("=", "200");
+    EXPECT_FALSE(rs.isEditing());
+    EXPECT_EQ(rows("SELECT Descricao FROM Produtos WHERE Codigo = '100'"), "Esmalte");
+
+    // Only assigned columns are written; the current row stays current.
+    rs.edit();
+    rs.setText("Grupo", "novo");
+    rs.update();
+    EXPECT_EQ(rs.getText("Grupo"), "novo");
+    EXPECT_EQ(rs.getText("Descricao"), "Verniz");
+    rs.addNew();
+    rs.setText("Codigo", "700");
+    rs.update();
+    EXPECT_EQ(rs.getText("Codigo"), "200");
+
+    EXPECT_EQ(kindOf([&] {
+                  rs.addNew();
+                  rs.setText("Nada", "x");
+              }),
+              Error::Kind::NotFound);
+}
+
+TEST_F(RecordsetTest, ValuesAreStoredInTheColumnsOwnTypes)
+{
+    Recordset rs = db.openRecordset("Produtos");
+    struct Case {
+        const char* column;
+        Value value;
+        const char* stored;  // typeof|value as SQLite keeps it
+    };
+    const Case cases[] = {
+        {"CustoConcentrado", Currency::fromRaw(125000), "real|12.5"},
+        {"CustoConcentrado", Currency::fromUnits(3), "integer|3"},
+        {"CustoConcentrado", Currency::fromRaw(-1), "real|-0.0001"},
+        {"CustoConcentrado", std::string("11.00"), "integer|11"},
+        {"CustoConcentrado", std::string(" 2.5 "), "real|2.5"},
+        {"CustoConcentrado", std::int64_t{0}, "integer|0"},
+        {"CustoConcentrado", 3.33333, "real|3.3333"},
+        {"CustoConcentrado", Null{}, "null|NULL"},
+        {"Quantidade", 2.5, "integer|2"},
+        {"Quantidade", std::string("7"), "integer|7"},
+        {"Peso", Currency::fromRaw(36000), "real|3.6"},
+        {"Descricao", std::int64_t{123}, "text|123"},
+        {"Descricao", Currency::fromRaw(125000), "text|12.5"},
+        {"Descricao", std::string("Tinta óleo"), "text|Tinta óleo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column + std::string(" <- ") + c.stored);
+        rs.moveFirst();
+        rs.edit();
+        rs.set(c.column, c.value);
+        rs.update();
+        EXPECT_EQ(rows("SELECT typeof(" + std::string(c.column) + "), " + c.column
+                       + " FROM Produtos WHERE Codigo = '200'"),
+                  c.stored);
+    }
+
+    for (const char* bad : {"", "11,00", "abc", "1e999", "nan"}) {
+        SCOPED_TRACE(bad);
+        rs.edit();
+        EXPECT_EQ(kindOf([&] { rs.setText("CustoConcentrado", bad); }), Error::Kind::Usage);
+    }
+    rs.cancelUpdate();
+
+    rs.moveFirst();
+    rs.edit();
+    rs.setCurrency("CustoConcentrado", Currency::fromRaw(99999));
+    rs.update();
+    EXPECT_EQ(rs.getCurrency("CustoConcentrado"), Currency::fromRaw(99999));
+}
+
+TEST_F(RecordsetTest, OldNumericCodesAreFoundByTheirText)
+{
+    RawDb(path).exec("CREATE TABLE Velha (Codigo INTEGER, Nome TEXT); CREATE INDEX ID_VELHA ON Velha (Codigo);"
+                     "INSERT INTO Velha VALUES (123, 'a'), (45, 'b');");
+    Recordset rs = db.openRecordset("Velha");
+    rs.setIndex("id_velha");
+    rs.seek("=", "123");
+    ASSERT_FALSE(rs.noMatch());
+    EXPECT_EQ(rs.getText("Nome"), "a");
+    EXPECT_EQ(rs.getText("Codigo"), "123");
+}
+
+TEST_F(RecordsetTest, ACursorOutlivesItsDatabaseObject)
+{
+    Recordset rs = db.openRecordset("Produtos");
+    db.close();
+    EXPECT_EQ(rs.getText("Codigo"), "200");
+    rs.close();
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(kindOf([&] { rs.eof(); }), Error::Kind::Usage);
+    EXPECT_EQ(kindOf([&] { db.execute("DELETE FROM Produtos"); }), Error::Kind::Usage);
+}
+
+} // namespace
+} // namespace brimora::dao
