@@ -1,0 +1,475 @@
+#include "controls/button/BotaoXP2.h"
+
+#include "controls/button/ButtonPainter.h"
+#include "controls/host/ControlRegistry.h"
+#include "controls/host/HostError.h"
+
+#include <limits>
+
+namespace brimora::button {
+
+namespace {
+
+// Length of the UTF-8 sequence starting with this byte.
+std::size_t sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+} // namespace
+
+BotaoXP2::BotaoXP2(host::ControlHost& host)
+    : m_host(host), m_painter(std::make_unique<ButtonPainter>())
+{
+    m_registryId = host::ControlRegistry::add(this);
+}
+
+BotaoXP2::~BotaoXP2()
+{
+    terminate();
+    host::ControlRegistry::remove(m_registryId);
+}
+
+void BotaoXP2::setFlag(StateFlag f, bool on)
+{
+    if (on)
+        m_model.stateFlags = static_cast<std::uint16_t>(m_model.stateFlags | f);
+    else
+        m_model.stateFlags = static_cast<std::uint16_t>(m_model.stateFlags & ~f);
+}
+
+void BotaoXP2::designMessage(const std::string& text, const std::string& title)
+{
+    if (designMode())
+        m_host.messageBox({text, title, host::MessageIcon::Information});
+}
+
+// ---- Properties -----------------------------------------------------------
+
+void BotaoXP2::setButtonStyle(std::int32_t Style)
+{
+    if (Style != 2)
+        return;
+    m_model.buttonStyle = Style;
+    buildOutline();
+    layoutContent();
+    prepareResources("BackColor");
+    Redraw();
+    report("BackStyle");
+}
+
+void BotaoXP2::setMode(std::int32_t nMode)
+{
+    if (nMode < ModeCommand || nMode > ModeOption)
+        return;
+    const std::int32_t old = m_model.mode;
+    if (old == ModeOption && nMode < ModeOption)
+        OptionToggle(-1);
+    else if (old < ModeOption && nMode == ModeOption)
+        OptionToggle(1);
+    if (nMode == ModeCommand && old > ModeCommand)
+        setValue(false);
+    m_model.mode = nMode;
+    Redraw();
+    report("Mode");
+}
+
+void BotaoXP2::setValue(bool bValue)
+{
+    if (bValue && m_model.mode == ModeCommand) {
+        designMessage("This property is not applicable for command button modes.");
+        return;
+    }
+    m_model.value = bValue;
+    if (m_model.mode == ModeOption && bValue)
+        OptionToggle(0);
+    Redraw();
+    report("Value");
+}
+
+void BotaoXP2::applyAccessKey(const std::string& caption)
+{
+    bool marked = false;
+    std::string key;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (i + 1 < caption.size() && caption[i + 1] == '&') {
+            ++i; // a literal "&"
+            continue;
+        }
+        marked = true;
+        if (i + 1 < caption.size()) {
+            std::size_t n = sequenceLength(static_cast<unsigned char>(caption[i + 1]));
+            key = caption.substr(i + 1, n);
+            i += n;
+        } else {
+            key.clear();
+        }
+    }
+    if (marked)
+        m_host.setAccessKeys(key);
+}
+
+void BotaoXP2::setCaption(const std::string& sCaption)
+{
+    applyAccessKey(sCaption);
+    m_model.caption = sCaption;
+    layoutContent();
+    Redraw();
+    report("Caption");
+}
+
+void BotaoXP2::setCaptionAlign(std::int32_t nAlign)
+{
+    if (nAlign < CaptionLeft || nAlign > CaptionCenter)
+        return;
+    if (nAlign != CaptionCenter && picturePresent()
+        && (m_model.pictureAlign == PictureTopCenter || m_model.pictureAlign == PictureBottomCenter)) {
+        designMessage("When button images are aligned top/bottom center, \r\n"
+                      "button captions can only be center aligned");
+        return;
+    }
+    m_model.captionAlign = nAlign;
+    layoutContent();
+    Redraw();
+    report("CapAlign");
+}
+
+void BotaoXP2::setCaptionStyle(std::int32_t nStyle)
+{
+    if (nStyle < CaptionFlat || nStyle > CaptionEngraved)
+        return;
+    m_model.captionStyle = nStyle;
+    report("CapStyle");
+    if (!m_model.caption.empty()) {
+        layoutContent();
+        Redraw();
+    }
+}
+
+void BotaoXP2::setButtonShape(std::int32_t nShape)
+{
+    if (nShape < ShapeRectangle || nShape > ShapeOvalOutlined)
+        return;
+    m_model.buttonShape = nShape;
+    buildOutline();
+    DelayDrawing(true);
+    if (nShape == ShapeParallelogram && m_model.captionAlign != CaptionCenter)
+        setCaptionAlign(CaptionCenter);
+    else
+        layoutContent();
+    DelayDrawing(false);
+    report("Shape");
+}
+
+void BotaoXP2::setPicture(host::PicturePtr xPic)
+{
+    m_model.picture = std::move(xPic);
+    if (m_model.picturePixelSize == 0)
+        m_model.picturePixelSize = 16;
+    prepareResources("Picture");
+    layoutContent();
+    Redraw();
+    report("Image");
+}
+
+void BotaoXP2::setPictureAlign(std::int32_t ImgAlign)
+{
+    if (ImgAlign < PictureLeftEdge || ImgAlign > PictureBottomCenter)
+        return;
+    m_model.pictureAlign = ImgAlign;
+    if (ImgAlign == PictureTopCenter || ImgAlign == PictureBottomCenter)
+        setCaptionAlign(CaptionCenter);
+    layoutContent();
+    Redraw();
+    report("ImgAlign");
+}
+
+bool BotaoXP2::Enabled() const { return m_host.enabled(); }
+
+void BotaoXP2::setEnabled(bool bEnabled)
+{
+    if (bEnabled == m_host.enabled())
+        return;
+    m_host.setEnabled(bEnabled);
+    Redraw();
+    report("Enabled");
+}
+
+void BotaoXP2::setShowFocusRect(bool bShow)
+{
+    m_model.showFocusRect = bShow;
+    if (!m_model.has(ShowAsDefault)) {
+        Redraw();
+    } else if (!designMode()) {
+        setFlag(ShowAsDefault, false);
+        Redraw();
+    } else {
+        designMessage("The focus rectangle may appear on default buttons ONLY while in design mode, \r\n"
+                      "but will not appear when the form is running.");
+    }
+    report("Focus");
+}
+
+std::int32_t BotaoXP2::PictureSize()
+{
+    if (m_model.picturePixelSize == 0)
+        m_model.picturePixelSize = 16;
+    return m_model.picturePixelSize / 8 - 2;
+}
+
+void BotaoXP2::setPictureSize(std::int32_t nSize)
+{
+    if (nSize < Picture16 || nSize > PictureFit)
+        return;
+    m_model.picturePixelSize = static_cast<std::int16_t>(8 * nSize + 16);
+    layoutContent();
+    Redraw();
+    report("ImgSize");
+}
+
+std::int32_t BotaoXP2::MousePointer() const { return m_host.mousePointer(); }
+
+void BotaoXP2::setMousePointer(std::int32_t nPointer)
+{
+    if (nPointer < std::numeric_limits<std::int16_t>::min()
+        || nPointer > std::numeric_limits<std::int16_t>::max())
+        throw host::HostError("Overflow");
+    m_host.setMousePointer(static_cast<std::int16_t>(nPointer));
+    report("mPointer");
+}
+
+host::PicturePtr BotaoXP2::MouseIcon() const { return m_host.mouseIcon(); }
+
+void BotaoXP2::setMouseIcon(host::PicturePtr nIcon)
+{
+    try {
+        const bool present = nIcon != nullptr;
+        m_host.setMouseIcon(std::move(nIcon));
+        if (!present)
+            return;
+        setMousePointer(99);
+        report("mIcon");
+    } catch (const std::exception& e) {
+        designMessage(e.what(), "Select .ico Or .cur Files Only");
+    }
+}
+
+raster::FontDesc BotaoXP2::Font() const { return m_host.font(); }
+
+void BotaoXP2::setFont(const raster::FontDesc& nFont)
+{
+    m_host.setFont(nFont);
+    prepareResources("Font");
+    layoutContent();
+    Redraw();
+    report("Font");
+}
+
+std::int32_t BotaoXP2::FontStyle() const
+{
+    const raster::FontDesc f = m_host.font();
+    return 2 * f.bold + 4 * f.italic + 8 * f.underline;
+}
+
+void BotaoXP2::setFontStyle(std::int32_t nStyle)
+{
+    raster::FontDesc f = m_host.font();
+    f.bold = (nStyle & 2) != 0;
+    f.weight = f.bold ? 700 : 400;
+    f.italic = (nStyle & 4) != 0;
+    f.underline = (nStyle & 8) != 0;
+    m_host.setFont(f);
+    prepareResources("Font");
+    layoutContent();
+    report("Font");
+    Redraw();
+}
+
+OleColor BotaoXP2::ForeColor() const { return m_host.foreColor(); }
+
+void BotaoXP2::setForeColor(OleColor nColor)
+{
+    if (nColor == m_host.foreColor())
+        return;
+    m_host.setForeColor(nColor);
+    if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockForeColor)
+        setHoverForeColor(nColor);
+    m_model.drawingDelayed = false;
+    Redraw();
+    report("cFore");
+}
+
+void BotaoXP2::setBackColor(OleColor nColor)
+{
+    m_model.backColor = resolveColor(nColor);
+    if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
+        setHoverBackColor(m_model.gradientMode != GradientNone ? m_model.gradientColor : nColor);
+    prepareResources("BackColor");
+    Redraw();
+    report("cBack");
+}
+
+void BotaoXP2::setGradientColor(OleColor nColor)
+{
+    if ((m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
+        && m_model.gradientMode > GradientNone)
+        m_model.hoverBackColor = nColor;
+    m_model.gradientColor = nColor;
+    prepareResources("BackColor");
+    if (m_model.gradientMode != GradientNone)
+        Redraw();
+    report("cGradient");
+}
+
+void BotaoXP2::setGradientMode(std::int32_t nOpt)
+{
+    if (nOpt < GradientNone || nOpt > GradientBottomToTop)
+        return;
+    m_model.gradientMode = nOpt;
+    if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor) {
+        m_model.hoverBackColor = nOpt == GradientNone ? m_model.backColor : m_model.gradientColor;
+        prepareResources("BackColor");
+    }
+    Redraw();
+    report("Gradient");
+}
+
+void BotaoXP2::setResetDefaultColors(bool nDefault)
+{
+    if (!nDefault || !designMode())
+        return;
+    DelayDrawing(true);
+    m_model.backColor = kSysButtonFace;
+    setForeColor(kSysButtonText);
+    setGradientColor(kSysButtonFace);
+    setGradientMode(GradientNone);
+    setHoverColorLocks(LockBoth);
+    prepareResources("BackColor");
+    DelayDrawing(false);
+    report("cGradient");
+    report("cBack");
+}
+
+void BotaoXP2::setHoverColorLocks(std::int32_t nLock)
+{
+    m_model.hoverColorLocks = nLock;
+    if (nLock == LockBoth || nLock == LockBackColor) {
+        m_model.hoverBackColor =
+            m_model.gradientMode != GradientNone ? m_model.gradientColor : m_model.backColor;
+        report("cBHover");
+    }
+    if (nLock == LockBoth || nLock == LockForeColor) {
+        m_model.hoverForeColor = m_host.foreColor();
+        report("cFHover");
+    }
+    prepareResources("BackColor");
+    report("LockHover");
+}
+
+void BotaoXP2::setHoverForeColor(OleColor nColor)
+{
+    if (nColor == m_model.hoverForeColor)
+        return;
+    m_model.hoverForeColor = nColor;
+    report("cFHover");
+    if (nColor != m_host.foreColor()) {
+        if (m_model.hoverColorLocks == LockBoth)
+            m_model.hoverColorLocks = LockBackColor;
+        else if (m_model.hoverColorLocks == LockForeColor)
+            m_model.hoverColorLocks = LockNone;
+    }
+    report("cFHover");
+}
+
+void BotaoXP2::setHoverBackColor(OleColor nColor)
+{
+    if (nColor == m_model.hoverBackColor)
+        return;
+    m_model.hoverBackColor = nColor;
+    if (nColor != m_model.backColor) {
+        if (m_model.hoverColorLocks == LockBoth)
+            m_model.hoverColorLocks = LockForeColor;
+        else if (m_model.hoverColorLocks == LockBackColor)
+            m_model.hoverColorLocks = LockNone;
+    }
+    prepareResources("BackColor");
+    report("cBHover");
+}
+
+// ---- Methods --------------------------------------------------------------
+
+void BotaoXP2::Refresh() { Redraw(); }
+
+void BotaoXP2::DelayDrawing(bool bDelay)
+{
+    m_model.drawingDelayed = bDelay;
+    if (!bDelay)
+        Redraw();
+}
+
+// ---- Painting --------------------------------------------------------------
+
+void BotaoXP2::mirrorHostValues()
+{
+    m_model.enabled = m_host.enabled();
+    m_model.foreColor = m_host.foreColor();
+    m_model.font = m_host.font();
+}
+
+bool BotaoXP2::picturePresent() const { return m_painter->picturePresent(); }
+
+void BotaoXP2::prepareResources(std::string_view what)
+{
+    mirrorHostValues();
+    m_painter->prepareResources(what, m_model);
+}
+
+void BotaoXP2::buildOutline()
+{
+    const int height = m_host.scaleHeight();
+    OutlineResult r = m_painter->buildOutline(m_model, m_host.scaleWidth(), height);
+    if (r.widened) {
+        DelayDrawing(true);
+        m_host.setWidth(r.width);
+        m_model.drawingDelayed = false;
+        // The resize notification of the widening is ignored, so a back
+        // buffer of the old width would leave the new strip unpainted.
+        if (m_painter->backBuffer() && m_painter->backBuffer()->width() != r.width)
+            rebuildSurface();
+    }
+    m_host.setWindowRegion(std::move(r.windowRegion));
+}
+
+void BotaoXP2::rebuildSurface()
+{
+    m_painter->discardBackBitmap();
+    m_painter->prepareSurface(true, m_host.scaleWidth(), m_host.scaleHeight());
+}
+
+void BotaoXP2::layoutContent()
+{
+    mirrorHostValues();
+    m_painter->layoutContent(m_model, true);
+}
+
+void BotaoXP2::Redraw()
+{
+    if (m_model.drawingDelayed)
+        return;
+    mirrorHostValues();
+    m_painter->paintButton(m_model);
+    m_painter->copyToSurface(m_host.surface());
+    m_host.refresh();
+}
+
+} // namespace brimora::button

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace brimora::host {
+
+class PropertyBag;
+
+// The data of a drag-and-drop notification; the controls pass it on to
+// their events without looking inside.
+struct DataObject {
+    std::map<std::int16_t, std::string> formats;
+};
+
+// Windows mouse-button codes and shift-state bits, as hosts deliver them.
+inline constexpr std::int16_t kLeftButton = 1;
+inline constexpr std::int16_t kRightButton = 2;
+inline constexpr std::int16_t kMiddleButton = 4;
+inline constexpr std::int16_t kShiftMask = 1;
+inline constexpr std::int16_t kCtrlMask = 2;
+inline constexpr std::int16_t kAltMask = 4;
+
+// What a host tells the control it holds: lifecycle, input, focus and
+// ambient changes. Every argument is the host's and may be changed by the
+// control's handlers, as with events raised by reference. The host sends no
+// input notification while the control's Enabled is False.
+class HostedControl {
+public:
+    virtual ~HostedControl() = default;
+
+    // Lifecycle.
+    virtual void initNew() = 0;
+    virtual void readProperties(const PropertyBag& bag) = 0;
+    virtual void writeProperties(PropertyBag& bag) = 0;
+    virtual void resize() = 0;
+    virtual void paint() = 0;
+    // Called once before the host lets go of the control (Terminate).
+    virtual void terminate() = 0;
+
+    // Input.
+    virtual void mouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) = 0;
+    virtual void mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y) = 0;
+    virtual void mouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y) = 0;
+    virtual void click() = 0;
+    virtual void dblClick() = 0;
+    virtual void keyDown(std::int16_t& keyCode, std::int16_t& shift) = 0;
+    virtual void keyPress(std::int16_t& keyAscii) = 0;
+    virtual void keyUp(std::int16_t& keyCode, std::int16_t& shift) = 0;
+    // The control's access key, or 13/27 when it stands as the default or
+    // cancel button.
+    virtual void accessKeyPress(std::int16_t& keyAscii) = 0;
+    virtual void gotFocus() {}
+    virtual void lostFocus() {}
+    virtual void ambientChanged(std::string_view name) = 0;
+
+    // Drag and drop on the control's surface.
+    virtual void oleCompleteDrag(std::int32_t& effect) {}
+    virtual void oleDragDrop(DataObject& data, std::int32_t& effect, std::int16_t& button,
+                             std::int16_t& shift, float& x, float& y) {}
+    virtual void oleDragOver(DataObject& data, std::int32_t& effect, std::int16_t& button,
+                             std::int16_t& shift, float& x, float& y, std::int16_t& state) {}
+    virtual void oleGiveFeedback(std::int32_t& effect, bool& defaultCursors) {}
+    virtual void oleSetData(DataObject& data, std::int16_t& dataFormat) {}
+    virtual void oleStartDrag(DataObject& data, std::int32_t& allowedEffects) {}
+
+    // Whether the host may make this control its window's default or
+    // cancel button (and deliver Enter and Esc to it).
+    virtual bool canBeDefault() const { return false; }
+};
+
+} // namespace brimora::host

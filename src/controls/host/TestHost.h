@@ -1,0 +1,256 @@
+#pragma once
+
+#include "controls/host/ControlHost.h"
+#include "controls/host/HostedControl.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimora::host {
+
+// An in-memory screen shared by the test hosts of one test: windows with
+// screen rectangles and shapes in z-order, window properties, timers, the
+// cursor, mouse capture and posted messages. Nothing runs by itself: a
+// test fires timers and handles posted messages when it wants to.
+class TestDesktop {
+public:
+    struct Posted {
+        WindowHandle window;
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+    };
+
+    // A new window above every existing one.
+    WindowHandle createWindow(const Rect& screenRect);
+    void destroyWindow(WindowHandle window);
+    void moveWindow(WindowHandle window, const Rect& screenRect);
+    Rect windowRect(WindowHandle window) const;
+    // A shape in the window's own coordinates; none is the whole rectangle.
+    void setWindowShape(WindowHandle window, std::optional<raster::Region> shape);
+    const std::optional<raster::Region>& windowShape(WindowHandle window) const;
+    void showWindow(WindowHandle window, bool visible);
+    // Puts an existing window above every other.
+    void bringToFront(WindowHandle window);
+    // The topmost visible window whose rectangle and shape hold the point.
+    WindowHandle windowFromPoint(Point screen) const;
+
+    Point cursor() const { return m_cursor; }
+    void setCursor(Point screen) { m_cursor = screen; }
+
+    void setProp(WindowHandle window, std::string_view name, std::int32_t value);
+    std::int32_t prop(WindowHandle window, std::string_view name) const;
+    void removeProp(WindowHandle window, std::string_view name);
+    bool hasProp(WindowHandle window, std::string_view name) const;
+    // Names and values on a window, names in lower case.
+    std::map<std::string, std::int32_t> props(WindowHandle window) const;
+
+    void setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc);
+    void killTimer(WindowHandle window, std::uintptr_t id);
+    bool timerActive(WindowHandle window, std::uintptr_t id) const;
+    int timerInterval(WindowHandle window, std::uintptr_t id) const;
+    std::size_t activeTimerCount() const { return m_timers.size(); }
+    // Every timer due within the next ms milliseconds ticks, in time order;
+    // returns the number of ticks delivered.
+    int advance(int ms);
+
+    void setCapture(WindowHandle window) { m_capture = window; }
+    void releaseCapture(WindowHandle window);
+    WindowHandle capture() const { return m_capture; }
+
+    void post(const Posted& message) { m_posted.push_back(message); }
+    const std::vector<Posted>& posted() const { return m_posted; }
+    void clearPosted() { m_posted.clear(); }
+
+private:
+    struct Window {
+        WindowHandle handle;
+        Rect rect;
+        std::optional<raster::Region> shape;
+        bool visible = true;
+        std::map<std::string, std::int32_t> props;
+    };
+    struct Timer {
+        int interval;
+        std::uint64_t due;
+        TimerProc proc;
+    };
+    Window* find(WindowHandle window);
+    const Window* find(WindowHandle window) const;
+
+    std::vector<Window> m_windows; // bottom to top
+    std::map<std::pair<WindowHandle, std::uintptr_t>, Timer> m_timers;
+    std::vector<Posted> m_posted;
+    Point m_cursor{-10000, -10000};
+    WindowHandle m_capture = 0;
+    WindowHandle m_nextHandle = 0x1000;
+    std::uint64_t m_now = 0;
+};
+
+// A ControlHost in memory. It records what the control asks of it (reports,
+// message boxes, access keys, refreshes) and lets a test drive input the
+// way a window would, including the host's own rules: no input while
+// Enabled is False, a click only after a release over the control, the
+// Windows order of a double click.
+class TestHost : public ControlHost {
+public:
+    // The control's window is created on the desktop at screenRect, above
+    // the container (give 0 for a container of its own).
+    TestHost(TestDesktop& desktop, const Rect& screenRect, WindowHandle container = 0);
+    ~TestHost() override;
+
+    TestDesktop& desktop() { return m_desktop; }
+    // The control that hears this host's notifications (not owned).
+    void attach(HostedControl* control) { m_control = control; }
+
+    // Settings a test may change.
+    void setDesignMode(bool design) { m_design = design; }
+    void setDisplayName(std::string name) { m_displayName = std::move(name); }
+    // These notify the control, as a host does.
+    void changeAmbientBackColor(OleColor color);
+    void changeAmbientDisplayAsDefault(bool value);
+    void changeAmbientFont(const raster::FontDesc& font);
+    void setParentBackColor(OleColor color) { m_parentBackColor = color; }
+    void setMessageAnswer(int answer) { m_messageAnswer = answer; }
+    // Changes the control's size and sends the resize notification.
+    void resizeControl(int width, int height);
+    // Makes the host's mouse-pointer and icon checks fail or pass.
+    void setRefuseMouseIcon(bool refuse) { m_refuseMouseIcon = refuse; }
+
+    // What the control did.
+    const std::vector<std::string>& reports() const { return m_reports; }
+    void clearReports() { m_reports.clear(); }
+    const std::vector<MessageBoxRequest>& messages() const { return m_messages; }
+    void clearMessages() { m_messages.clear(); }
+    int refreshCount() const { return m_refreshCount; }
+    int setWidthCount() const { return m_setWidthCount; }
+    bool captured() const { return m_desktop.capture() == m_window; }
+    const std::optional<raster::Region>& windowRegion() const { return m_desktop.windowShape(m_window); }
+    const raster::Bitmap& surfaceBitmap() const { return *m_surface.bitmap(); }
+
+    // Input, as the window delivers it; each returns false when the host
+    // held it back (control disabled). Positions are client pixels; the
+    // cursor moves there first.
+    bool mouseDown(std::int16_t button, float x, float y, std::int16_t shift = 0);
+    // Releases; sends the click when the release is over the control.
+    bool mouseUp(std::int16_t button, float x, float y, std::int16_t shift = 0);
+    bool mouseMove(std::int16_t button, float x, float y, std::int16_t shift = 0);
+    // Press, release and click at a point.
+    bool click(std::int16_t button, float x, float y);
+    // Press, release, click, double click, release.
+    bool doubleClick(float x, float y);
+    bool keyDown(std::int16_t keyCode, std::int16_t shift = 0);
+    bool keyPress(std::int16_t keyAscii);
+    bool keyUp(std::int16_t keyCode, std::int16_t shift = 0);
+    // Alt+character: delivered when the character is one of the access keys
+    // (without regard to case).
+    bool pressAccessKey(char character);
+    // Enter / Esc on the window: delivered when this host treats the
+    // control as its default / cancel button.
+    void setDefaultButton(bool isDefault) { m_default = isDefault; }
+    void setCancelButton(bool isCancel) { m_cancel = isCancel; }
+    bool pressEnter();
+    bool pressEscape();
+    bool giveFocus();
+
+    // ControlHost.
+    WindowHandle window() const override { return m_window; }
+    WindowHandle containerWindow() const override { return m_container; }
+    bool designMode() const override { return m_design; }
+    std::string displayName() const override { return m_displayName; }
+    OleColor ambientBackColor() const override { return m_ambientBackColor; }
+    bool ambientDisplayAsDefault() const override { return m_ambientDisplayAsDefault; }
+    raster::FontDesc ambientFont() const override { return m_ambientFont; }
+    OleColor parentBackColor() const override { return m_parentBackColor; }
+    int scaleWidth() const override;
+    int scaleHeight() const override;
+    raster::DeviceContext& surface() override { return m_surface; }
+    void refresh() override { ++m_refreshCount; }
+    void setWindowRegion(std::optional<raster::Region> region) override;
+    void setWidth(int pixels) override;
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    raster::FontDesc font() const override { return m_font; }
+    void setFont(const raster::FontDesc& font) override { m_font = font; }
+    OleColor foreColor() const override { return m_foreColor; }
+    void setForeColor(OleColor color) override { m_foreColor = color; }
+    std::int16_t mousePointer() const override { return m_mousePointer; }
+    void setMousePointer(std::int16_t code) override;
+    PicturePtr mouseIcon() const override { return m_mouseIcon; }
+    void setMouseIcon(PicturePtr icon) override;
+    std::string accessKeys() const override { return m_accessKeys; }
+    void setAccessKeys(const std::string& keys) override { m_accessKeys = keys; }
+    void propertyChanged(std::string_view key) override { m_reports.emplace_back(key); }
+    void setCapture() override { m_desktop.setCapture(m_window); }
+    void releaseCapture() override { m_desktop.releaseCapture(m_window); }
+    void setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc) override
+    {
+        m_desktop.setTimer(window, id, intervalMs, std::move(proc));
+    }
+    void killTimer(WindowHandle window, std::uintptr_t id) override { m_desktop.killTimer(window, id); }
+    void setWindowProp(WindowHandle window, std::string_view name, std::int32_t value) override
+    {
+        m_desktop.setProp(window, name, value);
+    }
+    std::int32_t windowProp(WindowHandle window, std::string_view name) const override
+    {
+        return m_desktop.prop(window, name);
+    }
+    void removeWindowProp(WindowHandle window, std::string_view name) override
+    {
+        m_desktop.removeProp(window, name);
+    }
+    Point cursorPos() const override { return m_desktop.cursor(); }
+    WindowHandle windowFromPoint(Point screen) const override { return m_desktop.windowFromPoint(screen); }
+    Point screenToClient(Point screen) const override;
+    void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) override
+    {
+        m_desktop.post({window, message, wParam, lParam});
+    }
+    int messageBox(const MessageBoxRequest& request) override;
+
+private:
+    void moveCursorTo(float x, float y);
+    bool inside(float x, float y) const;
+
+    TestDesktop& m_desktop;
+    WindowHandle m_window = 0;
+    WindowHandle m_container = 0;
+    bool m_ownsContainer = false;
+    HostedControl* m_control = nullptr;
+    raster::DeviceContext m_surface;
+
+    bool m_design = false;
+    std::string m_displayName = "BotaoXP21";
+    OleColor m_ambientBackColor = 0x00FFFFFF;
+    bool m_ambientDisplayAsDefault = false;
+    raster::FontDesc m_ambientFont;
+    OleColor m_parentBackColor = kSysButtonFace;
+    int m_messageAnswer = 1;
+    bool m_refuseMouseIcon = false;
+    bool m_default = false;
+    bool m_cancel = false;
+    bool m_pressedHere = false;
+    bool m_afterDoubleClick = false;
+
+    bool m_enabled = true;
+    raster::FontDesc m_font;
+    OleColor m_foreColor = kSysButtonText;
+    std::int16_t m_mousePointer = 0;
+    PicturePtr m_mouseIcon;
+    std::string m_accessKeys;
+
+    std::vector<std::string> m_reports;
+    std::vector<MessageBoxRequest> m_messages;
+    int m_refreshCount = 0;
+    int m_setWidthCount = 0;
+};
+
+// Pointer codes a host knows: 0 to 15 and 99 (custom).
+bool isKnownMousePointer(std::int16_t code);
+
+} // namespace brimora::host
