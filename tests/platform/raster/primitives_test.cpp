@@ -1,0 +1,296 @@
+#include "RasterTestSupport.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace brimora::raster {
+namespace {
+
+using test::Canvas;
+using test::picture;
+
+constexpr RgbColor kWhite = 0xFFFFFF;
+constexpr RgbColor kRed = 0x0000FF;
+constexpr RgbColor kBlue = 0xFF0000;
+
+TEST(FillRect, CoversLeftAndTopButNotRightAndBottom)
+{
+    Canvas c(8, 6);
+    c.dc.fillRect(Rect{2, 1, 5, 4}, kRed);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 8, 6),
+              "........\n"
+              "..###...\n"
+              "..###...\n"
+              "..###...\n"
+              "........\n"
+              "........\n");
+    test::keepImageOnFailure(*c.bitmap, "fillrect");
+}
+
+TEST(FillRect, EmptyAndOutsideBoxesPaintNothingAndHugeOnesAreClipped)
+{
+    Canvas c(4, 4);
+    c.dc.fillRect(Rect{2, 2, 2, 4}, kRed); // zero width
+    c.dc.fillRect(Rect{3, 1, 1, 3}, kRed); // inverted
+    c.dc.fillRect(Rect{10, 10, 20, 20}, kRed);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "....\n....\n....\n....\n");
+    c.dc.fillRect(Rect{-100, -100, 100, 2}, kRed);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "####\n####\n....\n....\n");
+}
+
+TEST(Rectangle, OutlineWithPenOnOuterRingAndInteriorWithBrush)
+{
+    Canvas c(7, 6);
+    c.dc.selectPen(Pen::solid(kRed));
+    c.dc.selectBrush(Brush::solid(kBlue));
+    c.dc.rectangle(1, 1, 6, 5);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 7, 6),
+              ".......\n"
+              ".#####.\n"
+              ".#...#.\n"
+              ".#...#.\n"
+              ".#####.\n"
+              ".......\n");
+    EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 7, 6),
+              ".......\n"
+              ".......\n"
+              "..###..\n"
+              "..###..\n"
+              ".......\n"
+              ".......\n");
+    test::keepImageOnFailure(*c.bitmap, "rectangle");
+}
+
+TEST(Rectangle, OnePixelHighBoxIsAHorizontalLineInTheFillColour)
+{
+    // What the button's FillBox relies on: the pen in the fill colour, a
+    // box one row high.
+    Canvas c(6, 3);
+    c.dc.selectPen(Pen::solid(kRed));
+    c.dc.selectBrush(Brush::solid(kRed));
+    c.dc.rectangle(1, 1, 5, 2);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 6, 3), "......\n.####.\n......\n");
+}
+
+TEST(Rectangle, NullPenFillsOnePixelLessOnRightAndBottom)
+{
+    Canvas c(5, 5);
+    c.dc.selectPen(Pen::null());
+    c.dc.selectBrush(Brush::solid(kBlue));
+    c.dc.rectangle(0, 0, 4, 4);
+    EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 5, 5), "###..\n###..\n###..\n.....\n.....\n");
+}
+
+// Pixels painted by one lineTo from `from` to `to` on a 12 x 12 surface.
+std::set<std::pair<int, int>> linePixels(Point from, Point to)
+{
+    Canvas c(12, 12);
+    c.dc.selectPen(Pen::solid(kRed));
+    c.dc.moveTo(from.x, from.y);
+    c.dc.lineTo(to.x, to.y);
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            if (c.at(x, y) == kRed)
+                out.insert({x, y});
+    EXPECT_EQ(c.dc.currentPosition(), to);
+    return out;
+}
+
+TEST(Lines, LeaveOutTheirEndPointInEveryDirection)
+{
+    struct Case {
+        Point from, to;
+        std::set<std::pair<int, int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},           // right
+        {{6, 3}, {2, 3}, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}},           // left
+        {{4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},                   // down
+        {{4, 4}, {4, 1}, {{4, 4}, {4, 3}, {4, 2}}},                   // up
+        {{1, 1}, {5, 5}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},           // 45 degrees down right
+        {{5, 5}, {1, 1}, {{5, 5}, {4, 4}, {3, 3}, {2, 2}}},           // up left
+        {{1, 5}, {4, 2}, {{1, 5}, {2, 4}, {3, 3}}},                   // up right
+        {{8, 2}, {5, 5}, {{8, 2}, {7, 3}, {6, 4}}},                   // down left
+        {{3, 3}, {3, 3}, {}},                                         // a point: nothing
+        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},           // halves stay on the start side
+        {{0, 0}, {6, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linePixels(c.from, c.to), c.expected)
+            << "line (" << c.from.x << "," << c.from.y << ")-(" << c.to.x << "," << c.to.y << ")";
+}
+
+TEST(Lines, PolylinePaintsEveryInnerVertexAndLeavesOutTheLastPoint)
+{
+    Canvas c(6, 6);
+    c.dc.selectPen(Pen::solid(kRed));
+    c.dc.moveTo(5, 5);
+    const Point pts[] = {{1, 4}, {1, 1}, {4, 1}, {4, 4}};
+    c.dc.polyline(pts);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 6, 6),
+              "......\n"
+              ".####.\n"
+              ".#..#.\n"
+              ".#..#.\n"
+              ".#....\n" // the first point is painted, the last (4, 4) is not
+              "......\n");
+    EXPECT_EQ(c.dc.currentPosition(), (Point{5, 5})); // polyline keeps it
+}
+
+TEST(Lines, NullPenDrawsNothingAndWidePenPaintsSquares)
+{
+    Canvas c(8, 8);
+    c.dc.selectPen(Pen::null());
+    c.dc.moveTo(0, 0);
+    c.dc.lineTo(7, 0);
+    EXPECT_EQ(picture(*c.bitmap, 0, 0, 0, 8, 1), "........\n");
+
+    c.dc.selectPen(Pen::solid(kRed, 2));
+    c.dc.moveTo(2, 4);
+    c.dc.lineTo(5, 4);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 2, 8, 6),
+              "........\n"
+              ".####...\n"
+              ".####...\n"
+              "........\n");
+}
+
+TEST(Pixels, SetAndGetHonourSurfaceAndClip)
+{
+    Canvas c(4, 4);
+    EXPECT_EQ(c.dc.setPixel(1, 2, kRed), kRed);
+    EXPECT_EQ(c.dc.getPixel(1, 2), kRed);
+    EXPECT_EQ(c.dc.setPixel(4, 0, kRed), kInvalidColor);
+    EXPECT_EQ(c.dc.getPixel(-1, 0), kInvalidColor);
+    c.dc.selectClipRegion(Region::rect(0, 0, 2, 2));
+    EXPECT_EQ(c.dc.setPixel(3, 3, kRed), kInvalidColor);
+    EXPECT_EQ(c.at(3, 3), kWhite);
+    EXPECT_EQ(c.dc.getPixel(1, 2), kInvalidColor);
+    EXPECT_EQ(c.dc.setPixel(1, 1, 0xAB123456u), 0x123456u); // the top byte is not a colour
+    c.dc.removeClipRegion();
+    EXPECT_EQ(c.dc.getPixel(1, 2), kRed);
+}
+
+TEST(Clip, EveryPrimitiveStaysInsideTheClipRegion)
+{
+    Canvas c(10, 10);
+    const Region clip = Region::ellipse(0, 0, 11, 11);
+    c.dc.selectClipRegion(clip);
+    c.dc.selectPen(Pen::solid(kRed));
+    c.dc.selectBrush(Brush::solid(kRed));
+    c.dc.fillRect(Rect{0, 0, 10, 10}, kRed);
+    c.dc.rectangle(0, 0, 10, 10);
+    c.dc.moveTo(0, 0);
+    c.dc.lineTo(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(c.at(x, y) == kRed, clip.contains(x, y)) << x << "," << y;
+    test::keepImageOnFailure(*c.bitmap, "clip");
+}
+
+TEST(Ellipse, StaysInItsBoxIsSymmetricAndOutlinesWithThePenWidth)
+{
+    for (int penWidth : {1, 2}) {
+        Canvas c(14, 10);
+        c.dc.selectPen(Pen::solid(kRed, penWidth));
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.ellipse(1, 1, 13, 9); // 12 x 8 box
+        const Bitmap& b = *c.bitmap;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const bool inBox = x >= 1 && x < 13 && y >= 1 && y < 9;
+                if (!inBox)
+                    EXPECT_EQ(b.pixel(x, y), kWhite) << x << "," << y;
+                // Mirror images across both axes of the box.
+                EXPECT_EQ(b.pixel(x, y), b.pixel(13 - x, y)) << x << "," << y;
+                EXPECT_EQ(b.pixel(x, y), b.pixel(x, 9 - y)) << x << "," << y;
+            }
+        // The box's edges are touched in the middle, by the pen.
+        EXPECT_EQ(b.pixel(1, 4), kRed);
+        EXPECT_EQ(b.pixel(12, 5), kRed);
+        EXPECT_EQ(b.pixel(6, 1), kRed);
+        EXPECT_EQ(b.pixel(7, 8), kRed);
+        // Along the middle row, the outline is exactly the pen width thick.
+        EXPECT_EQ(b.pixel(1 + penWidth - 1, 4), kRed);
+        EXPECT_EQ(b.pixel(1 + penWidth, 4), kBlue);
+        EXPECT_EQ(b.pixel(6, 4), kBlue);
+        // Corners of the box are outside the ellipse.
+        EXPECT_EQ(b.pixel(1, 1), kWhite);
+        EXPECT_EQ(b.pixel(12, 8), kWhite);
+        test::keepImageOnFailure(b, "ellipse" + std::to_string(penWidth));
+    }
+}
+
+TEST(Ellipse, OneWideOutlineIsAClosedCurve)
+{
+    // Every outline pixel has a neighbour (8-connectivity) on both sides:
+    // no gaps where the curve turns.
+    Canvas c(40, 22);
+    c.dc.selectPen(Pen::solid(kRed));
+    c.dc.selectBrush(Brush::null());
+    c.dc.ellipse(0, 0, 40, 22);
+    int outline = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 40; ++x) {
+            if (c.at(x, y) != kRed)
+                continue;
+            ++outline;
+            int neighbours = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx || dy) && c.bitmap->contains(x + dx, y + dy) && c.at(x + dx, y + dy) == kRed)
+                        ++neighbours;
+            EXPECT_GE(neighbours, 2) << x << "," << y;
+        }
+    EXPECT_GT(outline, 80);
+    // The inside stays as it was with the null brush.
+    EXPECT_EQ(c.at(20, 11), kWhite);
+    test::keepImageOnFailure(*c.bitmap, "ellipse_outline");
+}
+
+TEST(Tools, SelectingHandsBackWhatItReplaces)
+{
+    DeviceContext dc;
+    EXPECT_EQ(dc.bitmap()->width(), 1); // the stock 1 x 1 monochrome bitmap
+    EXPECT_TRUE(dc.bitmap()->isMono());
+    EXPECT_EQ(dc.pen(), Pen::solid(0));
+    EXPECT_EQ(dc.brush(), Brush::solid(kWhite));
+    EXPECT_EQ(dc.bkMode(), BackgroundMode::Opaque);
+
+    const Pen saved = dc.selectPen(Pen::solid(kRed, 2));
+    EXPECT_EQ(saved, Pen::solid(0));
+    EXPECT_EQ(dc.selectPen(saved), Pen::solid(kRed, 2));
+    const Brush savedBrush = dc.selectBrush(Brush::solid(kBlue));
+    EXPECT_EQ(dc.selectBrush(savedBrush), Brush::solid(kBlue));
+
+    auto bmp = Bitmap::create(3, 3);
+    auto stock = dc.selectBitmap(bmp);
+    EXPECT_TRUE(stock->isMono());
+    EXPECT_EQ(dc.selectBitmap(stock), bmp);
+
+    const Font font(LogicalFont{"DejaVu Sans", -13, 700});
+    const Font savedFont = dc.selectFont(font);
+    EXPECT_EQ(dc.font(), font);
+    EXPECT_EQ(dc.selectFont(savedFont), font);
+    EXPECT_EQ(dc.setTextColor(kRed), 0u);
+    EXPECT_EQ(dc.setBkColor(kBlue), kWhite);
+    EXPECT_EQ(dc.setBkMode(BackgroundMode::Transparent), BackgroundMode::Opaque);
+}
+
+TEST(Monochrome, PenAndBrushColoursBecomeTheNearerOfBlackAndWhite)
+{
+    Canvas c(4, 1, 0, PixelFormat::Mono1);
+    c.dc.setPixel(0, 0, rgb(200, 200, 200));
+    c.dc.setPixel(1, 0, rgb(100, 100, 100));
+    c.dc.fillRect(Rect{2, 0, 3, 1}, kWhite);
+    c.dc.fillRect(Rect{3, 0, 4, 1}, kRed);
+    EXPECT_TRUE(c.bitmap->bit(0, 0));
+    EXPECT_FALSE(c.bitmap->bit(1, 0));
+    EXPECT_TRUE(c.bitmap->bit(2, 0));
+    EXPECT_FALSE(c.bitmap->bit(3, 0));
+}
+
+} // namespace
+} // namespace brimora::raster
