@@ -290,8 +290,12 @@ std::string formatStandard(double value, const NumberLocale& locale)
 std::string formatAmount(Currency amount, const NumberLocale& locale)
 {
     std::string text = amount.toString();
-    if (const auto point = text.find('.'); point != std::string::npos)
+    const auto point = text.find('.');
+    if (point != std::string::npos) {
+        while (text.size() - point - 1 < 2)
+            text += '0';
         text.replace(point, 1, locale.decimal);
+    }
     return text;
 }
 

@@ -38,7 +38,7 @@ std::optional<Currency> parseLocaleCurrency(std::string_view text, const NumberL
 std::string formatStandard(double value, const NumberLocale& locale);
 
 // An amount written with the locale's decimal separator and no grouping,
-// four decimals at most ("12,5" under pt_BR), for messages.
+// two to four decimals ("12,50", "0,1234" under pt_BR), for messages.
 std::string formatAmount(Currency amount, const NumberLocale& locale);
 
 } // namespace brimora::converter

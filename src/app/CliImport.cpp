@@ -1,0 +1,143 @@
+#include "app/Cli.h"
+#include "app/TerminalProgress.h"
+
+#include "converter/ImportRun.h"
+#include "converter/Settings.h"
+
+#include <cstdio>
+
+namespace brimora::app {
+
+namespace {
+
+constexpr const char* kImportHelp =
+    "Usage: brimora import [-C DIR] [--products FILE] [--components FILE] [--adjust PERCENT]\n"
+    "                      [--wipe] [--windows-program] [--dry-run]\n"
+    "\n"
+    "One import run: each named list is read and its records are inserted into, or\n"
+    "update by code, the table Produtos of \"Brimora.mdb\"; the database is then\n"
+    "compacted and the paths and the adjustment are remembered in the settings file.\n"
+    "\n"
+    "  -C DIR              run as if started in DIR (where Brimora.mdb is looked up;\n"
+    "                      relative list paths are taken from there too)\n"
+    "  --products FILE     import this product price list (13 lines per record)\n"
+    "  --components FILE   import this component price list (4 lines per record)\n"
+    "  --adjust PERCENT    raise (or, negative, lower) component prices by PERCENT,\n"
+    "                      written as your locale writes numbers (\"2,5\" under pt_BR);\n"
+    "                      default 0\n"
+    "  --wipe              empty the table Produtos first (\"Zerar informações já\n"
+    "                      existentes\"); a copy is kept as Brimora.bak.mdb\n"
+    "  --windows-program   lines 9 and 10 of a product record are the concentrated\n"
+    "                      price and the diluted cost (\"Programa Windows\")\n"
+    "  --dry-run           do the whole run and report it, then undo it: nothing is\n"
+    "                      written (no settings, no backup, no compaction)\n"
+    "  --help              show this help\n"
+    "\n"
+    "At least one list must be named. Exit status: 0 success, 1 refused by a check\n"
+    "or bad usage, 2 the run finished with errors.\n";
+
+class CliReporter : public converter::ImportReporter {
+public:
+    void message(converter::MessageIcon icon, std::string_view text) override
+    {
+        m_progress.clear();
+        std::FILE* out = icon == converter::MessageIcon::Critical ? stderr : stdout;
+        std::fprintf(out, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fflush(out);
+    }
+    void listStarted(std::string_view) override { m_progress.restart(); }
+    void progress(std::int64_t counter) override { m_progress.show(counter); }
+    void runFinished() override { m_progress.clear(); }
+
+private:
+    TerminalProgress m_progress{"Lendo registro"};
+};
+
+std::string plural(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void printSummary(const converter::ImportResult& result)
+{
+    const bool dry = result.dryRun;
+    if (dry)
+        std::printf("Simulação (--dry-run): nada foi alterado.\n");
+    if (result.upgraded)
+        std::printf("Tabela Produtos atualizada: Codigo agora é texto com o índice único Id_codigo.\n");
+    if (result.backup)
+        std::printf("Cópia de segurança antes de zerar a tabela: %s\n", result.backup->c_str());
+    if (result.wiped)
+        std::printf("Tabela Produtos %s: %s.\n", dry ? "seria zerada" : "zerada",
+                    plural(result.wipedRows, "registro apagado", "registros apagados").c_str());
+    const struct {
+        const char* label;
+        const converter::ListSummary* list;
+    } lists[] = {{"Produtos", &result.products}, {"Componentes", &result.components}};
+    for (const auto& l : lists) {
+        if (!l.list->requested)
+            continue;
+        std::printf("%s (%s): %s lidos, %s inseridos, %s atualizados, %s não gravados\n", l.label,
+                    l.list->path.c_str(), std::to_string(l.list->read).c_str(),
+                    std::to_string(l.list->inserted).c_str(), std::to_string(l.list->updated).c_str(),
+                    std::to_string(l.list->notStored).c_str());
+    }
+    if (!dry)
+        std::printf("Banco de dados %s.\n", result.compacted ? "compactado" : "não compactado");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runImportCommand(int argc, char** argv)
+{
+    CommandLine line("import", {"--wipe", "--windows-program", "--dry-run", "--help"},
+                     {"-C", "--products", "--components", "--adjust"});
+    if (!line.parse(argc, argv))
+        return kExitRefused;
+    if (line.has("--help")) {
+        std::fputs(kImportHelp, stdout);
+        return kExitSuccess;
+    }
+    const auto products = line.value("--products");
+    const auto components = line.value("--components");
+    if (!products && !components)
+        return usageError("import", "name at least one list (--products FILE or --components FILE)");
+    const auto directory = line.directory();
+    if (!directory)
+        return kExitRefused;
+
+    converter::ProfileSettingsStore settings;
+    // A list that is not named keeps the path the settings remember, as the
+    // window's unticked box keeps its text.
+    const converter::ConverterSettings stored = converter::loadSettings(settings);
+    auto boxText = [&](const std::optional<std::string>& named, const std::string& remembered) {
+        if (!named)
+            return remembered;
+        if (named->empty())
+            return std::string();
+        return (*directory / *named).lexically_normal().string();
+    };
+
+    converter::ImportRequest request;
+    request.directory = *directory;
+    request.produtos = boxText(products, stored.produtos);
+    request.componentes = boxText(components, stored.componentes);
+    request.ckProd = products.has_value();
+    request.ckComp = components.has_value();
+    request.ckApagar = line.has("--wipe");
+    request.ckWindows = line.has("--windows-program");
+    request.reajuste = line.value("--adjust").value_or("0");
+    request.locale = converter::NumberLocale::fromEnvironment();
+    request.dryRun = line.has("--dry-run");
+    request.settings = request.dryRun ? nullptr : &settings;
+
+    CliReporter reporter;
+    const converter::ImportResult result = converter::runImport(request, reporter);
+    if (result.outcome == converter::ImportResult::Outcome::Refused)
+        return kExitRefused;
+    printSummary(result);
+    return result.outcome == converter::ImportResult::Outcome::Succeeded ? kExitSuccess : kExitWithErrors;
+}
+
+} // namespace brimora::app

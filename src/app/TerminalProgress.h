@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace brimora::app {
+
+// "Lendo registro 1234" on standard error while it is a terminal, redrawn at
+// most a few times a second; nothing at all otherwise.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(std::string label);
+
+    void restart();
+    void show(std::int64_t counter);
+    void clear();
+
+private:
+    std::string m_label;
+    bool m_enabled = false;
+    bool m_shown = false;
+    std::chrono::steady_clock::time_point m_next{};
+    std::int64_t m_calls = 0;
+};
+
+} // namespace brimora::app
