@@ -1,0 +1,257 @@
+#include "platform/profile/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+namespace brimora::profile {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "brimora-profile-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+const char* const kSettings = "; Kelvanto\r\n"
+                              "[Tintas]\r\n"
+                              "Arquivo Brimora=C:\\Listas\\produtos.txt\r\n"
+                              "\r\n"
+                              "[ reajuste ]\r\n"
+                              "  ARQUIVO BRIMORA  =  2,5  \r\n"
+                              "[CKTintas]\r\n"
+                              "Outra=1\r\n"
+                              "[Aspas]\r\n"
+                              "Arquivo Brimora=\"com aspas\"\r\n"
+                              "[Vazio]\r\n"
+                              "Arquivo Brimora=\r\n";
+
+TEST(ProfileRead, FindsSectionAndKeyWithoutRegardToCaseOrGivesTheDefault)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    writeBytes(file, kSettings);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Tintas", "Arquivo Brimora", "C:\\Listas\\produtos.txt"},
+        {"TINTAS", "arquivo brimora", "C:\\Listas\\produtos.txt"},
+        {"Reajuste", "Arquivo Brimora", "2,5"},
+        {"CKTintas", "Arquivo Brimora", "padrão"},   // section without the key
+        {"CKWindows", "Arquivo Brimora", "padrão"},  // no section
+        {"Aspas", "Arquivo Brimora", "com aspas"},
+        {"Vazio", "Arquivo Brimora", ""},
+        {"Tintas", "Outra", "padrão"},  // key of another section
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readProfileString(c.section, c.key, "padrão", 100, file), c.expected)
+            << c.section << " / " << c.key;
+
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, dir / "nada.ini"), "0");
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, dir.path()), "0");
+}
+
+TEST(ProfileRead, GivesBackAtMostSizeMinusOneCharacters)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    const std::string longPath = "/home/maria/" + std::string(150, 'p') + ".txt";
+    const std::string accented = std::string(98, 'a') + "çã";
+    ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", longPath, file));
+    ASSERT_TRUE(writeProfileString("TintasComp", "Arquivo Brimora", accented, file));
+
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 100, file), longPath.substr(0, 99));
+    EXPECT_NE(bytesOf(file).find(longPath), std::string::npos) << "stored whole";
+    // 99 characters, the last one whole although it takes two bytes.
+    EXPECT_EQ(readProfileString("TintasComp", "Arquivo Brimora", "", 100, file), std::string(98, 'a') + "ç");
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 5, file), "/hom");
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 1, file), "");
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 0, file), "");
+    EXPECT_EQ(readProfileString("Nada", "Arquivo Brimora", std::string(120, 'd'), 100, file), std::string(99, 'd'));
+}
+
+TEST(ProfileRead, ACorruptFileReadsAsDefaults)
+{
+    TempDir dir;
+    std::string binary;
+    for (int i = 0; i < 3000; ++i)
+        binary.push_back(static_cast<char>((i * 131) & 0xff));
+    const std::string cases[] = {
+        std::string(4096, '\0'),
+        binary,
+        "Arquivo Brimora=sem seção\n",
+        std::string("[Tintas\0]\nArquivo Brimora=x\n", 28),
+        "[Tintas]\nArquivo Brimora",
+        "[[[[]]]]\n=\n==\n[",
+    };
+    for (const std::string& bytes : cases) {
+        const fs::path file = dir / "Kelvanto.ini";
+        writeBytes(file, bytes);
+        EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, file), "0");
+    }
+
+    // A NUL inside a value ends it, as it ends a C string.
+    const fs::path file = dir / "nul.ini";
+    writeBytes(file, std::string("[Tintas]\nArquivo Brimora=ab\0cd\n", 32));
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, file), "ab");
+}
+
+TEST(ProfileWrite, CreatesFolderFileAndSectionThenKeepsEveryOtherLine)
+{
+    TempDir dir;
+    const fs::path file = dir / "config" / "sub" / "Kelvanto.ini";
+    ASSERT_TRUE(writeProfileString("CKTintas", "Arquivo Brimora", "1", file));
+    EXPECT_EQ(bytesOf(file), "[CKTintas]\nArquivo Brimora=1\n");
+
+    ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "/dados/produtos.txt", file));
+    ASSERT_TRUE(writeProfileString("cktintas", "ARQUIVO BRIMORA", "0", file));
+    EXPECT_EQ(bytesOf(file), "[CKTintas]\nARQUIVO BRIMORA=0\n[Tintas]\nArquivo Brimora=/dados/produtos.txt\n");
+    EXPECT_EQ(readProfileString("CKTintas", "Arquivo Brimora", "", 100, file), "0");
+}
+
+TEST(ProfileWrite, ChangesOnlyItsOwnLineInAnExistingFile)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    writeBytes(file, kSettings);
+
+    ASSERT_TRUE(writeProfileString("Reajuste", "Arquivo Brimora", "10", file));
+    std::string expected = kSettings;
+    expected.replace(expected.find("  ARQUIVO BRIMORA  =  2,5  "), 27, "Arquivo Brimora=10");
+    EXPECT_EQ(bytesOf(file), expected);
+
+    // A new key goes at the end of its section, before the blank lines and
+    // the next section; line ends follow the file's own.
+    ASSERT_TRUE(writeProfileString("Tintas", "Nova", "sim", file));
+    expected.insert(expected.find("\r\n\r\n[ reajuste ]") + 2, "Nova=sim\r\n");
+    EXPECT_EQ(bytesOf(file), expected);
+
+    ASSERT_TRUE(writeProfileString("CKWindows", "Arquivo Brimora", "1", file));
+    expected += "[CKWindows]\r\nArquivo Brimora=1\r\n";
+    EXPECT_EQ(bytesOf(file), expected);
+    EXPECT_EQ(readProfileString("Reajuste", "Arquivo Brimora", "", 100, file), "10");
+    EXPECT_EQ(readProfileString("Tintas", "Nova", "", 100, file), "sim");
+}
+
+TEST(ProfileWrite, RefusesWhatItCannotStoreAndLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    writeBytes(file, kSettings);
+    struct Case {
+        const char* name;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"line break in value", "Tintas", "Arquivo Brimora", "a\n[Injetada]\nx=1"},
+        {"carriage return", "Tintas", "Arquivo Brimora", "a\rb"},
+        {"NUL", "Tintas", "Arquivo Brimora", std::string("a\0b", 3)},
+        {"bracket in section", "Tin]tas", "Arquivo Brimora", "x"},
+        {"equals in key", "Tintas", "a=b", "x"},
+        {"empty key", "Tintas", "", "x"},
+        {"empty section", "", "Arquivo Brimora", "x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(writeProfileString(c.section, c.key, c.value, file)) << c.name;
+        EXPECT_EQ(bytesOf(file), kSettings) << c.name;
+    }
+
+    // Folder in the way of the file, and a file in the way of the folder.
+    fs::create_directory(dir / "pasta.ini");
+    EXPECT_FALSE(writeProfileString("Tintas", "Arquivo Brimora", "x", dir / "pasta.ini"));
+    EXPECT_TRUE(fs::is_directory(dir / "pasta.ini"));
+    EXPECT_FALSE(writeProfileString("Tintas", "Arquivo Brimora", "x", file / "Kelvanto.ini"));
+    EXPECT_EQ(bytesOf(file), kSettings);
+
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2);
+}
+
+TEST(ProfileWrite, WritesOverACorruptFileWithoutLosingIt)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    const std::string junk("\x01\x02\0\xff lixo", 9);
+    writeBytes(file, junk);
+    ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "ok", file));
+    EXPECT_EQ(bytesOf(file), junk + "\n[Tintas]\nArquivo Brimora=ok\n");
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 100, file), "ok");
+}
+
+TEST(ProfileFile, LivesInTheUsersConfigFolder)
+{
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/tmp/xdg-teste");
+        EXPECT_EQ(settingsFilePath(), fs::path("/tmp/xdg-teste/Kelvanto.ini"));
+    }
+    ScopedEnv home("HOME", "/home/maria");
+    for (const char* unset : {static_cast<const char*>(nullptr), "", "relativo"}) {
+        ScopedEnv config("XDG_CONFIG_HOME", unset);
+        EXPECT_EQ(settingsFilePath(), fs::path("/home/maria/.config/Kelvanto.ini"));
+    }
+
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", (dir / "cfg").c_str());
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "vazio"), "vazio");
+    ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "/listas/produtos.txt"));
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "vazio"), "/listas/produtos.txt");
+    EXPECT_TRUE(fs::exists(dir / "cfg" / "Kelvanto.ini"));
+}
+
+} // namespace
+} // namespace brimora::profile
