@@ -1,0 +1,245 @@
+#include "RasterTestSupport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace brimora::raster {
+namespace {
+
+using test::Canvas;
+
+constexpr RgbColor kWhite = 0xFFFFFF;
+constexpr RgbColor kMagenta = rgb(255, 0, 255);
+
+// The operation's result computed bit by bit from its index byte.
+RgbColor truth(std::uint8_t index, RgbColor p, RgbColor s, RgbColor d)
+{
+    RgbColor out = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+        const int k = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+        out |= static_cast<RgbColor>((index >> k) & 1) << bit;
+    }
+    return out;
+}
+
+const std::vector<RgbColor> kSourceColors = {0x000000, 0xFFFFFF, 0x123456, 0xA5C3F0, 0x0F0F0F, 0xFF00FF};
+const std::vector<RgbColor> kDestColors = {0xFFFFFF, 0x000000, 0x3C5A78, 0x5AA55A, 0xF0F0F0, 0x00FF00};
+
+TEST(RasterOps, EveryOneOfTheTwoHundredFiftySixOperationsFollowsItsIndexByte)
+{
+    const RgbColor pattern = 0x6699CC;
+    auto source = Bitmap::create(6, 1);
+    for (int x = 0; x < 6; ++x)
+        source->setPixel(x, 0, kSourceColors[x]);
+    DeviceContext src(source);
+    for (int index = 0; index < 256; ++index) {
+        Canvas dst(6, 1);
+        for (int x = 0; x < 6; ++x)
+            dst.bitmap->setPixel(x, 0, kDestColors[x]);
+        dst.dc.selectBrush(Brush::solid(pattern));
+        const std::uint32_t code = static_cast<std::uint32_t>(index) << 16;
+        ASSERT_TRUE(dst.dc.bitBlt(0, 0, 6, 1, src, 0, 0, code));
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(dst.at(x, 0), truth(static_cast<std::uint8_t>(index), pattern, kSourceColors[x], kDestColors[x]))
+                << "index 0x" << std::hex << index << " pixel " << std::dec << x;
+    }
+}
+
+TEST(RasterOps, NamedOperationsDoWhatTheirNamesSay)
+{
+    struct Case {
+        std::uint32_t code;
+        RgbColor (*expected)(RgbColor p, RgbColor s, RgbColor d);
+    };
+    const Case cases[] = {
+        {rop::SrcCopy, [](RgbColor, RgbColor s, RgbColor) { return s; }},
+        {rop::SrcAnd, [](RgbColor, RgbColor s, RgbColor d) { return s & d; }},
+        {rop::SrcPaint, [](RgbColor, RgbColor s, RgbColor d) { return s | d; }},
+        {rop::DstAndNotSrc, [](RgbColor, RgbColor s, RgbColor d) { return d & ~s & 0xFFFFFFu; }},
+        {rop::PatMaskSrc, [](RgbColor p, RgbColor s, RgbColor d) { return ((d & s) | (p & ~s)) & 0xFFFFFFu; }},
+        {rop::SrcInvert, [](RgbColor, RgbColor s, RgbColor d) { return s ^ d; }},
+        {rop::PatInvert, [](RgbColor p, RgbColor, RgbColor d) { return p ^ d; }},
+        {rop::NotSrcCopy, [](RgbColor, RgbColor s, RgbColor) { return ~s & 0xFFFFFFu; }},
+        {rop::DstInvert, [](RgbColor, RgbColor, RgbColor d) { return ~d & 0xFFFFFFu; }},
+        {rop::PatCopy, [](RgbColor p, RgbColor, RgbColor) { return p; }},
+        {rop::Blackness, [](RgbColor, RgbColor, RgbColor) { return RgbColor{0}; }},
+        {rop::Whiteness, [](RgbColor, RgbColor, RgbColor) { return RgbColor{0xFFFFFF}; }},
+    };
+    const RgbColor pattern = 0x808080;
+    auto source = Bitmap::create(6, 1);
+    for (int x = 0; x < 6; ++x)
+        source->setPixel(x, 0, kSourceColors[x]);
+    DeviceContext src(source);
+    for (const Case& c : cases) {
+        Canvas dst(6, 1);
+        for (int x = 0; x < 6; ++x)
+            dst.bitmap->setPixel(x, 0, kDestColors[x]);
+        dst.dc.selectBrush(Brush::solid(pattern));
+        dst.dc.bitBlt(0, 0, 6, 1, src, 0, 0, c.code);
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(dst.at(x, 0), c.expected(pattern, kSourceColors[x], kDestColors[x]))
+                << std::hex << "rop 0x" << c.code << " pixel " << x;
+    }
+    EXPECT_FALSE(rop::usesSource(rop::PatCopy));
+    EXPECT_TRUE(rop::usesSource(rop::SrcAnd));
+    EXPECT_TRUE(rop::usesPattern(rop::PatMaskSrc));
+    EXPECT_FALSE(rop::usesPattern(rop::SrcPaint));
+}
+
+TEST(RasterOps, OperationsWithoutSourceNeedNoneAndOthersRefuseToRunWithout)
+{
+    Canvas c(3, 3);
+    c.dc.selectBrush(Brush::solid(0x112233));
+    EXPECT_TRUE(c.dc.patBlt(1, 1, 2, 2, rop::PatCopy));
+    EXPECT_EQ(c.at(1, 1), 0x112233u);
+    EXPECT_EQ(c.at(0, 0), kWhite);
+    EXPECT_TRUE(c.dc.patBlt(0, 0, 1, 1, rop::DstInvert));
+    EXPECT_EQ(c.at(0, 0), 0u);
+    EXPECT_FALSE(c.dc.patBlt(0, 0, 3, 3, rop::SrcCopy));
+    EXPECT_EQ(c.at(2, 2), 0x112233u);
+}
+
+TEST(Conversions, ColourToMonochromeMarksTheSourceBackgroundColour)
+{
+    Canvas src(4, 1);
+    const RgbColor colours[] = {kMagenta, 0x000000, kMagenta, kWhite};
+    for (int x = 0; x < 4; ++x)
+        src.bitmap->setPixel(x, 0, colours[x]);
+    src.dc.setBkColor(kMagenta);
+    Canvas mask(4, 1, 0, PixelFormat::Mono1);
+    mask.dc.bitBlt(0, 0, 4, 1, src.dc, 0, 0, rop::SrcCopy);
+    EXPECT_TRUE(mask.bitmap->bit(0, 0));
+    EXPECT_FALSE(mask.bitmap->bit(1, 0));
+    EXPECT_TRUE(mask.bitmap->bit(2, 0));
+    EXPECT_FALSE(mask.bitmap->bit(3, 0)); // white is not the background colour here
+}
+
+TEST(Conversions, MonochromeToColourUsesTheDestinationsBackgroundAndTextColours)
+{
+    Canvas mono(2, 1, 0, PixelFormat::Mono1);
+    mono.bitmap->setBit(0, 0, true);
+    Canvas dst(2, 1);
+    dst.dc.setBkColor(0x00AA00);
+    dst.dc.setTextColor(0x0000BB);
+    mono.dc.setBkColor(0x123456); // the source context's colours play no part
+    mono.dc.setTextColor(0x654321);
+    dst.dc.bitBlt(0, 0, 2, 1, mono.dc, 0, 0, rop::SrcCopy);
+    EXPECT_EQ(dst.at(0, 0), 0x00AA00u);
+    EXPECT_EQ(dst.at(1, 0), 0x0000BBu);
+    // Monochrome to monochrome copies bits as they are.
+    Canvas mono2(2, 1, kWhite, PixelFormat::Mono1);
+    mono2.dc.bitBlt(0, 0, 2, 1, mono.dc, 0, 0, rop::SrcCopy);
+    EXPECT_TRUE(mono2.bitmap->bit(0, 0));
+    EXPECT_FALSE(mono2.bitmap->bit(1, 0));
+}
+
+// The transparent picture painting of the tab strip, step by step: mask
+// from the mask colour, black holes in the source copy, AND the mask onto
+// the background, OR the source in, copy back.
+void paintTransparent(DeviceContext& dest, int x, int y, int w, int h, const DeviceContext& source,
+                      RgbColor maskColor)
+{
+    DeviceContext background(Bitmap::create(w, h));
+    background.bitBlt(0, 0, w, h, dest, x, y, rop::SrcCopy);
+    DeviceContext sourceCopy(Bitmap::create(w, h));
+    sourceCopy.setBkColor(source.bkColor());
+    sourceCopy.setTextColor(source.textColor());
+    sourceCopy.bitBlt(0, 0, w, h, source, 0, 0, rop::SrcCopy);
+    DeviceContext mask(Bitmap::create(w, h, PixelFormat::Mono1));
+    sourceCopy.setBkColor(maskColor);
+    sourceCopy.setTextColor(kWhite);
+    mask.bitBlt(0, 0, w, h, sourceCopy, 0, 0, rop::SrcCopy);
+    sourceCopy.setTextColor(0);
+    sourceCopy.setBkColor(kWhite);
+    sourceCopy.bitBlt(0, 0, w, h, mask, 0, 0, rop::DstAndNotSrc);
+    background.bitBlt(0, 0, w, h, mask, 0, 0, rop::SrcAnd);
+    background.bitBlt(0, 0, w, h, sourceCopy, 0, 0, rop::SrcPaint);
+    dest.bitBlt(x, y, w, h, background, 0, 0, rop::SrcCopy);
+}
+
+TEST(Conversions, TransparentPaintingLetsTheMaskColourShowTheDestination)
+{
+    Canvas image(3, 2);
+    const RgbColor pixels[2][3] = {{kMagenta, 0x0000FF, kMagenta}, {0x00FF00, kMagenta, 0x000000}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.bitmap->setPixel(x, y, pixels[y][x]);
+    Canvas dest(5, 4, 0x808040);
+    paintTransparent(dest.dc, 1, 1, 3, 2, image.dc, kMagenta);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dest.at(x + 1, y + 1), pixels[y][x] == kMagenta ? 0x808040u : pixels[y][x]) << x << "," << y;
+    EXPECT_EQ(dest.at(0, 0), 0x808040u);
+
+    // Nothing in the mask colour: copied opaque; only the mask colour:
+    // the destination stays.
+    Canvas opaque(2, 1, 0x102030);
+    Canvas dest2(2, 1, kWhite);
+    paintTransparent(dest2.dc, 0, 0, 2, 1, opaque.dc, kMagenta);
+    EXPECT_EQ(dest2.at(1, 0), 0x102030u);
+    Canvas allMask(2, 1, kMagenta);
+    Canvas dest3(2, 1, 0x445566);
+    paintTransparent(dest3.dc, 0, 0, 2, 1, allMask.dc, kMagenta);
+    EXPECT_EQ(dest3.at(0, 0), 0x445566u);
+    EXPECT_EQ(dest3.at(1, 0), 0x445566u);
+}
+
+TEST(Conversions, EngravedSilhouetteTakesTheBrushWhereTheSourceIsBlack)
+{
+    // 0xB8074A on colour surfaces: white source keeps the destination,
+    // black source takes the brush, other colours mix bit by bit.
+    Canvas scratch(3, 1);
+    scratch.bitmap->setPixel(0, 0, kWhite);
+    scratch.bitmap->setPixel(1, 0, 0);
+    scratch.bitmap->setPixel(2, 0, 0x0F0F0F);
+    Canvas face(3, 1, rgb(255, 255, 250));
+    face.dc.selectBrush(Brush::solid(rgb(156, 156, 156)));
+    face.dc.bitBlt(0, 0, 3, 1, scratch.dc, 0, 0, rop::PatMaskSrc);
+    EXPECT_EQ(face.at(0, 0), rgb(255, 255, 250));
+    EXPECT_EQ(face.at(1, 0), rgb(156, 156, 156));
+    EXPECT_EQ(face.at(2, 0), (rgb(255, 255, 250) & 0x0F0F0F) | (rgb(156, 156, 156) & ~0x0F0F0Fu & 0xFFFFFF));
+}
+
+TEST(Stretch, NearestNeighbourDuplicatesAndPicksPixelCentres)
+{
+    Canvas src(4, 2);
+    for (int x = 0; x < 4; ++x) {
+        src.bitmap->setPixel(x, 0, static_cast<RgbColor>(x + 1));
+        src.bitmap->setPixel(x, 1, static_cast<RgbColor>(x + 11));
+    }
+    Canvas up(8, 4);
+    up.dc.stretchBlt(0, 0, 8, 4, src.dc, 0, 0, 4, 2, rop::SrcCopy);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(up.at(x, y), static_cast<RgbColor>(x / 2 + 1 + (y / 2) * 10)) << x << "," << y;
+
+    Canvas down(2, 1);
+    down.dc.stretchBlt(0, 0, 2, 1, src.dc, 0, 0, 4, 2, rop::SrcCopy);
+    // Pixel centres 0.5 and 1.5 land on source columns 1 and 3, row 1.
+    EXPECT_EQ(down.at(0, 0), src.at(1, 1));
+    EXPECT_EQ(down.at(1, 0), src.at(3, 1));
+
+    Canvas mirrored(4, 1);
+    mirrored.dc.stretchBlt(3, 0, -4, 1, src.dc, 0, 0, 4, 1, rop::SrcCopy);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(mirrored.at(x, 0), static_cast<RgbColor>(4 - x));
+}
+
+TEST(BlockCopy, ClipsToSurfaceSourceAndClipRegionAndCopiesWithinOneSurface)
+{
+    Canvas src(3, 3, 0x0000FF);
+    Canvas dst(5, 5);
+    dst.dc.selectClipRegion(Region::rect(0, 0, 5, 2));
+    dst.dc.bitBlt(1, 0, 4, 4, src.dc, 0, 0, rop::SrcCopy); // the source is only 3 x 3
+    EXPECT_EQ(test::picture(*dst.bitmap, 0x0000FF, 0, 0, 5, 5), ".###.\n.###.\n.....\n.....\n.....\n");
+
+    Canvas row(5, 1);
+    for (int x = 0; x < 5; ++x)
+        row.bitmap->setPixel(x, 0, static_cast<RgbColor>(x));
+    row.dc.bitBlt(1, 0, 4, 1, row.dc, 0, 0, rop::SrcCopy);
+    for (int x = 1; x < 5; ++x)
+        EXPECT_EQ(row.at(x, 0), static_cast<RgbColor>(x - 1));
+}
+
+} // namespace
+} // namespace brimora::raster
