@@ -1,6 +1,8 @@
 #include "controls/button/ButtonColors.h"
 
 #include "common/Rounding.h"
+#include "controls/button/ButtonSurface.h"
+#include "platform/raster/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,8 @@ GradientBands gradientBands(int gradientMode, int width, int height, int screenW
                             int screenHeight)
 {
     GradientBands b;
+    if (gradientMode < GradientLeftToRight || gradientMode > GradientBottomToTop)
+        return {1, 0, true};
     b.horizontal = gradientMode == GradientLeftToRight || gradientMode == GradientRightToLeft;
     const int size = b.horizontal ? width : height;
     const int screen = b.horizontal ? screenWidth : screenHeight;
@@ -80,11 +84,21 @@ RgbColor bandColor(const std::vector<RgbColor>& ramp, int gradientMode, int i)
     return ramp[static_cast<std::size_t>(forward ? i : count - 1 - i)];
 }
 
-int logicalFontHeight(double pointSize, double twipsPerPixelY)
+void FillGradient(ButtonSurface& surface, int gradientMode, RgbColor first, RgbColor last)
 {
-    if (twipsPerPixelY <= 0)
-        twipsPerPixelY = 15;
-    return roundToInt(-(20.0 * pointSize) / twipsPerPixelY);
+    const int W = surface.width();
+    const int H = surface.height();
+    const raster::ScreenMetrics& screen = raster::screenMetrics();
+    const GradientBands bands = gradientBands(gradientMode, W, H, screen.width, screen.height);
+    if (bands.count <= 0)
+        return;
+    std::vector<RgbColor> ramp(static_cast<std::size_t>(bands.count));
+    BuildColorRamp(ramp, first, last);
+    Rect box = bands.horizontal ? Rect{0, 0, bands.band, H} : Rect{0, 0, W, bands.band};
+    for (int i = 0; i < bands.count; ++i) {
+        surface.FillBox(box.left, box.top, box.right, box.bottom, bandColor(ramp, gradientMode, i));
+        box = bands.horizontal ? box.translated(bands.band, 0) : box.translated(0, bands.band);
+    }
 }
 
 } // namespace brimora::button

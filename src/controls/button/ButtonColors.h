@@ -8,6 +8,8 @@
 
 namespace brimora::button {
 
+class ButtonSurface;
+
 // Shifts red and green by delta and blue either by delta or, with
 // scaleBlue, by delta/192 of its own value; each channel clamps to 0..255.
 RgbColor TintColor(RgbColor color, int delta, bool scaleBlue = true);
@@ -40,8 +42,8 @@ GradientBands gradientBands(int gradientMode, int width, int height, int screenW
 // The colour of band i, with the ramp reversed for the even directions.
 RgbColor bandColor(const std::vector<RgbColor>& ramp, int gradientMode, int i);
 
-// Character height of a logical font for a point size: -(20 * pt) / twips
-// per pixel, rounded to nearest (Verdana 8.25 pt at 15 twips gives -11).
-int logicalFontHeight(double pointSize, double twipsPerPixelY);
+// Paints the whole back buffer with the bands of a ramp from first to last
+// in the given direction (1 to 4); any other direction paints nothing.
+void FillGradient(ButtonSurface& surface, int gradientMode, RgbColor first, RgbColor last);
 
 } // namespace brimora::button

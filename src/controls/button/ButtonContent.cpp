@@ -1,8 +1,14 @@
 #include "controls/button/ButtonContent.h"
 
+#include "common/Rounding.h"
+#include "controls/button/ButtonColors.h"
 #include "controls/button/ButtonModel.h"
+#include "controls/button/ButtonSurface.h"
+#include "platform/raster/Picture.h"
+#include "platform/raster/RasterOp.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brimora::button {
 
@@ -176,6 +182,210 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
     out.CaptionRect = clamp(cap);
     out.PictureRect = clamp(pic);
     return out;
+}
+
+namespace {
+
+int pictureSizeCode(const ButtonModel& m) { return m.picturePixelSize == 0 ? 16 : m.picturePixelSize; }
+
+std::uint32_t captionFormat(int captionAlign)
+{
+    switch (captionAlign) {
+    case CaptionRight:
+        return raster::dt::WordBreak | raster::dt::Right;
+    case CaptionCenter:
+        return raster::dt::WordBreak | raster::dt::Center;
+    default:
+        return raster::dt::WordBreak | raster::dt::Left;
+    }
+}
+
+void drawCaption(raster::DeviceContext& dc, const std::string& text, Rect rect, std::uint32_t format)
+{
+    dc.drawText(text, rect, format);
+}
+
+} // namespace
+
+void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
+                     const std::shared_ptr<raster::Bitmap>& bitmap, int& w, int& h)
+{
+    if (!bitmap || bitmap->isNull())
+        return;
+    const int sourceW = w;
+    const int sourceH = h;
+    const int dw = rect.right == 0 ? w : rect.right - rect.left;
+    const int dh = rect.bottom == 0 ? h : rect.bottom - rect.top;
+    if (dw <= 0 || dh <= 0 || w <= 0 || h <= 0)
+        return;
+    if (dw < w || dh < h) {
+        const float k = std::min(static_cast<float>(dw) / static_cast<float>(w),
+                                 static_cast<float>(dh) / static_cast<float>(h));
+        w = roundToInt(static_cast<double>(static_cast<float>(w) * k));
+        h = roundToInt(static_cast<double>(static_cast<float>(h) * k));
+    }
+    const RgbColor transparent = bitmap->pixel(0, 0);
+
+    raster::DeviceContext scratch(raster::Bitmap::create(dw, dh));
+    scratch.bitBlt(0, 0, dw, dh, target, rect.left, rect.top, raster::rop::SrcCopy);
+
+    raster::DeviceContext source(bitmap);
+    source.setBkColor(transparent);
+    raster::DeviceContext mask(raster::Bitmap::create(sourceW, sourceH, raster::PixelFormat::Mono1));
+    mask.bitBlt(0, 0, sourceW, sourceH, source, 0, 0, raster::rop::SrcCopy);
+
+    raster::DeviceContext backed(raster::Bitmap::create(sourceW, sourceH));
+    backed.bitBlt(0, 0, sourceW, sourceH, source, 0, 0, raster::rop::SrcCopy);
+    backed.bitBlt(0, 0, sourceW, sourceH, mask, 0, 0, raster::rop::DstAndNotSrc);
+
+    scratch.stretchBlt(0, 0, w, h, mask, 0, 0, sourceW, sourceH, raster::rop::SrcAnd);
+    scratch.stretchBlt(0, 0, w, h, backed, 0, 0, sourceW, sourceH, raster::rop::SrcPaint);
+    target.bitBlt(rect.left, rect.top, dw, dh, scratch, 0, 0, raster::rop::SrcCopy);
+}
+
+void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface,
+                                  const PictureInfo& picture, bool full)
+{
+    const int W = surface.width();
+    const int H = surface.height();
+    m_area = contentArea(m.buttonShape, W, surface.BottomLeftX(), surface.TopRightX());
+    if (!full)
+        return;
+    LayoutInput in;
+    in.buttonShape = m.buttonShape;
+    in.width = W;
+    in.height = H;
+    in.BottomLeftX = surface.BottomLeftX();
+    in.TopRightX = surface.TopRightX();
+    in.caption = m.caption;
+    in.captionAlign = m.captionAlign;
+    in.captionStyle = m.captionStyle;
+    in.pictureAlign = m.pictureAlign;
+    in.picturePixelSize = pictureSizeCode(m);
+    in.picturePresent = picture.present();
+    raster::DeviceContext* dc = surface.dc();
+    const MeasureText measure = [dc](const std::string& text, int boxW, int boxH) {
+        Rect box{0, 0, boxW, boxH};
+        if (dc)
+            dc->drawText(text, box, raster::dt::CalcRect | raster::dt::WordBreak);
+        return box;
+    };
+    const ContentLayout l = layoutContentRects(in, measure);
+    m_area = l.area;
+    m_captionRect = l.CaptionRect;
+    m_pictureRect = l.PictureRect;
+}
+
+void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface,
+                                 const PictureInfo& picture, RgbColor face, RgbColor disabledText,
+                                 bool pushed)
+{
+    raster::DeviceContext* dc = surface.dc();
+    if (!dc)
+        return;
+    LayoutContent(m, surface, picture, false);
+    Rect caption = m_captionRect;
+    Rect pict = m_pictureRect;
+    if (pushed || m.pressedLook()) {
+        const int dx = m.isOval() ? 0 : 1;
+        caption = caption.translated(dx, 1);
+        pict = pict.translated(dx, 1);
+    }
+    PaintPicture(m, surface, picture, pict);
+    if (m.caption.empty())
+        return;
+    const std::string text = captionText(m.caption);
+    const std::uint32_t format = captionFormat(m.captionAlign);
+
+    if (m.enabled) {
+        const OleColor textColor =
+            (m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor;
+        if (m.captionStyle != CaptionFlat) {
+            const int d = m.captionStyle == CaptionEngraved ? 40 : -40;
+            surface.SelectTool(true, ToolTextColor, TintColor(face, d, false));
+            caption = caption.translated(-1, 0);
+            drawCaption(*dc, text, caption, format);
+            surface.SelectTool(true, ToolTextColor, TintColor(face, -d, false));
+            caption = caption.translated(2, 2);
+            drawCaption(*dc, text, caption, format);
+            caption = caption.translated(-1, -1);
+        }
+        surface.SelectTool(true, ToolTextColor, textColor);
+        drawCaption(*dc, text, caption, format);
+        return;
+    }
+    if (m.gradientMode == GradientNone) {
+        surface.SelectTool(true, ToolTextColor, disabledText);
+        drawCaption(*dc, text, caption, format);
+        return;
+    }
+    surface.SelectTool(true, ToolTextColor, rgb(255, 255, 255));
+    drawCaption(*dc, text, caption.translated(1, 1), format);
+    surface.SelectTool(true, ToolTextColor, rgb(128, 128, 128));
+    drawCaption(*dc, text, caption, format);
+}
+
+void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,
+                                 const PictureInfo& picture, Rect rect)
+{
+    raster::DeviceContext* dc = surface.dc();
+    if (!dc || !picture.present() || !m.picture)
+        return;
+    const int W = surface.width();
+    const int H = surface.height();
+    const int z = pictureSizeCode(m);
+    int w = z;
+    int h = z;
+    const int shift = rect.left != m_pictureRect.left ? 1 : 0;
+    if (z == 40) {
+        rect = {shift, shift, W, H};
+        w = W - shift;
+        h = H - shift;
+    } else if (z > 32) {
+        const float k = std::min(static_cast<float>(m_area.ContentWidth - 12) /
+                                     static_cast<float>(picture.width),
+                                 static_cast<float>(H - 12) / static_cast<float>(picture.height));
+        const int dw = roundToInt(static_cast<double>(static_cast<float>(picture.width) * k));
+        const int dh = roundToInt(static_cast<double>(static_cast<float>(picture.height) * k));
+        rect.left = (m_area.ContentWidth - dw) / 2 + m_area.ContentLeft + shift;
+        rect.top = (H - dh) / 2 + shift;
+        rect.right = rect.left + dw;
+        rect.bottom = rect.top + dh;
+        w = dw;
+        h = dh;
+    }
+    const std::shared_ptr<const raster::Picture> copy = m.picture->copyScaled(w, h);
+    if (!copy || w <= 0 || h <= 0)
+        return;
+
+    const Rect unmoved = rect;
+    std::unique_ptr<raster::DeviceContext> scratch;
+    raster::DeviceContext* target = dc;
+    if (!m.enabled) {
+        scratch = std::make_unique<raster::DeviceContext>(raster::Bitmap::create(w + 1, h + 1));
+        scratch->fillRect(Rect{0, 0, w, h}, rgb(255, 255, 255));
+        rect = rect.translated(-rect.left, -rect.top);
+        target = scratch.get();
+    }
+    if (picture.kind == 1) {
+        copy->drawIcon(*target, rect.left, rect.top);
+    } else {
+        int bw = w;
+        int bh = h;
+        BlitTransparent(*target, rect, copy->bitmap(), bw, bh);
+    }
+    if (!m.enabled) {
+        // The engraved silhouette: where the picture is dark the brush shows,
+        // first a light one up and to the left, then a dark one in place.
+        const RgbColor oldBk = dc->setBkColor(rgb(255, 255, 255));
+        const RgbColor grey = rgb(192, 192, 192);
+        const raster::Brush saved = dc->selectBrush(raster::Brush::solid(TintColor(grey, 36, false)));
+        dc->bitBlt(unmoved.left - 1, unmoved.top - 1, w, h, *scratch, 0, 0, raster::rop::PatMaskSrc);
+        dc->selectBrush(raster::Brush::solid(TintColor(grey, -36, false)));
+        dc->bitBlt(unmoved.left, unmoved.top, w, h, *scratch, 0, 0, raster::rop::PatMaskSrc);
+        dc->setBkColor(oldBk);
+        dc->selectBrush(saved);
+    }
 }
 
 } // namespace brimora::button

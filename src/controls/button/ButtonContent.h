@@ -1,8 +1,13 @@
 #pragma once
 
+#include "common/OleColor.h"
 #include "common/Rect.h"
+#include "controls/button/ButtonModel.h"
+#include "platform/raster/Bitmap.h"
+#include "platform/raster/DeviceContext.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,5 +50,43 @@ struct ContentLayout {
     Rect PictureRect;
 };
 ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measure);
+
+class ButtonSurface;
+
+// The measured picture, as PrepareResources("Picture") leaves it.
+struct PictureInfo {
+    int width = 0;
+    int height = 0;
+    int kind = 0; // KindBitmap 0, KindIcon 1
+    bool present() const { return width + height > 0; }
+};
+
+// Draws a bitmap at the rectangle's top-left, scaled to w x h, with the
+// colour of its pixel (0, 0) transparent. A rectangle smaller than w x h
+// (right or bottom 0 means none given) shrinks the picture with its
+// proportions kept. w and h come back as drawn.
+void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
+                     const std::shared_ptr<raster::Bitmap>& bitmap, int& w, int& h);
+
+// The caption and the picture: their layout, kept between repaints, and
+// their drawing.
+class ButtonContent {
+public:
+    void LayoutContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
+                       bool full);
+    void PaintContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
+                      RgbColor face, RgbColor disabledText, bool pushed);
+    void PaintPicture(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
+                      Rect rect);
+
+    const Rect& CaptionRect() const { return m_captionRect; }
+    const Rect& PictureRect() const { return m_pictureRect; }
+    const ContentArea& area() const { return m_area; }
+
+private:
+    Rect m_captionRect;
+    Rect m_pictureRect;
+    ContentArea m_area;
+};
 
 } // namespace brimora::button

@@ -1,6 +1,8 @@
 #include "controls/button/ButtonRenderer.h"
 
 #include "common/Rounding.h"
+#include "controls/button/ButtonContent.h"
+#include "controls/button/ButtonSurface.h"
 
 namespace brimora::button {
 
@@ -158,6 +160,119 @@ std::int32_t ovalRingColor(const ButtonModel& m)
 int faceRowDelta(int height, int row)
 {
     return roundToInt(-(25.0 / height) * row);
+}
+
+void ButtonRenderer::PaintButton()
+{
+    const ButtonModel& m = m_model;
+    raster::DeviceContext* dc = m_surface.dc();
+    if (!dc || !m_surface.hasBitmap())
+        return;
+    const int W = m_surface.width();
+    const int H = m_surface.height();
+    const FaceChoice c = chooseFace(m, m_colors);
+    const VisualState state = PaintFace(c.face, c.gradientEnd, m_colors.HoverFaceColor);
+
+    if (m.isOval()) {
+        const std::int32_t ring = ovalRingColor(m);
+        if (ring >= 0)
+            PaintOvalRing(static_cast<RgbColor>(ring));
+    } else {
+        const VisualState look = m.enabled ? borderLook(m, state) : VisualNormal;
+        PaintBorder(BorderPoints(m.buttonShape, W, H, m_surface.BottomLeftX(), m_surface.TopRightX()),
+                    BorderColors(m, c.base, look));
+        // Inner corner pixels complete the rounded corners beside a straight edge.
+        const RgbColor outer = outerRingColor(m, c.base);
+        if (m_surface.BottomLeftX() == 0) {
+            dc->setPixel(1, H - 2, outer);
+            dc->setPixel(1, 1, outer);
+        }
+        if (m_surface.TopRightX() == W) {
+            dc->setPixel(W - 2, H - 2, outer);
+            dc->setPixel(W - 2, 1, outer);
+        }
+    }
+    m_content.PaintContent(m, m_surface, m_picture, c.face, c.disabledText, m.value);
+}
+
+VisualState ButtonRenderer::PaintFace(RgbColor face, RgbColor gradientEnd, RgbColor hoverFace)
+{
+    const ButtonModel& m = m_model;
+    const int W = m_surface.width();
+    const int H = m_surface.height();
+    const VisualState state = faceState(m);
+    const RgbColor fill = faceFill(m, face, hoverFace);
+
+    if (m.isOval()) {
+        m_surface.removeClip();
+        if (m.buttonShape == ShapeOvalOutlined) {
+            m_surface.SelectTool(true, ToolPen, rgb(0, 0, 0), false, 2);
+            outlineEllipse(0, 0, W, H);
+        }
+        // The plain oval keeps the rim of the last repaint while pressed.
+        if (m.buttonShape == ShapeOval || (m.buttonShape == ShapeOvalPlain && !m.pressedLook())) {
+            const RgbColor light = TintColor(m.ambientBackColor, 172, false);
+            const RgbColor dark = TintColor(m.ambientBackColor, -32, false);
+            FillGradient(m_surface, m.pressedLook() ? GradientBottomToTop : GradientTopToBottom,
+                         light, dark);
+        }
+        m_surface.selectFaceClip();
+    }
+
+    if (m.value || m.gradientMode == GradientNone) {
+        if (m.mode == ModeCommand && !m.enabled) {
+            m_surface.FillBox(0, 0, W, H, fill);
+        } else {
+            for (int i = 1; i <= H - 1; ++i)
+                m_surface.FillBox(1, i, W - 1, i + 1, TintColor(fill, faceRowDelta(H, i)));
+        }
+    } else if (m.hoverTimerActive && !m.pressedLook() && m.gradientColor != m.hoverBackColor) {
+        m_surface.FillBox(0, 0, W, H, hoverFace);
+    } else {
+        FillGradient(m_surface, m.gradientMode, face, gradientEnd);
+    }
+    return state;
+}
+
+void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList& colors)
+{
+    raster::DeviceContext* dc = m_surface.dc();
+    static constexpr int kLines[12][2] = {{0, 1},  {1, 2},  {2, 3},   {3, 4},   {5, 6},   {6, 7},
+                                          {7, 8},  {8, 9},  {10, 11}, {11, 12}, {12, 13}, {13, 14}};
+    std::int64_t last = -1;
+    for (int n = 1; n <= 12; ++n) {
+        const std::int32_t colour = colors[n];
+        if (colour < 0)
+            continue;
+        if (colour != last)
+            m_surface.SelectTool(true, ToolPen, static_cast<RgbColor>(colour));
+        const Point line[2] = {p[kLines[n - 1][0]], p[kLines[n - 1][1]]};
+        dc->polyline(line);
+        last = colour;
+    }
+    const Point bottom[2] = {p[14], p[15]};
+    dc->polyline(bottom);
+}
+
+void ButtonRenderer::PaintOvalRing(RgbColor color)
+{
+    if (!m_model.has(ShowAsDefault))
+        return;
+    m_surface.removeClip();
+    m_surface.SelectTool(true, ToolPen, color);
+    const int k = m_model.buttonShape == ShapeOvalOutlined ? 1 : 0;
+    const int W = m_surface.width();
+    const int H = m_surface.height();
+    outlineEllipse(3 - k, 3 - k, W - 3 + k, H - 3 + k);
+    m_surface.selectFaceClip();
+}
+
+void ButtonRenderer::outlineEllipse(int left, int top, int right, int bottom)
+{
+    raster::DeviceContext* dc = m_surface.dc();
+    const raster::Brush brush = dc->selectBrush(raster::Brush::null());
+    dc->ellipse(left, top, right, bottom);
+    dc->selectBrush(brush);
 }
 
 } // namespace brimora::button

@@ -53,4 +53,32 @@ std::int32_t ovalRingColor(const ButtonModel& m);
 // Shade delta of face row i (1..H-1): round(-(25 / H) * i), halves to even.
 int faceRowDelta(int height, int row);
 
+class ButtonSurface;
+class ButtonContent;
+struct PictureInfo;
+
+// The repaint of ButtonStyle 2 into the back buffer.
+class ButtonRenderer {
+public:
+    ButtonRenderer(const ButtonModel& m, ButtonSurface& surface, ButtonContent& content,
+                   const DerivedColors& colors, const PictureInfo& picture)
+        : m_model(m), m_surface(surface), m_content(content), m_colors(colors), m_picture(picture)
+    {
+    }
+
+    void PaintButton();
+    VisualState PaintFace(RgbColor face, RgbColor gradientEnd, RgbColor hoverFace);
+    void PaintBorder(const BorderPointList& points, const BorderColorList& colors);
+    void PaintOvalRing(RgbColor color);
+
+private:
+    void outlineEllipse(int left, int top, int right, int bottom);
+
+    const ButtonModel& m_model;
+    ButtonSurface& m_surface;
+    ButtonContent& m_content;
+    const DerivedColors& m_colors;
+    const PictureInfo& m_picture;
+};
+
 } // namespace brimora::button

@@ -106,14 +106,5 @@ TEST(PainterGradientBands, EvenDirectionsRunTheRampBackwards)
     EXPECT_EQ(bandColor(ramp, GradientBottomToTop, 74), ramp.front());
 }
 
-TEST(PainterFontHeight, TwentyTimesPointsOverTwipsPerPixelRounded)
-{
-    EXPECT_EQ(logicalFontHeight(8.25, 15), -11);
-    EXPECT_EQ(logicalFontHeight(10, 15), -13);   // -13.33
-    EXPECT_EQ(logicalFontHeight(12, 15), -16);
-    EXPECT_EQ(logicalFontHeight(9.75, 15), -13); // -13.0
-    EXPECT_EQ(logicalFontHeight(8.25, 12), -14); // -13.75
-}
-
 } // namespace
 } // namespace brimora::button

@@ -1,0 +1,521 @@
+#include "controls/button/ButtonColors.h"
+#include "controls/button/ButtonPainter.h"
+#include "controls/button/ButtonRenderer.h"
+#include "controls/button/ButtonSurface.h"
+#include "platform/raster/Picture.h"
+#include "platform/raster/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace brimora::button {
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+class PainterRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetSystemColors();
+        raster::resetScreenMetrics();
+        m.caption.clear();
+    }
+    void TearDown() override { raster::resetScreenMetrics(); }
+
+    // The resize handling and one repaint, as the button runs them.
+    const raster::Bitmap& render(int w, int h)
+    {
+        painter.prepareResources("Font", m);
+        painter.prepareResources("Picture", m);
+        painter.prepareResources("BackColor", m);
+        const OutlineResult r = painter.buildOutline(m, w, h);
+        outline = r;
+        painter.discardBackBitmap();
+        painter.prepareSurface(true, r.width, h);
+        painter.layoutContent(m, true);
+        painter.paintButton(m);
+        buffer = painter.backBuffer();
+        return *buffer;
+    }
+    RgbColor at(int x, int y) const { return buffer->pixel(x, y); }
+    std::set<Pixel> pixelsOf(RgbColor c) const
+    {
+        std::set<Pixel> out;
+        for (int y = 0; y < buffer->height(); ++y)
+            for (int x = 0; x < buffer->width(); ++x)
+                if (buffer->pixel(x, y) == c)
+                    out.insert({x, y});
+        return out;
+    }
+
+    ButtonModel m;
+    ButtonPainter painter;
+    OutlineResult outline;
+    std::shared_ptr<const raster::Bitmap> buffer;
+};
+
+constexpr RgbColor kFace = rgb(255, 255, 250); // FaceColor of the classic button face
+constexpr RgbColor kOuter = rgb(0, 60, 115);
+
+TEST_F(PainterRender, CommandButtonFaceRowsAndRaisedBorder)
+{
+    render(91, 21);
+    for (int y = 3; y <= 17; ++y) {
+        EXPECT_EQ(at(45, y), TintColor(kFace, faceRowDelta(21, y))) << "row " << y;
+        EXPECT_EQ(at(10, y), at(80, y)) << "a row is one colour";
+    }
+    EXPECT_EQ(at(45, 10), rgb(243, 243, 235)); // delta -12: 250 * -12 / 192 = -15
+    struct Probe {
+        int x, y;
+        RgbColor colour;
+        const char* what;
+    } probes[] = {
+        {45, 0, kOuter, "outer top"},
+        {0, 10, kOuter, "outer left"},
+        {90, 10, kOuter, "outer right"},
+        {45, 20, kOuter, "outer bottom"},
+        {45, 1, TintColor(kFace, 16), "middle top"},
+        {1, 10, TintColor(kFace, -5), "middle left"},
+        {89, 10, TintColor(kFace, -36), "middle right"},
+        {45, 19, TintColor(kFace, -48), "middle bottom"},
+        {45, 2, TintColor(kFace, 10), "inner top"},
+        {2, 10, TintColor(kFace, -10), "inner left"},
+        {88, 10, TintColor(kFace, -24), "inner right"},
+        {45, 18, TintColor(kFace, -32), "inner bottom"},
+        {1, 1, kOuter, "corner pixel top left"},
+        {1, 19, kOuter, "corner pixel bottom left"},
+        {89, 1, kOuter, "corner pixel top right"},
+        {89, 19, kOuter, "corner pixel bottom right"},
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " (" << p.x << ", " << p.y << ")";
+}
+
+TEST_F(PainterRender, LooksChangeTheInnerRingsAndTheFace)
+{
+    m.hoverBackColor = rgb(0, 128, 255); // hover face 48, 176, 255
+    const RgbColor hoverFace = rgb(48, 176, 255);
+    struct Case {
+        const char* name;
+        std::uint16_t flags;
+        bool timer;
+        RgbColor innerTop;
+        RgbColor middleBottom;
+        RgbColor faceRow10;
+    } cases[] = {
+        {"default", ShowAsDefault, false, rgb(189, 215, 247), rgb(107, 130, 239),
+         TintColor(kFace, -12)},
+        {"hover", Hovered, true, rgb(255, 219, 140), rgb(231, 150, 0), TintColor(hoverFace, -12)},
+        {"pressed", Pressed | Hovered, true, TintColor(kFace, -24), TintColor(kFace, 16),
+         TintColor(rgb(223, 223, 209), -12)},
+    };
+    for (const auto& c : cases) {
+        m.stateFlags = c.flags;
+        m.hoverTimerActive = c.timer;
+        render(91, 21);
+        EXPECT_EQ(at(45, 2), c.innerTop) << c.name;
+        EXPECT_EQ(at(45, 19), c.middleBottom) << c.name;
+        EXPECT_EQ(at(45, 10), c.faceRow10) << c.name;
+        EXPECT_EQ(at(45, 0), kOuter) << c.name;
+    }
+}
+
+TEST_F(PainterRender, CheckedBoxShowsSunkenRingsOnTheCheckedFace)
+{
+    m.mode = ModeCheckBox;
+    m.value = true;
+    render(91, 21);
+    const RgbColor checked = rgb(223, 223, 213);
+    EXPECT_EQ(at(45, 2), TintColor(checked, -24));
+    EXPECT_EQ(at(45, 10), TintColor(checked, faceRowDelta(21, 10)));
+}
+
+TEST_F(PainterRender, DisabledCommandIsFlatWithOnlyTheOuterRing)
+{
+    m.enabled = false;
+    render(91, 21);
+    const RgbColor face = rgb(231, 231, 219);
+    const RgbColor outer = rgb(171, 171, 141);
+    for (int y = 1; y <= 19; ++y)
+        EXPECT_EQ(at(45, y), face) << "row " << y;
+    EXPECT_EQ(at(2, 10), face) << "no inner ring";
+    EXPECT_EQ(at(1, 10), face) << "no middle ring";
+    EXPECT_EQ(at(45, 0), outer);
+    EXPECT_EQ(at(0, 10), outer);
+    EXPECT_EQ(at(1, 1), outer);
+    EXPECT_EQ(at(89, 19), outer);
+}
+
+TEST_F(PainterRender, DisabledCheckBoxKeepsItsShading)
+{
+    m.enabled = false;
+    m.mode = ModeCheckBox;
+    render(91, 21);
+    EXPECT_EQ(at(45, 5), TintColor(kFace, faceRowDelta(21, 5)));
+    EXPECT_EQ(at(45, 15), TintColor(kFace, faceRowDelta(21, 15)));
+}
+
+TEST_F(PainterRender, InnerCornerPixelsOnlyBesideStraightEdges)
+{
+    struct Case {
+        int shape;
+        bool left, right;
+    } cases[] = {
+        {ShapeRectangle, true, true},
+        {ShapeSlantLeft, false, true},
+        {ShapeSlantRight, true, false},
+        {ShapeParallelogram, false, false},
+    };
+    for (const auto& c : cases) {
+        m.buttonShape = c.shape;
+        render(100, 21);
+        const int W = buffer->width();
+        // (1, 1) lies on a slanted left edge's outer line, so only the
+        // bottom pixel tells the corner pixels apart there.
+        if (c.left)
+            EXPECT_EQ(at(1, 1), kOuter) << "shape " << c.shape;
+        EXPECT_EQ(at(1, 19) == kOuter, c.left) << "shape " << c.shape;
+        EXPECT_EQ(at(W - 2, 1) == kOuter, c.right) << "shape " << c.shape;
+        EXPECT_EQ(at(W - 2, 19) == kOuter, c.right) << "shape " << c.shape;
+    }
+}
+
+TEST_F(PainterRender, SlantedBorderFollowsTheSlope)
+{
+    m.buttonShape = ShapeSlantLeft;
+    render(100, 21);
+    // The outer ring's left line runs from (21, 21) towards (0, 0).
+    for (int i = 1; i < 20; ++i)
+        EXPECT_EQ(at(i, i), kOuter) << i;
+    // The inner ring's left line from (20, 18) towards (4, 2).
+    EXPECT_EQ(at(10, 8), TintColor(kFace, -10));
+}
+
+TEST_F(PainterRender, OutlineRegionsCutCornersAndFollowShapes)
+{
+    render(91, 21);
+    ASSERT_TRUE(outline.windowRegion.has_value());
+    const raster::Region& rect = *outline.windowRegion;
+    EXPECT_FALSE(rect.contains(0, 0));
+    EXPECT_FALSE(rect.contains(1, 0));
+    EXPECT_FALSE(rect.contains(0, 1));
+    EXPECT_TRUE(rect.contains(2, 0));
+    EXPECT_TRUE(rect.contains(1, 1));
+    EXPECT_TRUE(rect.contains(45, 10));
+    EXPECT_FALSE(rect.contains(90, 0)) << "top right corner cut";
+    EXPECT_FALSE(rect.contains(90, 1));
+    EXPECT_TRUE(rect.contains(89, 1));
+
+    m.buttonShape = ShapeSlantLeft;
+    render(100, 21);
+    EXPECT_FALSE(outline.windowRegion->contains(9, 10));
+    EXPECT_TRUE(outline.windowRegion->contains(11, 10));
+
+    m.buttonShape = ShapeSlantRight;
+    render(20, 30);
+    EXPECT_TRUE(outline.widened);
+    EXPECT_EQ(outline.width, 40);
+    EXPECT_EQ(buffer->width(), 40);
+    EXPECT_EQ(painter.TopRightX(), 9);
+    EXPECT_EQ(painter.BottomLeftX(), 0);
+}
+
+TEST_F(PainterRender, OvalRimRingAndFaceClip)
+{
+    m.buttonShape = ShapeOval;
+    render(75, 25);
+    ASSERT_TRUE(painter.FaceClipRegion().has_value());
+    EXPECT_EQ(*painter.FaceClipRegion(), raster::Region::ellipse(1, 1, 75, 25));
+    EXPECT_EQ(*outline.windowRegion, raster::Region::ellipse(0, 0, 76, 26));
+    EXPECT_FALSE(outline.windowRegion->contains(0, 0));
+    // The rim outside the face clip shows the ambient ramp, white at the top.
+    std::vector<RgbColor> ramp(25);
+    BuildColorRamp(ramp, TintColor(rgb(255, 255, 255), 172, false),
+                   TintColor(rgb(255, 255, 255), -32, false));
+    EXPECT_EQ(at(0, 12), ramp[12]);
+    EXPECT_EQ(at(37, 12), TintColor(kFace, faceRowDelta(25, 12)));
+    EXPECT_NE(at(37, 3), rgb(107, 130, 239)) << "no ring unless default";
+
+    m.stateFlags = ShowAsDefault;
+    render(75, 25);
+    EXPECT_EQ(at(37, 3), rgb(107, 130, 239));
+    m.stateFlags = ShowAsDefault | Hovered;
+    m.hoverTimerActive = true;
+    render(75, 25);
+    EXPECT_EQ(at(37, 3), rgb(231, 150, 0));
+
+    m.stateFlags = 0;
+    m.hoverTimerActive = false;
+    m.buttonShape = ShapeOvalOutlined;
+    render(75, 25);
+    EXPECT_EQ(at(0, 12), rgb(0, 0, 0)) << "two-pixel black outline";
+    EXPECT_EQ(at(1, 12), rgb(0, 0, 0));
+    EXPECT_EQ(*painter.FaceClipRegion(), raster::Region::ellipse(2, 2, 74, 24));
+
+    m.buttonShape = ShapeRectangle;
+    render(75, 25);
+    EXPECT_FALSE(painter.FaceClipRegion().has_value());
+    EXPECT_FALSE(painter.bufferDC()->clipRegion().has_value());
+}
+
+TEST_F(PainterRender, GradientFacesAndHoverOverAGradient)
+{
+    m.gradientMode = GradientLeftToRight;
+    m.backColor = rgb(0, 0, 255);
+    m.gradientColor = rgb(0, 0, 0);
+    m.hoverBackColor = rgb(0, 0, 0); // the lock would make it follow GradientColor
+    render(91, 21);
+    std::vector<RgbColor> ramp(91);
+    BuildColorRamp(ramp, TintColor(rgb(0, 0, 255), 48), TintColor(rgb(0, 0, 0), 48));
+    EXPECT_EQ(at(45, 10), ramp[45]);
+    EXPECT_EQ(at(10, 5), ramp[10]);
+
+    m.gradientMode = GradientRightToLeft;
+    render(91, 21);
+    EXPECT_EQ(at(10, 5), ramp[80]);
+
+    m.gradientMode = GradientLeftToRight;
+    m.stateFlags = Hovered;
+    m.hoverTimerActive = true;
+    render(91, 21);
+    EXPECT_EQ(at(10, 5), ramp[10]) << "hover colour equal to the gradient colour keeps the gradient";
+    m.hoverBackColor = rgb(255, 0, 0);
+    render(91, 21);
+    EXPECT_EQ(at(10, 5), rgb(255, 48, 0)) << "plain hover face";
+    EXPECT_EQ(at(80, 15), rgb(255, 48, 0));
+}
+
+TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
+{
+    raster::setScreenMetrics({800, 600, 15, 15});
+    ButtonSurface surface;
+    surface.prepareSurface(true, 601, 4, raster::Font());
+    surface.FillBox(0, 0, 601, 4, rgb(1, 2, 3));
+    FillGradient(surface, GradientLeftToRight, rgb(0, 0, 0), rgb(255, 255, 255));
+    std::vector<RgbColor> ramp(300);
+    BuildColorRamp(ramp, rgb(0, 0, 0), rgb(255, 255, 255));
+    const raster::Bitmap& b = *surface.bitmap();
+    EXPECT_EQ(b.pixel(0, 0), ramp[0]);
+    EXPECT_EQ(b.pixel(1, 3), ramp[0]);
+    EXPECT_EQ(b.pixel(2, 0), ramp[1]);
+    EXPECT_EQ(b.pixel(599, 2), ramp[299]);
+    EXPECT_EQ(b.pixel(600, 2), rgb(1, 2, 3)) << "an odd last column is left as it was";
+
+    raster::setScreenMetrics({1024, 768, 15, 15});
+    ButtonSurface small;
+    small.prepareSurface(true, 75, 3, raster::Font());
+    FillGradient(small, GradientRightToLeft, rgb(255, 0, 0), rgb(0, 0, 255));
+    std::vector<RgbColor> ramp75(75);
+    BuildColorRamp(ramp75, rgb(255, 0, 0), rgb(0, 0, 255));
+    EXPECT_EQ(small.bitmap()->pixel(0, 1), ramp75[74]) << "leftmost band in the last colour";
+    EXPECT_EQ(small.bitmap()->pixel(74, 1), rgb(255, 0, 0));
+
+    ButtonSurface thin;
+    thin.prepareSurface(true, 1, 3, raster::Font());
+    FillGradient(thin, GradientLeftToRight, rgb(10, 20, 30), rgb(200, 200, 200));
+    EXPECT_EQ(thin.bitmap()->pixel(0, 1), rgb(10, 20, 30)) << "a single band shows the first colour";
+}
+
+// Pixels of the caption as drawn flat, for comparing the effects with.
+std::set<Pixel> shifted(const std::set<Pixel>& s, int dx, int dy)
+{
+    std::set<Pixel> out;
+    for (auto [x, y] : s)
+        out.insert({x + dx, y + dy});
+    return out;
+}
+
+TEST_F(PainterRender, CaptionReliefShadesAroundTheText)
+{
+    m.backColor = rgb(100, 100, 100); // face 148, 148, 125
+    m.hoverBackColor = m.backColor;
+    m.caption = "Importar";
+    m.captionAlign = CaptionLeft;
+    const RgbColor face = rgb(148, 148, 125);
+    render(91, 25);
+    const std::set<Pixel> flat = pixelsOf(rgb(0, 0, 0));
+    ASSERT_GT(flat.size(), 20u);
+
+    for (int style : {CaptionEmbossed, CaptionEngraved}) {
+        m.captionStyle = style;
+        render(91, 25);
+        const int d = style == CaptionEngraved ? 40 : -40;
+        const RgbColor upLeft = TintColor(face, d, false);
+        const RgbColor downRight = TintColor(face, -d, false);
+        // The box grows by 2 and the text is drawn one pixel down, so the text
+        // lands where the flat caption was.
+        EXPECT_EQ(pixelsOf(rgb(0, 0, 0)), flat) << "style " << style;
+        const std::set<Pixel> first = pixelsOf(upLeft);
+        const std::set<Pixel> second = pixelsOf(downRight);
+        EXPECT_FALSE(first.empty());
+        EXPECT_FALSE(second.empty());
+        for (const Pixel& p : first)
+            EXPECT_TRUE(shifted(flat, -1, -1).count(p)) << "style " << style;
+        for (const Pixel& p : second)
+            EXPECT_TRUE(shifted(flat, 1, 1).count(p)) << "style " << style;
+    }
+}
+
+TEST_F(PainterRender, DisabledCaptionWithAndWithoutGradient)
+{
+    m.caption = "Gravar";
+    m.captionAlign = CaptionLeft;
+    render(91, 25);
+    const std::set<Pixel> flat = pixelsOf(rgb(0, 0, 0));
+    ASSERT_FALSE(flat.empty());
+
+    m.enabled = false;
+    render(91, 25);
+    EXPECT_TRUE(pixelsOf(rgb(0, 0, 0)).empty());
+    const RgbColor disabledText = TintColor(rgb(231, 231, 219), -104);
+    EXPECT_EQ(pixelsOf(disabledText), flat);
+
+    m.gradientMode = GradientTopToBottom;
+    m.gradientColor = rgb(0, 0, 128);
+    render(91, 25);
+    const std::set<Pixel> grey = pixelsOf(rgb(128, 128, 128));
+    EXPECT_EQ(grey, flat);
+    for (const Pixel& p : shifted(flat, 1, 1))
+        if (!flat.count(p))
+            EXPECT_EQ(at(p.first, p.second), rgb(255, 255, 255));
+}
+
+TEST_F(PainterRender, HoverCaptionColourAndPushedOffset)
+{
+    m.caption = "Ok";
+    m.hoverForeColor = rgb(200, 0, 0);
+    render(91, 25);
+    const std::set<Pixel> flat = pixelsOf(rgb(0, 0, 0));
+    m.stateFlags = Hovered;
+    m.hoverTimerActive = true;
+    render(91, 25);
+    EXPECT_EQ(pixelsOf(rgb(200, 0, 0)), flat);
+    m.stateFlags = Pressed | Hovered;
+    render(91, 25);
+    EXPECT_EQ(pixelsOf(rgb(0, 0, 0)), shifted(flat, 1, 1)) << "pushed in: one right, one down";
+
+    m.stateFlags = 0;
+    m.hoverTimerActive = false;
+    m.buttonShape = ShapeOval;
+    render(91, 25);
+    const std::set<Pixel> oval = pixelsOf(rgb(0, 0, 0));
+    m.stateFlags = Pressed | Hovered;
+    render(91, 25);
+    EXPECT_EQ(pixelsOf(rgb(0, 0, 0)), shifted(oval, 0, 1)) << "an oval moves only down";
+}
+
+std::shared_ptr<const raster::Picture> squareOnMagenta()
+{
+    raster::Bitmap b(16, 16, raster::PixelFormat::Color32, rgb(255, 0, 255));
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            b.setPixel(x, y, rgb(0, 0, 0));
+    return raster::Picture::fromBitmap(std::move(b));
+}
+
+TEST_F(PainterRender, BitmapWithMagentaBackgroundIsTransparentAndClampedTo15)
+{
+    m.picture = squareOnMagenta();
+    render(75, 23);
+    EXPECT_EQ(painter.PictureRect(), (Rect{6, 4, 22, 19}));
+    EXPECT_EQ(painter.PictureWidth(), 16);
+    EXPECT_EQ(painter.PictureKind(), KindBitmap);
+    EXPECT_TRUE(pixelsOf(rgb(255, 0, 255)).empty()) << "magenta shows the face";
+    EXPECT_EQ(at(6, 10), TintColor(kFace, faceRowDelta(23, 10)));
+    // 15 x 15 at (6, 4): the black square lands around the middle.
+    EXPECT_EQ(at(13, 11), rgb(0, 0, 0));
+    const std::set<Pixel> black = pixelsOf(rgb(0, 0, 0));
+    for (const Pixel& p : black) {
+        EXPECT_GE(p.first, 6 + 3);
+        EXPECT_LT(p.first, 6 + 12);
+        EXPECT_GE(p.second, 4 + 3);
+        EXPECT_LT(p.second, 4 + 12);
+    }
+}
+
+TEST_F(PainterRender, DisabledPictureIsAnEngravedGreySilhouette)
+{
+    m.picture = squareOnMagenta();
+    m.enabled = false;
+    render(75, 25);
+    const Rect r = painter.PictureRect();
+    EXPECT_TRUE(pixelsOf(rgb(0, 0, 0)).empty());
+    EXPECT_TRUE(pixelsOf(rgb(255, 0, 255)).empty());
+    EXPECT_EQ(at(r.left + 8, r.top + 8), rgb(156, 156, 156)) << "dark where the picture is black";
+    EXPECT_EQ(at(r.left + 3, r.top + 3), rgb(228, 228, 228)) << "light edge up and left";
+    EXPECT_EQ(at(r.left + 1, r.top + 1), rgb(231, 231, 219)) << "transparent area keeps the face";
+}
+
+TEST_F(PainterRender, IconBlendsByAlphaAndPicturelessLaysOutWithoutOne)
+{
+    raster::Bitmap colour(16, 16, raster::PixelFormat::Color32, rgb(0, 0, 255));
+    std::vector<std::uint8_t> alpha(256, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            alpha[static_cast<std::size_t>(y * 16 + x)] = 255;
+    m.picture = raster::Picture::fromIcon(std::move(colour), std::move(alpha));
+    render(75, 30);
+    EXPECT_EQ(painter.PictureKind(), KindIcon);
+    const Rect r = painter.PictureRect();
+    EXPECT_EQ(at(r.left + 5, r.top + 2), rgb(0, 0, 255));
+    EXPECT_NE(at(r.left + 5, r.top + 12), rgb(0, 0, 255));
+
+    m.picture.reset();
+    render(75, 30);
+    EXPECT_EQ(painter.PictureWidth() + painter.PictureHeight(), 0);
+    EXPECT_EQ(painter.PictureRect(), (Rect{6, 4, 0, 0}));
+}
+
+TEST_F(PainterRender, StretchedPictureCoversTheButton)
+{
+    raster::Bitmap b(4, 4, raster::PixelFormat::Color32, rgb(0, 128, 0));
+    b.setPixel(0, 0, rgb(1, 1, 1)); // the transparent colour: only this corner
+    m.picture = raster::Picture::fromBitmap(std::move(b));
+    m.picturePixelSize = 40;
+    render(60, 20);
+    EXPECT_EQ(at(30, 10), rgb(0, 128, 0));
+    EXPECT_EQ(at(59, 19), rgb(0, 128, 0));
+    m.stateFlags = Pressed | Hovered;
+    render(60, 20);
+    EXPECT_EQ(at(0, 10), kOuter) << "pushed in, the picture starts at (1, 1)";
+    EXPECT_EQ(at(1, 10), rgb(0, 128, 0));
+}
+
+TEST_F(PainterRender, ReleaseLeavesNothingAndRepaintIsSafeAfterIt)
+{
+    render(91, 21);
+    painter.release();
+    EXPECT_EQ(painter.backBuffer(), nullptr);
+    EXPECT_EQ(painter.bufferDC(), nullptr);
+    painter.paintButton(m); // nothing to paint into
+    raster::DeviceContext target(raster::Bitmap::create(91, 21, raster::PixelFormat::Color32,
+                                                        rgb(9, 9, 9)));
+    painter.copyToSurface(target);
+    EXPECT_EQ(target.getPixel(45, 10), rgb(9, 9, 9));
+}
+
+TEST_F(PainterRender, CopyToSurfaceIsAPlainCopyOfTheBackBuffer)
+{
+    render(91, 21);
+    raster::DeviceContext target(raster::Bitmap::create(91, 21));
+    painter.copyToSurface(target);
+    EXPECT_EQ(*target.bitmap(), *buffer);
+}
+
+TEST_F(PainterRender, UnknownStyleLeavesTheBackBufferAsItWas)
+{
+    render(91, 21);
+    const raster::Bitmap before = *buffer;
+    m.buttonStyle = 5;
+    m.stateFlags = Hovered;
+    m.hoverTimerActive = true;
+    painter.paintButton(m);
+    EXPECT_EQ(*painter.backBuffer(), before);
+}
+
+} // namespace
+} // namespace brimora::button
