@@ -88,6 +88,7 @@ private:
     std::array<int, ColumnCount> m_columns{};
     std::string m_tableError;       // why records cannot be stored, when no cursor
     bool m_databaseLost = false;    // a whole-database failure stopped the loops
+    bool m_committed = false;
     RegistroProduto m_record;
 };
 
@@ -320,6 +321,7 @@ void Run::finishDatabase()
         } else {
             try {
                 m_transaction->commit();
+                m_committed = true;
             } catch (const dao::Error& error) {
                 fail(std::string(kDatabaseName), 0,
                      std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
@@ -356,6 +358,10 @@ void Run::compact()
              std::string("o banco de dados não foi compactado e ficou como estava: ") + failure.what());
         return;
     }
+    // The new file keeps the permissions the database had.
+    const auto mode = fs::status(m_dbPath, error).permissions();
+    if (!error)
+        fs::permissions(target, mode, error);
     // One atomic step: "Brimora.mdb" is either the old file or the new one.
     fs::rename(target, m_dbPath, error);
     if (error) {
@@ -433,7 +439,11 @@ ImportResult Run::execute()
         componentLoop();
     finishDatabase();
     if (!m_request.dryRun) {
-        compact();
+        // Compaction rewrites the file: only for a database this run could
+        // write to, never for one that was refused (locked, read-only, not
+        // SQLite).
+        if (m_committed)
+            compact();
         if (m_request.settings)
             writeSettings();
     }

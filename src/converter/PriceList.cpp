@@ -154,6 +154,8 @@ using Status = RecordRead::Status;
 bool readRecordLine(PriceListFile& file, PriceListFile::Line& line, int index, RecordRead& result)
 {
     if (!file.readLine(line)) {
+        if (!result.ok())
+            return false; // the first failure of the record is the one to tell
         if (!file.error().empty()) {
             result.status = Status::ReadError;
             result.detail = file.error();

@@ -100,9 +100,9 @@ TEST(Settings, CorruptOrUnwritableFile)
     const ConverterSettings s = loadSettings(store);
     EXPECT_EQ(s.reajuste, "0");
 
-    std::filesystem::create_directory(dir / "ro");
-    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ProfileSettingsStore readOnly(dir / "ro" / "Kelvanto.ini");
-    if (::geteuid() != 0)
-        EXPECT_FALSE(writeSetting(readOnly, kSectionTintas, "x"));
+    // A folder in the way of the file: nothing can be written there.
+    std::filesystem::create_directory(dir / "folder.ini");
+    ProfileSettingsStore blocked(dir / "folder.ini");
+    EXPECT_FALSE(writeSetting(blocked, kSectionTintas, "x"));
+    EXPECT_EQ(loadSettings(blocked).produtos, "");
 }

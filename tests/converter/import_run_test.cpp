@@ -1,0 +1,420 @@
+#include "converter/ImportRun.h"
+#include "converter/Schema.h"
+#include "converter/Settings.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <sys/stat.h>
+
+using namespace brimora;
+using namespace brimora::converter;
+using brimora::test::crlf;
+using brimora::test::readFile;
+using brimora::test::TempDir;
+using brimora::test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CollectingReporter : public ImportReporter {
+public:
+    std::vector<std::pair<MessageIcon, std::string>> messages;
+    std::vector<std::int64_t> counters;
+    void message(MessageIcon icon, std::string_view text) override { messages.emplace_back(icon, std::string(text)); }
+    void progress(std::int64_t counter) override { counters.push_back(counter); }
+};
+
+class MapStore : public SettingsStore {
+public:
+    std::vector<std::pair<std::string, std::string>> writes;
+    std::string read(std::string_view, std::string_view, std::string_view d, std::size_t) override
+    {
+        return std::string(d);
+    }
+    bool write(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        EXPECT_EQ(key, kSettingsKey);
+        writes.emplace_back(std::string(section), std::string(value));
+        return true;
+    }
+};
+
+// Runs SQL on a database with the C API, outside the code under test.
+class Sql {
+public:
+    explicit Sql(const fs::path& path)
+    {
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Sql() { sqlite3_close(m_db); }
+    void exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+    }
+    // Rows as "a|b|c" texts.
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        std::vector<std::string> out;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                if (c)
+                    row += '|';
+                const auto* text = sqlite3_column_text(stmt, c);
+                row += text ? reinterpret_cast<const char*>(text) : "NULL";
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+    sqlite3* handle() { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00",
+                 "Nacional", ""});
+}
+
+std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, "UN", descricao, preco});
+}
+
+class ImportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        createDatabase(db());
+        request.directory = dir.path();
+        request.locale = NumberLocale::forName("pt_BR.UTF-8");
+        request.settings = &settings;
+    }
+    fs::path db() const { return dir / "Brimora.mdb"; }
+    ImportResult run() { return runImport(request, reporter); }
+    std::vector<std::string> table(const std::string& columns = "Codigo, Descricao, Grupo, CustoConcentrado, "
+                                                                "CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem")
+    {
+        return Sql(db()).rows("SELECT " + columns + " FROM Produtos ORDER BY Codigo");
+    }
+
+    TempDir dir;
+    ImportRequest request;
+    CollectingReporter reporter;
+    MapStore settings;
+};
+
+} // namespace
+
+TEST_F(ImportRunTest, ImportsBothListsInsertingAndUpdatingByCode)
+{
+    writeFile(dir / "p.txt", product("0111", "Tinta A", "10,00") + product("0222", "Tinta B", "20,00") +
+                                 product("01-11", "Tinta A revista", "11,00"));
+    writeFile(dir / "c.txt", component("222", "Componente B", "10,00") + component("C9", "Pigmento", "3,3333"));
+    request.produtos = "p.txt";
+    request.componentes = (dir / "c.txt").string();
+    request.ckProd = request.ckComp = true;
+    request.reajuste = "10";
+
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_EQ(result.products.read, 3);
+    EXPECT_EQ(result.products.inserted, 2);
+    EXPECT_EQ(result.products.updated, 1);
+    EXPECT_EQ(result.components.inserted, 1);
+    EXPECT_EQ(result.components.updated, 1);
+    EXPECT_TRUE(result.compacted);
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+    const std::vector<std::string> expected = {
+        "111|Tinta A revista|Grupo|1|2|11|4|Nacional",
+        // found in both files: the component takes the row over
+        "222|Componente B||0|0|11|0|",
+        "C9|Pigmento||0|0|3.67|0|",
+    };
+    EXPECT_EQ(table(), expected);
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].first, MessageIcon::Information);
+    EXPECT_EQ(reporter.messages[0].second, "Importação finalizada com sucesso !");
+    EXPECT_EQ(reporter.counters, (std::vector<std::int64_t>{1, 2, 3, 1, 2}));
+    const std::vector<std::pair<std::string, std::string>> writes = {
+        {"Tintas", "p.txt"}, {"TintasComp", (dir / "c.txt").string()}, {"Reajuste", "10"}};
+    EXPECT_EQ(settings.writes, writes);
+}
+
+TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
+{
+    writeFile(dir / "p.txt", product("1", "x", "1"));
+    const struct {
+        const char* name;
+        std::string reajuste;
+        std::string produtos;
+        bool ckProd;
+        std::string componentes;
+        bool ckComp;
+        bool removeDb;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"empty adjustment", "", "p.txt", true, "", false, true, "Favor informar um válor válido para o reajuste."},
+        {"not a number", "dez", "p.txt", true, "", false, false, "Favor informar um válor válido para o reajuste."},
+        {"point under pt_BR groups", "1.5", "p.txt", true, "", false, false, std::nullopt},
+        {"missing product list", "0", "nada.txt", true, "", false, true, "Arquivo - nada.txt - não foi encontrado."},
+        {"folder as list", "0", ".", true, "", false, false, "Arquivo - . - não foi encontrado."},
+        {"missing component list", "2,5", "p.txt", true, "nada.txt", true, false,
+         "Arquivo - nada.txt - não foi encontrado."},
+        {"unticked missing list is fine", "0", "nada.txt", false, "p.txt", true, false, std::nullopt},
+        {"missing database", "0", "p.txt", true, "", false, true,
+         "Banco de dados - Brimora.mdb - não foi encontrado."},
+    };
+    for (const auto& c : cases) {
+        fs::remove(db());
+        if (!c.removeDb)
+            createDatabase(db());
+        request.reajuste = c.reajuste;
+        request.produtos = c.produtos;
+        request.ckProd = c.ckProd;
+        request.componentes = c.componentes;
+        request.ckComp = c.ckComp;
+        settings.writes.clear();
+        EXPECT_EQ(checkImport(request), c.refusal) << c.name;
+        if (c.refusal) {
+            reporter.messages.clear();
+            const ImportResult result = run();
+            EXPECT_EQ(result.outcome, ImportResult::Outcome::Refused) << c.name;
+            ASSERT_EQ(reporter.messages.size(), 1u);
+            EXPECT_EQ(reporter.messages[0].first, MessageIcon::Critical);
+            EXPECT_TRUE(settings.writes.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(ImportRunTest, BadListsAreReportedAndStoreNothingOfTheirs)
+{
+    const std::string good = product("10", "Boa", "5,00");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::int64_t stored;
+        const char* failure; // part of the final message
+    } cases[] = {
+        {"empty", "", 0, "o arquivo está vazio"},
+        {"nul filled", std::string(5000, '\0'), 0, "bytes nulos"},
+        {"last record cut short", good + crlf({"20", "Cortado", "G", "2020", "GP", "U", "M", "1,00"}), 1,
+         "registro 2: o arquivo termina no meio do registro"},
+        {"one huge line", std::string(3 << 20, 'x'), 0, "registro 1: linha longa demais"},
+        {"amount out of range", good + product("30", "Cara", "1E300"), 1, "registro 2: valor fora da faixa"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(db());
+        createDatabase(db());
+        writeFile(dir / "p.txt", c.bytes);
+        request.produtos = "p.txt";
+        request.ckProd = true;
+        reporter.messages.clear();
+        const ImportResult result = run();
+        EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors) << c.name;
+        EXPECT_EQ(result.storedRecords(), c.stored) << c.name;
+        EXPECT_EQ(table("Codigo").size(), static_cast<std::size_t>(c.stored)) << c.name;
+        ASSERT_EQ(reporter.messages.size(), 1u) << c.name;
+        EXPECT_EQ(reporter.messages[0].first, MessageIcon::Critical) << c.name;
+        EXPECT_NE(reporter.messages[0].second.find(c.failure), std::string::npos)
+            << c.name << ": " << reporter.messages[0].second;
+        EXPECT_NE(reporter.messages[0].second.find("Foram gravados " + std::to_string(c.stored)), std::string::npos)
+            << reporter.messages[0].second;
+        EXPECT_NE(reporter.messages[0].second.find((dir / "p.txt").string()), std::string::npos);
+    }
+    // The cut-short record left nothing of an earlier record in any row.
+    fs::remove(db());
+    createDatabase(db());
+    writeFile(dir / "p.txt", good + crlf({"20", "Cortado"}));
+    run();
+    EXPECT_EQ(table("Codigo, Descricao"), std::vector<std::string>{"10|Boa"});
+}
+
+TEST_F(ImportRunTest, WipeKeepsABackupFirst)
+{
+    Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('old', 'Antigo')");
+    writeFile(dir / "c.txt", component("C1", "Novo", "1,00"));
+    request.componentes = "c.txt";
+    request.ckComp = true;
+    request.ckApagar = true;
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_TRUE(result.wiped);
+    EXPECT_EQ(result.wipedRows, 1);
+    EXPECT_EQ(table("Codigo"), std::vector<std::string>{"C1"});
+    ASSERT_TRUE(result.backup);
+    EXPECT_EQ(*result.backup, dir / "Brimora.bak.mdb");
+    EXPECT_EQ(Sql(*result.backup).rows("SELECT Codigo FROM Produtos"), std::vector<std::string>{"old"});
+
+    // Replaced on the next wipe.
+    EXPECT_EQ(run().outcome, ImportResult::Outcome::Succeeded);
+    EXPECT_EQ(Sql(dir / "Brimora.bak.mdb").rows("SELECT Codigo FROM Produtos"), std::vector<std::string>{"C1"});
+}
+
+TEST_F(ImportRunTest, DryRunChangesNothing)
+{
+    Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('5', 'Antigo')");
+    const std::string before = readFile(db());
+    writeFile(dir / "p.txt", product("05", "Novo", "1,00") + product("6", "Outro", "1,00"));
+    writeFile(dir / "BrimoraNew.mdb", "left over");
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    request.ckApagar = true;
+    request.dryRun = true;
+    const ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_EQ(result.products.inserted, 2); // the wipe ran first, inside the transaction
+    EXPECT_NE(result.message.find("Simulação"), std::string::npos);
+    EXPECT_TRUE(readFile(db()) == before);
+    EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb"));
+    EXPECT_EQ(readFile(dir / "BrimoraNew.mdb"), "left over");
+    EXPECT_TRUE(settings.writes.empty());
+}
+
+TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
+{
+    fs::remove(db());
+    {
+        Sql sql(dir / "Brimora.mdb");
+        sqlite3_close(sql.handle());
+    }
+    sqlite3* raw = nullptr;
+    sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
+    sqlite3_exec(raw,
+                 "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT,"
+                 " CodigoUniversal TEXT, Marca TEXT, Origem TEXT, CustoConcentrado CURRENCY,"
+                 " CustoDiluido CURRENCY, PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY, Estoque LONG);"
+                 "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
+                 "INSERT INTO Produtos (Codigo, Descricao, Estoque) VALUES (123, 'Velho', 7);"
+                 "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    writeFile(dir / "p.txt", product("0123", "Novo", "9,99") + product("0456", "Outro", "1,00"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_TRUE(result.upgraded);
+    EXPECT_EQ(result.products.updated, 1);
+    EXPECT_EQ(result.products.inserted, 1);
+    EXPECT_EQ(table("Codigo, Descricao, Estoque, PrecoConcentrado"),
+              (std::vector<std::string>{"123|Novo|7|9.99", "456|Outro|NULL|1"}));
+}
+
+TEST_F(ImportRunTest, RowThatCannotBeStoredLosesOnlyThatRecord)
+{
+    fs::remove(db());
+    sqlite3* raw = nullptr;
+    sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
+    sqlite3_exec(raw,
+                 "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT CHECK (Descricao <> 'RECUSADO'), Grupo TEXT,"
+                 " Ano TEXT, GrupoPreco TEXT, CodigoUniversal TEXT, Marca TEXT, Origem TEXT,"
+                 " CustoConcentrado CURRENCY, CustoDiluido CURRENCY, PrecoConcentrado CURRENCY,"
+                 " PrecoDiluido CURRENCY);"
+                 "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    writeFile(dir / "p.txt", product("1", "Um", "1") + product("2", "RECUSADO", "1") + product("3", "Três", "1") +
+                                 product("1", "RECUSADO", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    const ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_EQ(result.products.notStored, 2);
+    EXPECT_EQ(result.failureCount, 2);
+    EXPECT_EQ(result.failures[0].record, 2);
+    EXPECT_EQ(result.failures[1].record, 4);
+    EXPECT_EQ(table("Codigo, Descricao"), (std::vector<std::string>{"1|Um", "3|Três"}));
+    EXPECT_NE(result.message.find("Foram gravados 2 registros e houve 2 falhas"), std::string::npos) << result.message;
+}
+
+TEST_F(ImportRunTest, DatabaseProblemsAreReportedAndLeaveTheFileAsItWas)
+{
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+
+    // Not an SQLite database (for example a genuine Access file).
+    const std::string access = std::string("\0\x01\0\0Standard Jet DB\0", 19) + std::string(2000, 'j');
+    writeFile(db(), access);
+    ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_EQ(result.storedRecords(), 0);
+    EXPECT_TRUE(readFile(db()) == access);
+    EXPECT_NE(result.message.find("Brimora.mdb"), std::string::npos);
+
+    // Read-only file.
+    fs::remove(db());
+    createDatabase(db());
+    const std::string before = readFile(db());
+    fs::permissions(db(), fs::perms::owner_read | fs::perms::group_read);
+    result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_NE(result.message.find("somente leitura"), std::string::npos) << result.message;
+    EXPECT_TRUE(readFile(db()) == before);
+    fs::permissions(db(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(ImportRunTest, LockedDatabaseIsWaitedForThenReported)
+{
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    Sql other(db());
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO Produtos (Codigo) VALUES ('other')");
+    const ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_NE(result.message.find("em uso por outro programa"), std::string::npos) << result.message;
+    other.exec("ROLLBACK");
+    EXPECT_TRUE(table("Codigo").empty());
+}
+
+TEST_F(ImportRunTest, CompactionLeftoverAndFailure)
+{
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+
+    // A copy left over by an earlier run is removed first.
+    writeFile(dir / "BrimoraNew.mdb", "stale");
+    ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_TRUE(result.compacted);
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+
+    // A compaction that cannot be done keeps the database, with the import in it.
+    fs::create_directory(dir / "BrimoraNew.mdb");
+    writeFile(dir / "BrimoraNew.mdb" / "blocker", "x");
+    writeFile(dir / "p.txt", product("2", "Dois", "1"));
+    result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_FALSE(result.compacted);
+    EXPECT_NE(result.message.find("não foi compactado"), std::string::npos) << result.message;
+    EXPECT_EQ(table("Codigo"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(ImportRunTest, UnwritableSettingsAreReported)
+{
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    // A folder where the settings file should be: no write can succeed there.
+    fs::create_directory(dir / "Kelvanto.ini");
+    ProfileSettingsStore store(dir / "Kelvanto.ini");
+    request.settings = &store;
+    const ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_EQ(result.storedRecords(), 1);
+    EXPECT_NE(result.message.find("configurações não puderam ser gravadas"), std::string::npos) << result.message;
+}
