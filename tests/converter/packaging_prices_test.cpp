@@ -1,0 +1,137 @@
+#include "converter/PackagingPrices.h"
+
+#include "converter/Schema.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/TestDb.h"
+
+#include <functional>
+
+namespace brimora::converter {
+namespace {
+
+using dao::test::fileBytes;
+using dao::test::RawDb;
+using dao::test::TempDir;
+namespace fs = std::filesystem;
+
+Currency amount(std::int64_t tenThousandths)
+{
+    return Currency::fromRaw(tenThousandths);
+}
+
+TEST(PackagingPrices, SaveAddsTheFirstRowThenEditsIt)
+{
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    createDatabase(path);
+
+    const PackagingPrices empty = loadPackagingPrices(path);
+    EXPECT_FALSE(empty.lata.has_value());
+    EXPECT_FALSE(empty.galao.has_value());
+    EXPECT_TRUE(empty.error.empty()) << empty.error;
+
+    const PackagingSave first = savePackagingPrices(path, amount(125000), amount(450000));
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(RawDb(path).rows("SELECT typeof(Lata), Lata, typeof(Galao), Galao FROM Embalagem"),
+              "real|12.5|integer|45");
+
+    ASSERT_TRUE(savePackagingPrices(path, amount(99999), amount(-10000)).ok);
+    EXPECT_EQ(RawDb(path).rows("SELECT Lata, Galao FROM Embalagem"), "9.9999|-1");
+
+    const PackagingPrices loaded = loadPackagingPrices(path);
+    EXPECT_EQ(loaded.lata, amount(99999));
+    EXPECT_EQ(loaded.galao, amount(-10000));
+}
+
+TEST(PackagingPrices, OnlyTheFirstRowInTableOrderIsReadAndWritten)
+{
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    RawDb(path).exec("CREATE TABLE Embalagem (Galao CURRENCY, Lata CURRENCY, Nota TEXT);"
+                     "INSERT INTO Embalagem VALUES (30, 9.5, 'primeira'), (1, 2, 'segunda');");
+
+    const PackagingPrices loaded = loadPackagingPrices(path);
+    EXPECT_EQ(loaded.lata, amount(95000));
+    EXPECT_EQ(loaded.galao, amount(300000));
+
+    ASSERT_TRUE(savePackagingPrices(path, amount(110000), amount(320000)).ok);
+    EXPECT_EQ(RawDb(path).rows("SELECT Galao, Lata, Nota FROM Embalagem ORDER BY rowid"),
+              "32|11|primeira\n1|2|segunda");
+}
+
+TEST(PackagingPrices, LoadingReadsWhatItCanAndChangesNothing)
+{
+    TempDir dir;
+    const fs::path nulls = dir / "nulls.mdb";
+    RawDb(nulls).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (NULL, 7);");
+    const PackagingPrices partial = loadPackagingPrices(nulls);
+    EXPECT_FALSE(partial.lata.has_value());
+    EXPECT_EQ(partial.galao, amount(70000));
+
+    const PackagingPrices missing = loadPackagingPrices(dir / "Brimora.mdb");
+    EXPECT_FALSE(missing.lata || missing.galao);
+    EXPECT_FALSE(missing.error.empty());
+    EXPECT_FALSE(fs::exists(dir / "Brimora.mdb"));
+
+    const fs::path noTable = dir / "semtabela.mdb";
+    RawDb(noTable).exec("CREATE TABLE Produtos (Codigo TEXT);");
+    EXPECT_FALSE(loadPackagingPrices(noTable).error.empty());
+}
+
+TEST(PackagingPrices, AFailedSaveIsReportedAndStoresNeitherAmount)
+{
+    TempDir dir;
+    const fs::path base = dir / "base.mdb";
+    RawDb(base).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (5, 6);");
+
+    struct Case {
+        const char* name;
+        std::function<fs::path()> prepare;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"missing database", [&] { return dir / "Brimora.mdb"; }, "não foi encontrado"},
+        {"not an SQLite file",
+         [&] {
+             dao::test::writeBytes(dir / "access.mdb", std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+             return dir / "access.mdb";
+         },
+         "não é um banco de dados SQLite"},
+        {"read-only file",
+         [&] {
+             fs::copy_file(base, dir / "ro.mdb");
+             fs::permissions(dir / "ro.mdb", fs::perms::owner_read | fs::perms::group_read);
+             return dir / "ro.mdb";
+         },
+         "somente leitura"},
+        {"no table",
+         [&] {
+             RawDb(dir / "semtabela.mdb").exec("CREATE TABLE Produtos (Codigo TEXT);");
+             return dir / "semtabela.mdb";
+         },
+         "Embalagem"},
+        {"gallon refused by the database",
+         [&] {
+             fs::copy_file(base, dir / "trigger.mdb");
+             RawDb(dir / "trigger.mdb")
+                 .exec("CREATE TRIGGER Sem_negativo BEFORE UPDATE ON Embalagem WHEN NEW.Galao < 0"
+                       " BEGIN SELECT RAISE(ABORT, 'galão negativo'); END;");
+             return dir / "trigger.mdb";
+         },
+         "galão negativo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.prepare();
+        const std::string before = fs::exists(path) ? fileBytes(path) : "";
+        const PackagingSave result = savePackagingPrices(path, amount(80000), amount(-1));
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("não foram gravados"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
+        EXPECT_EQ(fs::exists(path) ? fileBytes(path) : "", before);
+    }
+    EXPECT_FALSE(fs::exists(dir / "Brimora.mdb"));
+}
+
+} // namespace
+} // namespace brimora::converter

@@ -1,0 +1,238 @@
+#include "converter/ProductTableUpgrade.h"
+
+#include "converter/Schema.h"
+
+#include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
+#include "platform/dao/TestDb.h"
+
+#include <cstdlib>
+
+namespace brimora::converter {
+namespace {
+
+using dao::test::RawDb;
+using dao::test::TempDir;
+namespace fs = std::filesystem;
+using Outcome = ProductTableUpgrade::Outcome;
+
+// Everything a failed upgrade must leave as it was: the schema and the rows.
+std::string dump(const fs::path& path)
+{
+    RawDb raw(path);
+    std::string out = raw.rows("SELECT type, name, sql FROM sqlite_schema ORDER BY name");
+    if (!raw.rows("SELECT name FROM sqlite_schema WHERE name = 'Produtos'").empty())
+        out += "\n" + raw.rows("SELECT * FROM Produtos ORDER BY rowid");
+    return out;
+}
+
+std::string indexSummary(const fs::path& path)
+{
+    return RawDb(path).rows("SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list('Produtos') il"
+                            " JOIN pragma_index_info(il.name) ii ORDER BY il.name");
+}
+
+const char* const kOldRows = "INSERT INTO Produtos (Codigo, Descricao, Preco, Obs) VALUES"
+                             " (123, 'Tinta acrílica', 10.5, 'nota'), (45, 'Esmalte', 3, NULL), (7, 'Verniz', NULL, 'x');";
+
+TEST(ProductTableUpgrade, BringsOldFormsToTextCodesUnderAUniqueIndex)
+{
+    struct Case {
+        const char* name;
+        const char* schema;
+    };
+    const Case cases[] = {
+        {"integer code with ID_CODIGO",
+         "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+         "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"},
+        {"unique index in another case",
+         "CREATE TABLE Produtos (Codigo LONG, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+         "CREATE UNIQUE INDEX id_codigo ON Produtos (Codigo);"},
+        {"no index at all", "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"},
+        {"code without a type", "CREATE TABLE Produtos (Codigo, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+                                "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"},
+        {"index on another column stays",
+         "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+         "CREATE INDEX ID_CODIGO ON Produtos (Codigo); CREATE INDEX Por_descricao ON Produtos (Descricao);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "Brimora.mdb";
+        RawDb(path).exec(std::string(c.schema) + kOldRows);
+        const std::string others = RawDb(path).rows("SELECT Descricao, Preco, Obs FROM Produtos ORDER BY rowid");
+
+        dao::Database db = dao::Database::open(path);
+        const ProductTableUpgrade result = upgradeProductTable(db);
+        EXPECT_EQ(result.outcome, Outcome::Upgraded) << result.error;
+
+        RawDb raw(path);
+        EXPECT_EQ(raw.rows("SELECT name, type FROM pragma_table_info('Produtos') ORDER BY cid"),
+                  "Descricao|TEXT\nPreco|CURRENCY\nObs|MEMO\nCODIGO|TEXT");
+        EXPECT_EQ(raw.rows("SELECT typeof(Codigo), Codigo FROM Produtos ORDER BY rowid"), "text|123\ntext|45\ntext|7");
+        EXPECT_EQ(raw.rows("SELECT Descricao, Preco, Obs FROM Produtos ORDER BY rowid"), others);
+        const std::string indexes = indexSummary(path);
+        EXPECT_NE(indexes.find("Id_codigo|1|CODIGO"), std::string::npos) << indexes;
+        EXPECT_EQ(indexes.find("ID_CODIGO"), std::string::npos) << indexes;
+        EXPECT_EQ(db.tableDef("Produtos").field("Codigo").type, dao::dbText);
+
+        // The run's seek finds the old codes by their text, and the index is unique.
+        dao::Recordset rs = db.openRecordset("Produtos");
+        rs.setIndex("Id_codigo");
+        rs.seek("=", "123");
+        ASSERT_FALSE(rs.noMatch());
+        EXPECT_EQ(rs.getText("Descricao"), "Tinta acrílica");
+        rs.addNew();
+        rs.setText("Codigo", "45");
+        EXPECT_THROW(rs.update(), dao::Error);
+
+        EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
+    }
+}
+
+TEST(ProductTableUpgrade, AcceptsADatabaseMadeWithTheSqliteShell)
+{
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    const fs::path script = dir / "velho.sql";
+    dao::test::writeBytes(script, "CREATE TABLE Produtos (Codigo INTEGER, Descricao VARCHAR(60), Grupo TEXT,"
+                                  " PrecoConcentrado MONEY, Estoque INTEGER);\n"
+                                  "CREATE INDEX ID_CODIGO ON Produtos (Codigo);\n"
+                                  "INSERT INTO Produtos VALUES (123, 'Tinta látex', 'G1', 19.9, 4);\n"
+                                  "INSERT INTO Produtos VALUES (9001, 'Massa corrida', 'G2', 7, 0);\n");
+    const std::string command = "sqlite3 '" + path.string() + "' < '" + script.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+
+    dao::Database db = dao::Database::open(path);
+    const ProductTableUpgrade result = upgradeProductTable(db);
+    ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
+    EXPECT_EQ(RawDb(path).rows("SELECT Codigo, Descricao, Grupo, PrecoConcentrado, Estoque FROM Produtos ORDER BY rowid"),
+              "123|Tinta látex|G1|19.9|4\n9001|Massa corrida|G2|7|0");
+    EXPECT_EQ(indexSummary(path), "Id_codigo|1|CODIGO");
+}
+
+TEST(ProductTableUpgrade, LeavesACurrentTableUntouched)
+{
+    const char* schemas[] = {
+        "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT); CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
+        "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT); CREATE INDEX ID_CODIGO ON Produtos (Codigo);",
+        "CREATE TABLE Produtos (Descricao TEXT, Codigo VARCHAR(20));",
+    };
+    for (const char* schema : schemas) {
+        SCOPED_TRACE(schema);
+        TempDir dir;
+        const fs::path path = dir / "Brimora.mdb";
+        RawDb(path).exec(std::string(schema) + "INSERT INTO Produtos (Codigo, Descricao) VALUES ('0012', 'a');");
+        const std::string before = dump(path);
+        dao::Database db = dao::Database::open(path);
+        EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
+        EXPECT_EQ(dump(path), before);
+    }
+}
+
+TEST(ProductTableUpgrade, ANewDatabaseIsAlreadyInTheCurrentForm)
+{
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    createDatabase(path);
+    dao::Database db = dao::Database::open(path);
+    const dao::TableDef produtos = db.tableDef("Produtos");
+    struct Column {
+        const char* name;
+        int type;
+    };
+    const Column columns[] = {
+        {"Codigo", dao::dbText},           {"Descricao", dao::dbText},        {"Grupo", dao::dbText},
+        {"Ano", dao::dbText},              {"GrupoPreco", dao::dbText},       {"CodigoUniversal", dao::dbText},
+        {"Marca", dao::dbText},            {"Origem", dao::dbText},           {"CustoConcentrado", dao::dbCurrency},
+        {"CustoDiluido", dao::dbCurrency}, {"PrecoConcentrado", dao::dbCurrency}, {"PrecoDiluido", dao::dbCurrency},
+    };
+    for (const Column& c : columns)
+        EXPECT_EQ(produtos.field(c.name).type, c.type) << c.name;
+    ASSERT_NE(produtos.findIndex("Id_codigo"), nullptr);
+    EXPECT_TRUE(produtos.findIndex("Id_codigo")->unique);
+    EXPECT_EQ(db.tableDef("Embalagem").field("Lata").type, dao::dbCurrency);
+    EXPECT_EQ(db.tableDef("Embalagem").field("Galao").type, dao::dbCurrency);
+
+    const std::string before = dump(path);
+    EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
+    EXPECT_EQ(dump(path), before);
+
+    // Never over an existing file.
+    EXPECT_THROW(createDatabase(path), dao::Error);
+    EXPECT_EQ(dump(path), before);
+}
+
+TEST(ProductTableUpgrade, AFailureAtAnyStepLeavesTheTableAsItWasAndIsReported)
+{
+    struct Case {
+        const char* name;
+        const char* schema;
+    };
+    const Case cases[] = {
+        {"another index on the code",
+         "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+         "CREATE INDEX ID_CODIGO ON Produtos (Codigo); CREATE INDEX Outro ON Produtos (Descricao, Codigo);"},
+        {"code is the primary key",
+         "CREATE TABLE Produtos (Codigo INTEGER PRIMARY KEY, Descricao TEXT, Preco CURRENCY, Obs MEMO);"},
+        {"a view reads the code",
+         "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+         "CREATE INDEX ID_CODIGO ON Produtos (Codigo); CREATE VIEW Lista AS SELECT Codigo FROM Produtos;"},
+        {"codes repeat, so the unique index fails last",
+         "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+         "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
+         "INSERT INTO Produtos (Codigo, Descricao) VALUES (123, 'repetido');"},
+        {"a temporary column left over",
+         "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO, TXTCODIGO TEXT);"},
+        {"no code column", "CREATE TABLE Produtos (Descricao TEXT, Preco CURRENCY, Obs MEMO, Codigo2 INTEGER);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "Brimora.mdb";
+        RawDb raw(path);
+        raw.exec(c.schema);
+        if (std::string(c.name) != "no code column")
+            raw.exec(kOldRows);
+        const std::string before = dump(path);
+
+        dao::Database db = dao::Database::open(path);
+        const ProductTableUpgrade result = upgradeProductTable(db);
+        EXPECT_TRUE(result.failed());
+        EXPECT_NE(result.error.find("Produtos"), std::string::npos) << result.error;
+        EXPECT_EQ(dump(path), before);
+        // Nothing is left half done on the connection either.
+        db.execute("UPDATE Produtos SET Descricao = Descricao");
+    }
+
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    RawDb(path).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY);");
+    dao::Database db = dao::Database::open(path);
+    EXPECT_TRUE(upgradeProductTable(db).failed());
+    EXPECT_FALSE(db.hasTable("Produtos"));
+
+    dao::Database closed;
+    EXPECT_TRUE(upgradeProductTable(closed).failed());
+}
+
+TEST(ProductTableUpgrade, InsideTheRunsTransactionItGoesWithTheRun)
+{
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    RawDb(path).exec("CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+                     "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
+                     + std::string(kOldRows));
+    const std::string before = dump(path);
+    dao::Database db = dao::Database::open(path);
+    {
+        dao::Transaction run = db.beginTransaction();
+        EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::Upgraded);
+        EXPECT_EQ(db.tableDef("Produtos").field("Codigo").type, dao::dbText);
+    }
+    EXPECT_EQ(dump(path), before);
+}
+
+} // namespace
+} // namespace brimora::converter
