@@ -109,6 +109,8 @@ public:
     // Settings a test may change.
     void setDesignMode(bool design) { m_design = design; }
     void setDisplayName(std::string name) { m_displayName = std::move(name); }
+    // Changes the ambient back colour without telling the control.
+    void setAmbientBackColor(OleColor color) { m_ambientBackColor = color; }
     // These notify the control, as a host does.
     void changeAmbientBackColor(OleColor color);
     void changeAmbientDisplayAsDefault(bool value);
