@@ -58,6 +58,40 @@ void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0
     });
 }
 
+// Dash patterns of styled one-pixel pens, in pixels on, off, on, ...
+std::span<const int> dashPattern(PenStyle style)
+{
+    static constexpr int dash[] = {18, 6};
+    static constexpr int dot[] = {3, 3};
+    static constexpr int dashDot[] = {9, 6, 3, 6};
+    static constexpr int dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PenStyle::Dash: return dash;
+    case PenStyle::Dot: return dot;
+    case PenStyle::DashDot: return dashDot;
+    case PenStyle::DashDotDot: return dashDotDot;
+    default: return {};
+    }
+}
+
+// Whether step i of a styled line is painted; the pattern starts afresh
+// with every segment.
+bool dashOn(std::span<const int> pattern, int i)
+{
+    if (pattern.empty())
+        return true;
+    int period = 0;
+    for (int n : pattern)
+        period += n;
+    int pos = i % period;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        if (pos < pattern[k])
+            return k % 2 == 0;
+        pos -= pattern[k];
+    }
+    return true;
+}
+
 // Pixel of a line from the start point, i steps along the major axis:
 // the minor offset is i * minor / major rounded to nearest, halves down.
 int minorOffset(int i, int major, int minor)
@@ -134,7 +168,8 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
     const int adx = std::abs(dx), ady = std::abs(dy);
     const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
 
-    if (width == 1 && dy == 0) {
+    const std::span<const int> pattern = dashPattern(pen.style);
+    if (width == 1 && dy == 0 && pattern.empty()) {
         const int x0 = dx > 0 ? from.x : to.x + 1;
         fillSpans(surface, clip, from.y, x0, x0 + adx, value);
         return;
@@ -151,10 +186,12 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
     };
     if (adx >= ady) {
         for (int i = 0; i < adx; ++i)
-            plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady));
+            if (dashOn(pattern, i))
+                plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady));
     } else {
         for (int i = 0; i < ady; ++i)
-            plot(from.x + sx * minorOffset(i, ady, adx), from.y + sy * i);
+            if (dashOn(pattern, i))
+                plot(from.x + sx * minorOffset(i, ady, adx), from.y + sy * i);
     }
 }
 

@@ -86,6 +86,9 @@ struct Size {
 //    value rounded to nearest, a half staying on the start point's side
 //    (horizontal, vertical and 45-degree lines are exact). A pen of width
 //    w > 1 paints a w x w square (top-left at -(w / 2)) per line pixel.
+//    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
+//    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
+//    each segment; rectangle and ellipse outlines are always solid.
 //  - ellipse(l, t, r, b): the pixels whose centre lies inside the ellipse
 //    inscribed in [l, r] x [t, b]; the outline is the part of that set not in
 //    the ellipse of the box shrunk by the pen width on every side, the fill

@@ -157,6 +157,20 @@ TEST(Lines, NullPenDrawsNothingAndWidePenPaintsSquares)
               "........\n");
 }
 
+TEST(Lines, StyledPensPaintTheirDashPatternFromEachSegmentStart)
+{
+    Canvas c(30, 2);
+    c.dc.selectPen(Pen{PenStyle::Dot, 1, kRed});
+    c.dc.moveTo(0, 0);
+    c.dc.lineTo(14, 0);
+    c.dc.selectPen(Pen{PenStyle::DashDot, 1, kRed});
+    c.dc.moveTo(0, 1);
+    c.dc.lineTo(30, 1);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 30, 2),
+              "###...###...##................\n"
+              "#########......###......######\n");
+}
+
 TEST(Pixels, SetAndGetHonourSurfaceAndClip)
 {
     Canvas c(4, 4);
