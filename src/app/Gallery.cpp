@@ -1,13 +1,517 @@
 #include "app/Gallery.h"
 
+#include "controls/button/BotaoXP2.h"
+#include "controls/host/HostError.h"
+#include "controls/host/PropertyBag.h"
+#include "controls/host/TestHost.h"
+#include "platform/raster/Bitmap.h"
+#include "platform/raster/Picture.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 namespace brimora::app {
 
-int runGallery(int, char**)
+namespace {
+
+const char* const kUsage =
+    "usage: brimora gallery [--zoom N] OUT.png\n"
+    "       brimora gallery --one [--size WxH] [--look normal|hover|pressed|default]\n"
+    "                       [--ambient RRGGBB] [--zoom N] OUT.png KEY=VALUE ...\n"
+    "KEY is a stored property key (Caption, CapAlign, Shape, cBack, Gradient, Mode, Value,\n"
+    "Enabled, ...); numbers are decimal or 0x hex. Image takes a picture file or one of\n"
+    "the built-in pictures @bitmap and @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n";
+
+std::string lower(std::string s)
 {
-    std::fprintf(stderr, "brimora gallery: the push button renderer is not part of this build yet\n");
-    return 1;
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// A 16 x 16 bitmap on magenta (its transparent colour): a green arrow with a
+// dark outline.
+std::shared_ptr<const raster::Picture> sampleBitmap()
+{
+    raster::Bitmap b(16, 16, raster::PixelFormat::Color32, rgb(255, 0, 255));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool shaft = x >= 2 && x <= 8 && y >= 6 && y <= 9;
+            const bool head = x >= 8 && x <= 14 && std::abs(y - 7.5) <= (14 - x) + 0.5;
+            if (shaft || head)
+                b.setPixel(x, y, rgb(40, 160, 60));
+        }
+    }
+    // Outline: any arrow pixel next to the background turns dark.
+    raster::Bitmap out = b;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (b.pixel(x, y) == rgb(255, 0, 255))
+                continue;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (!b.contains(nx, ny) || b.pixel(nx, ny) == rgb(255, 0, 255)) {
+                    out.setPixel(x, y, rgb(0, 70, 20));
+                    break;
+                }
+            }
+        }
+    return raster::Picture::fromBitmap(std::move(out));
+}
+
+// A 16 x 16 icon with alpha: an orange disc with a soft edge and a white dot.
+std::shared_ptr<const raster::Picture> sampleIcon()
+{
+    raster::Bitmap c(16, 16, raster::PixelFormat::Color32, rgb(240, 140, 20));
+    std::vector<std::uint8_t> alpha(256, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double d = std::hypot(x - 7.5, y - 7.5);
+            const double a = std::clamp(7.5 - d, 0.0, 1.0);
+            alpha[static_cast<std::size_t>(y * 16 + x)] = static_cast<std::uint8_t>(a * 255);
+            if (std::hypot(x - 5.5, y - 5.5) < 2.0)
+                c.setPixel(x, y, rgb(255, 255, 255));
+        }
+    return raster::Picture::fromIcon(std::move(c), std::move(alpha));
+}
+
+raster::FontDesc parseFont(const std::string& value)
+{
+    raster::FontDesc f;
+    std::size_t start = 0;
+    int field = 0;
+    while (start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        if (comma == std::string::npos)
+            comma = value.size();
+        const std::string part = value.substr(start, comma - start);
+        const std::string word = lower(part);
+        if (field == 0) {
+            if (!part.empty())
+                f.name = part;
+        } else if (word == "bold") {
+            f.bold = true;
+            f.weight = 700;
+        } else if (word == "italic") {
+            f.italic = true;
+        } else if (word == "underline") {
+            f.underline = true;
+        } else if (!word.empty()) {
+            char* end = nullptr;
+            const double points = std::strtod(part.c_str(), &end);
+            if (end == part.c_str() || *end != '\0' || points <= 0)
+                throw std::runtime_error("Font: \"" + part + "\" is not a point size or style");
+            f.pointSize = points;
+        }
+        ++field;
+        start = comma + 1;
+    }
+    return f;
+}
+
+host::PicturePtr parsePicture(const std::string& key, const std::string& value)
+{
+    if (value == "@bitmap")
+        return sampleBitmap();
+    if (value == "@icon")
+        return sampleIcon();
+    std::string error;
+    host::PicturePtr p = raster::Picture::loadFile(value, &error);
+    if (!p)
+        throw std::runtime_error(key + ": cannot load \"" + value + "\": " + error);
+    return p;
+}
+
+host::PropertyBag makeBag(const GalleryButton& spec)
+{
+    host::PropertyBag bag;
+    for (const auto& [key, value] : spec.properties) {
+        const std::string k = lower(key);
+        if (k == "caption") {
+            bag.set(key, value);
+        } else if (k == "font") {
+            bag.set(key, parseFont(value));
+        } else if (k == "image" || k == "micon") {
+            bag.set(key, parsePicture(key, value));
+        } else if (lower(value) == "true" || lower(value) == "false") {
+            bag.set(key, lower(value) == "true");
+        } else if (auto n = host::PropertyBag::parseNumber(value)) {
+            if (*n < -2147483648ll || *n > 0xFFFFFFFFll)
+                throw std::runtime_error(key + ": " + value + " does not fit in 32 bits");
+            bag.set(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(*n)));
+        } else {
+            throw std::runtime_error(key + ": \"" + value + "\" is not a number");
+        }
+    }
+    return bag;
+}
+
+QImage toImage(const raster::Bitmap& bitmap, const std::optional<raster::Region>& shape)
+{
+    QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const RgbColor c = bitmap.pixel(x, y);
+            if (shape && !shape->contains(x, y))
+                line[x] = qRgba(0, 0, 0, 0);
+            else
+                line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+        }
+    }
+    return image;
+}
+
+bool parseSize(const std::string& text, int& w, int& h)
+{
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    char* end = nullptr;
+    const long a = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x)
+        return false;
+    const long b = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || a < 1 || b < 1 || a > 4000 || b > 4000)
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool parseHexColour(const std::string& text, RgbColor& colour)
+{
+    std::string t = text;
+    if (!t.empty() && t[0] == '#')
+        t.erase(0, 1);
+    if (t.size() != 6 || !std::all_of(t.begin(), t.end(), [](unsigned char c) {
+            return std::isxdigit(c) != 0;
+        }))
+        return false;
+    const unsigned long v = std::strtoul(t.c_str(), nullptr, 16);
+    colour = rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                 static_cast<int>(v & 0xFF));
+    return true;
+}
+
+void ensureGui()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "brimora";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv); // lives for the rest of the process
+}
+
+// ---- The sheet ---------------------------------------------------------------
+
+struct Cell {
+    std::string label;
+    GalleryButton button;
+};
+
+struct Section {
+    std::string title;
+    std::vector<std::string> columns; // optional column headings
+    std::vector<std::pair<std::string, std::vector<Cell>>> rows;
+};
+
+GalleryButton make(std::vector<std::pair<std::string, std::string>> props, int w = 91, int h = 23,
+                   std::string look = "normal")
+{
+    GalleryButton b;
+    b.properties = std::move(props);
+    b.width = w;
+    b.height = h;
+    b.look = std::move(look);
+    return b;
+}
+
+std::vector<Section> sheetSections()
+{
+    std::vector<Section> sections;
+    const char* shapeNames[] = {"Rectangle", "SlantLeft",  "SlantRight", "Parallelogram",
+                                "Oval",      "OvalPlain", "OvalOutlined"};
+    Section shapes{"ButtonShape x look", {"normal", "hover", "pressed", "default", "checked", "disabled"}, {}};
+    for (int s = 0; s <= 6; ++s) {
+        const std::string shape = std::to_string(s);
+        std::vector<Cell> row;
+        for (const std::string look : {"normal", "hover", "pressed", "default"})
+            row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}}, 91, 25, look)});
+        row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Mode", "1"}, {"Value", "1"}},
+                                91, 25)});
+        row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Enabled", "0"}}, 91, 25)});
+        shapes.rows.push_back({std::to_string(s) + " " + shapeNames[s], std::move(row)});
+    }
+    sections.push_back(std::move(shapes));
+
+    Section captions{"CaptionStyle (cBack 0x00C08040)", {"0 flat", "1 embossed", "2 engraved"}, {}};
+    std::vector<Cell> capRow;
+    for (int style = 0; style <= 2; ++style)
+        capRow.push_back({"", make({{"Caption", "&Gravar"}, {"CapStyle", std::to_string(style)},
+                                    {"cBack", "0x00C08040"}, {"cFore", "0x00FFFFFF"}})});
+    captions.rows.push_back({"", std::move(capRow)});
+    std::vector<Cell> alignRow;
+    for (int align = 0; align <= 2; ++align)
+        alignRow.push_back({"", make({{"Caption", "Linha um||linha dois"}, {"CapAlign", std::to_string(align)}},
+                                     120, 40)});
+    captions.rows.push_back({"CapAlign 0-2", std::move(alignRow)});
+    sections.push_back(std::move(captions));
+
+    Section gradients{"GradientMode (cBack 0x00FF8000, cGradient 0x00400000)",
+                      {"1 left-right", "2 right-left", "3 top-bottom", "4 bottom-top"}, {}};
+    std::vector<Cell> gradRow, gradHover, gradDisabled;
+    for (int mode = 1; mode <= 4; ++mode) {
+        std::vector<std::pair<std::string, std::string>> p = {
+            {"Caption", "&Importar"}, {"cBack", "0x00FF8000"}, {"cGradient", "0x00400000"},
+            {"Gradient", std::to_string(mode)}, {"cFore", "0x00FFFFFF"}};
+        gradRow.push_back({"", make(p)});
+        auto hover = p;
+        hover.push_back({"cBhover", "0x0000C0FF"});
+        gradHover.push_back({"", make(hover, 91, 23, "hover")});
+        auto disabled = p;
+        disabled.push_back({"Enabled", "0"});
+        gradDisabled.push_back({"", make(disabled)});
+    }
+    gradients.rows.push_back({"normal", std::move(gradRow)});
+    gradients.rows.push_back({"hover (cBhover)", std::move(gradHover)});
+    gradients.rows.push_back({"disabled", std::move(gradDisabled)});
+    sections.push_back(std::move(gradients));
+
+    Section aligns{"PictureAlign (16 px bitmap, magenta transparent)",
+                   {"0 left edge", "1 left of caption", "2 right edge", "3 right of caption",
+                    "4 top centre", "5 bottom centre"},
+                   {}};
+    std::vector<Cell> alignBitmap, alignIcon;
+    for (int a = 0; a <= 5; ++a) {
+        const int h = a >= 4 ? 48 : 25;
+        alignBitmap.push_back({"", make({{"Caption", "&Abrir"}, {"Image", "@bitmap"}, {"ImgAlign", std::to_string(a)}},
+                                        100, h)});
+        alignIcon.push_back({"", make({{"Caption", "&Abrir"}, {"Image", "@icon"}, {"ImgAlign", std::to_string(a)},
+                                       {"Enabled", a == 1 ? "0" : "1"}},
+                                      100, h)});
+    }
+    aligns.rows.push_back({"bitmap", std::move(alignBitmap)});
+    aligns.rows.push_back({"icon (1: disabled)", std::move(alignIcon)});
+    sections.push_back(std::move(aligns));
+
+    Section sizes{"PictureSize (ImgSize 16, 24, 32, 40 stretch, 48 fit)",
+                  {"16", "24", "32", "40", "48"}, {}};
+    std::vector<Cell> sizeRow, sizeDisabled;
+    for (int z : {16, 24, 32, 40, 48}) {
+        sizeRow.push_back({"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)}},
+                                    100, 44)});
+        sizeDisabled.push_back({"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)},
+                                          {"Enabled", "0"}},
+                                         100, 44)});
+    }
+    sizes.rows.push_back({"enabled", std::move(sizeRow)});
+    sizes.rows.push_back({"disabled", std::move(sizeDisabled)});
+    sections.push_back(std::move(sizes));
+    return sections;
+}
+
+bool saveImage(const QImage& image, const std::string& out, int zoom)
+{
+    const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom,
+                                                  Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                   : image;
+    if (scaled.save(QString::fromStdString(out), "PNG"))
+        return true;
+    std::fprintf(stderr, "brimora gallery: cannot write %s\n", out.c_str());
+    return false;
+}
+
+int renderSheet(const std::string& out, int zoom)
+{
+    const std::vector<Section> sections = sheetSections();
+    constexpr int kMargin = 12, kLabelWidth = 130, kGap = 10, kTitle = 22, kHeading = 16;
+    // Render everything first to know the sizes.
+    struct Rendered {
+        std::vector<std::pair<std::string, std::vector<QImage>>> rows;
+        std::vector<int> columnWidths;
+    };
+    std::vector<Rendered> rendered;
+    int sheetWidth = 0;
+    int sheetHeight = kMargin;
+    for (const Section& s : sections) {
+        Rendered r;
+        for (const auto& [label, cells] : s.rows) {
+            std::vector<QImage> images;
+            for (const Cell& c : cells) {
+                images.push_back(renderGalleryButton(c.button));
+                const std::size_t i = images.size() - 1;
+                if (r.columnWidths.size() <= i)
+                    r.columnWidths.push_back(0);
+                r.columnWidths[i] = std::max(r.columnWidths[i], images.back().width());
+            }
+            r.rows.push_back({label, std::move(images)});
+        }
+        for (std::size_t i = 0; i < s.columns.size() && i < r.columnWidths.size(); ++i)
+            r.columnWidths[i] = std::max(r.columnWidths[i], 7 * static_cast<int>(s.columns[i].size()));
+        int width = kMargin + kLabelWidth;
+        for (int w : r.columnWidths)
+            width += w + kGap;
+        sheetWidth = std::max(sheetWidth, width + kMargin);
+        sheetHeight += kTitle + (s.columns.empty() ? 0 : kHeading);
+        for (const auto& row : r.rows) {
+            int h = 0;
+            for (const QImage& img : row.second)
+                h = std::max(h, img.height());
+            sheetHeight += h + kGap;
+        }
+        sheetHeight += kGap;
+        rendered.push_back(std::move(r));
+    }
+
+    QImage sheet(sheetWidth, sheetHeight, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    QFont labelFont("DejaVu Sans");
+    labelFont.setPixelSize(11);
+    QFont titleFont = labelFont;
+    titleFont.setBold(true);
+    titleFont.setPixelSize(12);
+    int y = kMargin;
+    for (std::size_t si = 0; si < sections.size(); ++si) {
+        const Section& s = sections[si];
+        const Rendered& r = rendered[si];
+        p.setPen(QColor(20, 20, 20));
+        p.setFont(titleFont);
+        p.drawText(QRect(kMargin, y, sheetWidth - 2 * kMargin, kTitle), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdString(s.title));
+        y += kTitle;
+        p.setFont(labelFont);
+        p.setPen(QColor(90, 90, 90));
+        if (!s.columns.empty()) {
+            int x = kMargin + kLabelWidth;
+            for (std::size_t i = 0; i < s.columns.size() && i < r.columnWidths.size(); ++i) {
+                p.drawText(QRect(x, y, r.columnWidths[i] + kGap, kHeading), Qt::AlignLeft | Qt::AlignVCenter,
+                           QString::fromStdString(s.columns[i]));
+                x += r.columnWidths[i] + kGap;
+            }
+            y += kHeading;
+        }
+        for (const auto& [label, images] : r.rows) {
+            int h = 0;
+            for (const QImage& img : images)
+                h = std::max(h, img.height());
+            p.setPen(QColor(60, 60, 60));
+            p.drawText(QRect(kMargin, y, kLabelWidth - 6, h), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::fromStdString(label));
+            int x = kMargin + kLabelWidth;
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                p.drawImage(x, y, images[i]);
+                x += r.columnWidths[i] + kGap;
+            }
+            y += h + kGap;
+        }
+        y += kGap;
+    }
+    p.end();
+    return saveImage(sheet, out, zoom) ? 0 : 1;
+}
+
+} // namespace
+
+QImage renderGalleryButton(const GalleryButton& spec)
+{
+    ensureGui();
+    const host::PropertyBag bag = makeBag(spec);
+    host::TestDesktop desktop;
+    host::TestHost host(desktop, Rect{100, 100, 100 + spec.width, 100 + spec.height});
+    host.changeAmbientBackColor(spec.ambient);
+    button::BotaoXP2 button(host);
+    host.attach(&button);
+    try {
+        button.readProperties(bag);
+    } catch (const host::HostError& e) {
+        throw std::runtime_error(std::string("cannot load the properties: ") + e.what());
+    }
+    const float cx = static_cast<float>(host.scaleWidth()) / 2;
+    const float cy = static_cast<float>(host.scaleHeight()) / 2;
+    if (spec.look == "hover" || spec.look == "pressed")
+        host.mouseMove(0, cx, cy);
+    if (spec.look == "pressed")
+        host.mouseDown(host::kLeftButton, cx, cy);
+    if (spec.look == "default")
+        host.changeAmbientDisplayAsDefault(true);
+    QImage image = toImage(host.surfaceBitmap(), host.windowRegion());
+    button.terminate();
+    host.attach(nullptr);
+    return image;
+}
+
+int runGallery(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool one = false;
+    GalleryButton spec;
+    std::string out;
+    int zoom = 1;
+    try {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            const bool hasValue = i + 1 < args.size();
+            if (a == "--one") {
+                one = true;
+            } else if (a == "--size" && hasValue) {
+                if (!parseSize(args[++i], spec.width, spec.height))
+                    throw std::runtime_error("--size wants WIDTHxHEIGHT, got \"" + args[i] + "\"");
+            } else if (a == "--look" && hasValue) {
+                spec.look = args[++i];
+                if (spec.look != "normal" && spec.look != "hover" && spec.look != "pressed" &&
+                    spec.look != "default")
+                    throw std::runtime_error("--look wants normal, hover, pressed or default, got \"" +
+                                             spec.look + "\"");
+            } else if (a == "--ambient" && hasValue) {
+                if (!parseHexColour(args[++i], spec.ambient))
+                    throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
+            } else if (a == "--zoom" && hasValue) {
+                char* end = nullptr;
+                const long z = std::strtol(args[++i].c_str(), &end, 10);
+                if (*end != '\0' || z < 1 || z > 16)
+                    throw std::runtime_error("--zoom wants a whole number from 1 to 16, got \"" +
+                                             args[i] + "\"");
+                zoom = static_cast<int>(z);
+            } else if (a == "--help" || a == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (a.rfind("--", 0) == 0) {
+                throw std::runtime_error("unknown or incomplete option \"" + a + "\"");
+            } else if (out.empty() && a.find('=') == std::string::npos) {
+                out = a;
+            } else if (const auto eq = a.find('='); eq != std::string::npos && eq > 0) {
+                if (!one)
+                    throw std::runtime_error("KEY=VALUE pairs need --one");
+                spec.properties.push_back({a.substr(0, eq), a.substr(eq + 1)});
+            } else {
+                throw std::runtime_error("unexpected argument \"" + a + "\"");
+            }
+        }
+        if (out.empty())
+            throw std::runtime_error("no output file given");
+
+        if (!one) {
+            ensureGui();
+            return renderSheet(out, zoom);
+        }
+        return saveImage(renderGalleryButton(spec), out, zoom) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
+        return 2;
+    }
 }
 
 } // namespace brimora::app
