@@ -1,5 +1,7 @@
 #include "platform/raster/Bitmap.h"
 
+#include "platform/raster/Region.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -50,6 +52,23 @@ QImage Bitmap::toQImage() const
         for (int x = 0; x < m_width; ++x) {
             const RgbColor c = src[x];
             dst[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+        }
+    }
+    return image;
+}
+
+QImage Bitmap::toQImage(const Region& visible) const
+{
+    QImage image(m_width, m_height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < m_height; ++y) {
+        const RgbColor* src = scanLine(y);
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (const Region::Interval& i : visible.row(y)) {
+            const int a = std::max(i.left, 0);
+            const int b = std::min(i.right, m_width);
+            for (int x = a; x < b; ++x)
+                dst[x] = qRgb(redOf(src[x]), greenOf(src[x]), blueOf(src[x]));
         }
     }
     return image;

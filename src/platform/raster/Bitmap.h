@@ -11,6 +11,8 @@ class QImage;
 
 namespace brimora::raster {
 
+class Region;
+
 enum class PixelFormat {
     Color32, // one 0x00BBGGRR word per pixel (the top byte is always 0)
     Mono1,   // one bit per pixel: 1 is white, 0 is black
@@ -62,6 +64,9 @@ public:
 
     // QImage::Format_RGB32 copy (Mono1 shows black and white).
     QImage toQImage() const;
+    // QImage::Format_ARGB32 copy, fully transparent outside `visible` (a
+    // window's shape): the surface as its window shows it.
+    QImage toQImage(const Region& visible) const;
     // Colour bitmap from any QImage; alpha is dropped (pixels taken as they are,
     // not premultiplied-composited). A null image gives a 0 x 0 bitmap.
     static Bitmap fromQImage(const QImage& image);

@@ -188,8 +188,9 @@ public:
     // dt::NoClip, and always to the clip region.
     // With dt::CalcRect nothing is drawn: rect.right becomes left + widest
     // line and rect.bottom top + the text's height (line count x line
-    // height). Returns the text's height (with VCenter/Bottom: the offset
-    // from rect.top to the bottom of the text).
+    // height; an empty text has no line, and a line break at the very end
+    // starts no further line). Returns the text's height (with
+    // VCenter/Bottom: the offset from rect.top to the bottom of the text).
     int drawText(std::string_view text, Rect& rect, std::uint32_t format);
     // Width and height of one line as drawn, no prefix processing.
     Size textExtent(std::string_view text) const;

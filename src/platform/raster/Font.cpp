@@ -179,6 +179,12 @@ std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWid
         paragraphs.back().text.append(c);
     }
 
+    // A line break at the very end starts no further line; no text, no line.
+    if (paragraphs.size() > 1 && paragraphs.back().text.isEmpty() && paragraphs.back().underlined.empty())
+        paragraphs.pop_back();
+    if (paragraphs.size() == 1 && paragraphs.front().text.isEmpty())
+        paragraphs.clear();
+
     std::vector<QString> lineTexts;
     std::vector<std::vector<int>> lineUnderlines;
     auto addLine = [&](const Paragraph& p, qsizetype from, qsizetype to) {

@@ -1,5 +1,6 @@
 #include "RasterTestSupport.h"
 
+#include <QImage>
 #include <QRegion>
 
 #include <vector>
@@ -162,6 +163,30 @@ TEST(Region, OffsetAndQtConversionKeepThePixels)
             ASSERT_EQ(q.contains(QPoint(x, y)), r.contains(x, y)) << x << "," << y;
     EXPECT_FALSE(r.contains(3, -2));
     EXPECT_TRUE(r.contains(5, -2));
+}
+
+} // namespace
+} // namespace brimora::raster
+
+namespace brimora::raster {
+namespace {
+
+TEST(Region, ShapedImageIsTransparentOutsideTheWindowShape)
+{
+    test::Canvas c(12, 6, rgb(10, 20, 30));
+    const Region shape = Region::ellipse(0, 0, 13, 7);
+    const QImage image = c.bitmap->toQImage(shape);
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (shape.contains(x, y))
+                EXPECT_EQ(p, qRgb(10, 20, 30)) << x << "," << y;
+            else
+                EXPECT_EQ(qAlpha(p), 0) << x << "," << y;
+        }
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(6, 3), qRgb(10, 20, 30));
 }
 
 } // namespace

@@ -79,6 +79,10 @@ TEST(TextMeasure, SingleAndMultiLineBoxes)
         Rect two = measure(c.dc, text, 200);
         EXPECT_EQ(two, (Rect{0, 0, std::max(importar, dois), 2 * lineHeight})) << text;
     }
+    // A break at the end adds no line; one at the start does; no text, no line.
+    EXPECT_EQ(measure(c.dc, "Importar\r\n", 200), (Rect{0, 0, importar, lineHeight}));
+    EXPECT_EQ(measure(c.dc, "\r\nImportar", 200), (Rect{0, 0, importar, 2 * lineHeight}));
+    EXPECT_EQ(measure(c.dc, "", 200), (Rect{0, 0, 0, 0}));
     // A box that does not start at the origin keeps its left and top.
     Rect moved{10, 5, 210, 100};
     EXPECT_EQ(c.dc.drawText("Importar", moved, dt::CalcRect | dt::WordBreak), lineHeight);
