@@ -90,7 +90,7 @@ struct Size {
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
 //    each segment; rectangle and ellipse outlines are always solid.
 //  - ellipse(l, t, r, b): the pixels whose centre lies inside the ellipse
-//    inscribed in [l, r] x [t, b]; the outline is the part of that set not in
+//    inscribed in [l, r] x [t, b] (on it counts as inside); the outline is the part of that set not in
 //    the ellipse of the box shrunk by the pen width on every side, the fill
 //    is the rest. So everything lies in [l, r) x [t, b).
 //  - every primitive is clipped to the surface and to the clip region.

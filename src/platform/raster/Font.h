@@ -55,6 +55,12 @@ class FontEngine; // glyph source and layout cache, shared by equal fonts
 // cache of laid-out texts), and equal LogicalFonts share it process-wide,
 // so creating the same font again is cheap. Selecting it into a context
 // copies the value; there is nothing to delete.
+//
+// Glyphs come from Qt, which needs a QGuiApplication: when the first font
+// is made (a new DeviceContext makes one) and no application object exists
+// yet, a headless one (offscreen platform unless QT_QPA_PLATFORM says
+// otherwise) is created and kept. Programs that want a QApplication must
+// create it before their first font or context.
 class Font {
 public:
     Font(); // the default: Verdana, height -11
