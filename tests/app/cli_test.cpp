@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBrimora = fs::path(BRIMORA_BINARY_DIR) / "brimora";
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string crlf(std::initializer_list<std::string> lines)
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// Windows-1252 "ç" and "ã", as the paint maker's lists have them.
+const std::string kCedilla = "\xE7";
+const std::string kATilde = "\xE3";
+
+std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, descricao, "Acr", "2024", "GP1", "U1", "Kelvanto", "1,50", "2,50", preco, "4,00",
+                 "Nacional", ""});
+}
+
+std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, "UN", descricao, preco});
+}
+
+struct Result {
+    int status = -1;       // exit status, or -signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in a folder of its own with its own settings folder and
+// locale, as a user would from a shell.
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "brimora-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "config");
+        env["XDG_CONFIG_HOME"] = (dir / "config").string();
+        env["LC_ALL"] = "pt_BR.UTF-8";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    pid_t spawn(const std::vector<std::string>& args)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::chdir(dir.c_str());
+            const int out = ::open((dir / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::unsetenv("LANG");
+            ::unsetenv("LC_NUMERIC");
+            for (const auto& [name, value] : env)
+                ::setenv(name.c_str(), value.c_str(), 1);
+            std::vector<char*> argv;
+            std::string program = kBrimora.string();
+            argv.push_back(program.data());
+            std::vector<std::string> copy = args;
+            for (auto& a : copy)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    Result wait(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        r.out = slurp(dir / ".stdout");
+        r.err = slurp(dir / ".stderr");
+        return r;
+    }
+
+    Result run(const std::vector<std::string>& args) { return wait(spawn(args)); }
+
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((dir / "Brimora.mdb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        std::vector<std::string> out;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                if (c)
+                    row += '|';
+                const auto* text = sqlite3_column_text(stmt, c);
+                row += text ? reinterpret_cast<const char*>(text) : "NULL";
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return out;
+    }
+
+    fs::path dir;
+    std::map<std::string, std::string> env;
+};
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(Cli, InitDbCreatesOnceAndRefusesToOverwrite)
+{
+    Result r = run({"init-db"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Brimora.mdb"));
+    EXPECT_TRUE(rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name") ==
+                (std::vector<std::string>{"Embalagem", "Produtos"}));
+    spit(dir / "marker", "");
+    const std::string before = slurp(dir / "Brimora.mdb");
+    r = run({"init-db", "-C", dir.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "já existe")) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_TRUE(slurp(dir / "Brimora.mdb") == before);
+}
+
+TEST_F(Cli, ImportsBothListsAndRemembersTheSettings)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "produtos.txt", product("0100-1", "Tinta Acr\xEDlica Ver" + kATilde + "o", "10,00") +
+                                   product("0200-2", "Esmalte Lim" + kATilde + "o", "20,00") +
+                                   product("0100-1", "Tinta revista", "12,00"));
+    spit(dir / "componentes.txt", component("2002", "Pigmento A" + kCedilla + "o", "10,00") +
+                                      component("C7", "Base", "3,3333"));
+    const Result r = run({"import", "--products", "produtos.txt", "--components", "componentes.txt", "--adjust",
+                          "2,5"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Importação finalizada com sucesso !")) << r.out;
+    EXPECT_TRUE(contains(r.out, "3 lidos, 2 inseridos, 1 atualizados, 0 não gravados")) << r.out;
+    EXPECT_TRUE(contains(r.out, "2 lidos, 1 inseridos, 1 atualizados, 0 não gravados")) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err; // no terminal: no progress
+    EXPECT_TRUE(rows("SELECT Codigo, Descricao, PrecoConcentrado, CustoDiluido FROM Produtos ORDER BY Codigo") ==
+                (std::vector<std::string>{"1001|Tinta revista|12|2.5", "2002|Pigmento Aço|10.25|0",
+                                          "C7|Base|3.42|0"}));
+    const std::string ini = slurp(dir / "config" / "Kelvanto.ini");
+    EXPECT_TRUE(contains(ini, "[Tintas]\nArquivo Brimora=" + (dir / "produtos.txt").string())) << ini;
+    EXPECT_TRUE(contains(ini, "[Reajuste]\nArquivo Brimora=2,5")) << ini;
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+}
+
+TEST_F(Cli, RefusalsAndBadUsage)
+{
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    const struct {
+        const char* name;
+        bool withDb;
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {"no list", true, {"import"}, "name at least one list"},
+        {"empty adjustment", true, {"import", "--products", "p.txt", "--adjust", ""},
+         "Favor informar um válor válido para o reajuste.\n"},
+        {"adjustment not a number", false, {"import", "--products", "p.txt", "--adjust", "dez"},
+         "Favor informar um válor válido para o reajuste.\n"},
+        {"missing list", true, {"import", "--products", "nada.txt"}, " - não foi encontrado.\n"},
+        {"folder as list", true, {"import", "--components", "config"}, " - não foi encontrado.\n"},
+        {"missing database", false, {"import", "--products", "p.txt"},
+         "Banco de dados - Brimora.mdb - não foi encontrado.\n"},
+        {"unknown option", true, {"import", "--produtos", "p.txt"}, "unknown option '--produtos'"},
+        {"missing value", true, {"import", "--products"}, "needs a value"},
+        {"no such folder", true, {"import", "-C", "nowhere", "--products", "p.txt"}, "does not exist"},
+        {"unknown command", true, {"importar"}, "unknown command"},
+        {"bad amount", true, {"packaging", "--lata", "doze"}, "not an amount"},
+        {"packaging without database", false, {"packaging"}, "Banco de dados - Brimora.mdb - não foi encontrado."},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "Brimora.mdb");
+        if (c.withDb)
+            ASSERT_EQ(run({"init-db"}).status, 0);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_TRUE(contains(r.err, c.err)) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.name << ": " << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "config" / "Kelvanto.ini"));
+}
+
+TEST_F(Cli, HelpAndVersion)
+{
+    for (const char* command : {"import", "packaging", "init-db"}) {
+        const Result r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(contains(r.out, std::string("Usage: brimora ") + command)) << r.out;
+    }
+    Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "Commands:"));
+    r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("brimora ")) << r.out;
+}
+
+TEST_F(Cli, PackagingPricesStoreAndPrint)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    Result r = run({"packaging"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: (sem valor)")) << r.out;
+
+    r = run({"packaging", "--lata", "12,5", "--galao", "1.234,56"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Preços da embalagens gravados com sucesso.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 12,50\nPreço do galão de 3,6L: 1234,56\n")) << r.out;
+
+    // An amount not given keeps its stored value; another locale reads a point.
+    env["LC_ALL"] = "en_US.UTF-8";
+    r = run({"packaging", "--galao", "40.9"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 12.50\nPreço do galão de 3,6L: 40.90\n")) << r.out;
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"12.5|40.9"});
+}
+
+TEST_F(Cli, RunWithErrorsEndsWithStatusTwoAndACriticalMessage)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1") + crlf({"2", "Cortado", "G"}));
+    spit(dir / "vazio.txt", "");
+    const Result r = run({"import", "--products", "p.txt", "--components", "vazio.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros ! Foram gravados 1 registro e houve 2 falhas."))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "p.txt, registro 2: o arquivo termina no meio do registro")) << r.err;
+    EXPECT_TRUE(contains(r.err, "vazio.txt: o arquivo está vazio")) << r.err;
+    EXPECT_FALSE(contains(r.out, "sucesso"));
+    EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"1"});
+}
+
+TEST_F(Cli, DryRunChangesNothing)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1") + product("2", "Dois", "2"));
+    const std::string before = slurp(dir / "Brimora.mdb");
+    const Result r = run({"import", "--products", "p.txt", "--wipe", "--dry-run"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Simulação")) << r.out;
+    EXPECT_TRUE(contains(r.out, "2 lidos, 2 inseridos")) << r.out;
+    EXPECT_TRUE(slurp(dir / "Brimora.mdb") == before);
+    EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb"));
+    EXPECT_FALSE(fs::exists(dir / "config" / "Kelvanto.ini"));
+}
+
+TEST_F(Cli, DatabaseThatIsNotSqliteIsLeftAlone)
+{
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    const std::string access = std::string("\0\x01\0\0Standard Jet DB\0", 19) + std::string(4096, '\x11');
+    spit(dir / "Brimora.mdb", access);
+    const Result r = run({"import", "--products", "p.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "Brimora.mdb")) << r.err;
+    EXPECT_TRUE(slurp(dir / "Brimora.mdb") == access);
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+}
+
+TEST_F(Cli, FailedCompactionKeepsTheDatabase)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    // Something that is not this program's leftover stands in the way.
+    fs::create_directory(dir / "BrimoraNew.mdb");
+    spit(dir / "BrimoraNew.mdb" / "keep", "x");
+    const Result r = run({"import", "--products", "p.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "não foi compactado")) << r.err;
+    EXPECT_TRUE(contains(r.out, "Banco de dados não compactado.")) << r.out;
+    EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"1"});
+    EXPECT_TRUE(rows("PRAGMA integrity_check") == std::vector<std::string>{"ok"});
+    EXPECT_EQ(slurp(dir / "BrimoraNew.mdb" / "keep"), "x");
+}
+
+TEST_F(Cli, KilledImportLeavesTheDatabaseAsBefore)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("999999", "Antes", "1"));
+    ASSERT_EQ(run({"import", "--products", "p.txt"}).status, 0);
+    {
+        std::ofstream big(dir / "big.txt", std::ios::binary);
+        for (std::int64_t i = 0; i < 400000; ++i)
+            big << product(std::to_string(1000000 + (i * 7919) % 400000), "Tinta " + std::to_string(i), "9,99");
+    }
+    const pid_t pid = spawn({"import", "--products", "big.txt", "--wipe"});
+    // Kill it while its transaction is open: once its journal exists.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::kill(pid, SIGKILL);
+    const Result r = wait(pid);
+    ASSERT_EQ(r.status, -SIGKILL) << "the import ended before it could be killed: " << r.out;
+    EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos") == std::vector<std::string>{"999999|Antes"});
+    EXPECT_TRUE(rows("PRAGMA integrity_check") == std::vector<std::string>{"ok"});
+    // And the next run works.
+    const Result again = run({"import", "--products", "p.txt"});
+    EXPECT_EQ(again.status, 0) << again.err;
+}
