@@ -97,10 +97,16 @@ std::string quoteIdentifier(std::string_view name)
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    if (a.size() != b.size())
+        return false;
+    // SQLite folds only ASCII letters in names; so do we, without a locale.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
+            return false;
+    }
+    return true;
 }
 
 int fieldTypeOf(std::string_view declaredType)
@@ -236,10 +242,9 @@ bool Statement::step(std::string_view action)
 
 void Statement::reset() noexcept
 {
-    if (m_stmt) {
+    // Bindings stay: every use binds all its parameters again.
+    if (m_stmt)
         sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
 }
 
 int Statement::columnCount() const

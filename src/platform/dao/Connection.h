@@ -55,7 +55,7 @@ public:
     void bindNull(int index);
     void bindInt(int index, std::int64_t value);
     void bindDouble(int index, double value);
-    // The text must stay alive until the statement is reset.
+    // The text must stay alive until the statement is stepped and reset.
     void bindTextStatic(int index, std::string_view text);
     void bindText(int index, std::string_view text);
 

@@ -121,11 +121,20 @@ struct Recordset::Impl {
     std::vector<std::uint64_t> lastInsertKey;
     std::vector<std::uint64_t> lastUpdateKey;
 
+    // Callers assign columns in the same order record after record, so
+    // the column after the last one found is tried first.
+    mutable std::size_t nextGuess = 0;
+
     int column(std::string_view name) const
     {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (equalsNoCase(columns[i].name, name))
+        const std::size_t n = columns.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = (nextGuess + k) % n;
+            if (equalsNoCase(columns[i].name, name)) {
+                nextGuess = i + 1;
                 return static_cast<int>(i);
+            }
+        }
         return -1;
     }
 
@@ -339,6 +348,30 @@ struct Recordset::Impl {
         rowLoaded = true;
     }
 
+    Statement& seekStatement(std::string_view comparison)
+    {
+        clearEdit();
+        if (indexPosition < 0)
+            throw Error(Error::Kind::Usage, "Nenhum índice foi escolhido para a busca na tabela \"" + table + "\".", 0,
+                        table);
+        std::size_t which = 0;
+        while (which < std::size(kComparisons) && comparison != kComparisons[which])
+            ++which;
+        if (which == std::size(kComparisons))
+            throw Error(Error::Kind::Usage, "Comparação de busca inválida: \"" + std::string(comparison) + "\".");
+
+        Statement& statement = seeks[which];
+        if (!statement.isPrepared()) {
+            const std::string column = quoteIdentifier(indexes[indexPosition].fields.front());
+            const bool descending = comparison == "<" || comparison == "<=";
+            const std::string order = descending ? " DESC" : "";
+            statement = Statement(*connection, "SELECT rowid FROM " + quotedTable + " WHERE " + column + " "
+                                                   + std::string(comparison) + " ?1 ORDER BY " + column + order
+                                                   + ", rowid" + order + " LIMIT 1");
+        }
+        return statement;
+    }
+
     Value readColumn(int i) const
     {
         const int storage = selectRow.columnStorageType(i);
@@ -465,29 +498,20 @@ const std::string& Recordset::index() const
     return live(m_impl).indexName;
 }
 
+void Recordset::seek(std::string_view comparison, std::string_view key)
+{
+    Impl& m = live(m_impl);
+    Statement& statement = m.seekStatement(comparison);
+    statement.bindTextStatic(1, key);
+    m.hasCurrent = false;
+    m.positionOn(statement, "buscar o registro");
+    m.noMatch = !m.hasCurrent;
+}
+
 void Recordset::seek(std::string_view comparison, const Value& key)
 {
     Impl& m = live(m_impl);
-    m.clearEdit();
-    if (m.indexPosition < 0)
-        throw Error(Error::Kind::Usage, "Nenhum índice foi escolhido para a busca na tabela \"" + m.table + "\".",
-                    0, m.table);
-    std::size_t which = 0;
-    while (which < std::size(kComparisons) && comparison != kComparisons[which])
-        ++which;
-    if (which == std::size(kComparisons))
-        throw Error(Error::Kind::Usage, "Comparação de busca inválida: \"" + std::string(comparison) + "\".");
-
-    Statement& statement = m.seeks[which];
-    if (!statement.isPrepared()) {
-        const std::string column = quoteIdentifier(m.indexes[m.indexPosition].fields.front());
-        const bool descending = comparison == "<" || comparison == "<=";
-        const std::string order = descending ? " DESC" : "";
-        statement = Statement(*m.connection, "SELECT rowid FROM " + m.quotedTable + " WHERE " + column + " "
-                                                 + std::string(comparison) + " ?1 ORDER BY " + column + order
-                                                 + ", rowid" + order + " LIMIT 1");
-    }
-    std::string keyText;
+    Statement& statement = m.seekStatement(comparison);
     if (std::holds_alternative<Null>(key)) {
         statement.bindNull(1);
     } else if (const auto* text = std::get_if<std::string>(&key)) {

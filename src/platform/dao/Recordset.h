@@ -48,7 +48,7 @@ public:
     // "=", "<", "<=", ">=", ">". Sets noMatch(); on a match the found row
     // becomes current. Throws Usage when no index is set.
     void seek(std::string_view comparison, const Value& key);
-    void seek(std::string_view comparison, std::string_view key) { seek(comparison, Value{std::string(key)}); }
+    void seek(std::string_view comparison, std::string_view key);
     void seek(std::string_view comparison, const char* key) { seek(comparison, std::string_view(key)); }
     void seek(std::string_view comparison, const std::string& key) { seek(comparison, std::string_view(key)); }
 
