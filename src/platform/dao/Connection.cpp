@@ -74,6 +74,13 @@ void raise(const Connection& connection, int rc, std::string_view action, std::s
     case SQLITE_NOTADB:
         throw Error(Error::Kind::NotADatabase,
                     "O arquivo \"" + file + "\" não é um banco de dados SQLite.", rc, std::move(subject));
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+        throw Error(Error::Kind::Io,
+                    "Não foi possível " + std::string(action) + " no banco de dados \"" + file + "\": " + detail
+                        + ".",
+                    rc, std::move(subject));
     case SQLITE_CONSTRAINT:
         throw Error(Error::Kind::Constraint,
                     "Não foi possível " + std::string(action) + ": " + detail + ".", rc, std::move(subject));
