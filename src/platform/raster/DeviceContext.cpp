@@ -218,6 +218,16 @@ void DeviceContext::fillRect(const Rect& rect, const Brush& brush)
         fillSpans(*m_bitmap, m_clip, y, rect.left, rect.right, value);
 }
 
+void DeviceContext::frameRect(const Rect& rect, const Brush& brush)
+{
+    if (rect.isEmpty())
+        return;
+    fillRect(Rect{rect.left, rect.top, rect.right, rect.top + 1}, brush);
+    fillRect(Rect{rect.left, rect.bottom - 1, rect.right, rect.bottom}, brush);
+    fillRect(Rect{rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, brush);
+    fillRect(Rect{rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1}, brush);
+}
+
 void DeviceContext::fillRegion(const Region& region, const Brush& brush)
 {
     if (brush.hollow)

@@ -138,6 +138,8 @@ public:
 
     void fillRect(const Rect& rect, const Brush& brush);
     void fillRect(const Rect& rect, RgbColor color) { fillRect(rect, Brush::solid(color)); }
+    // FrameRect: a one-pixel border just inside the box, in the brush.
+    void frameRect(const Rect& rect, const Brush& brush);
     void fillRegion(const Region& region, const Brush& brush);
     void rectangle(int left, int top, int right, int bottom);
     void rectangle(const Rect& r) { rectangle(r.left, r.top, r.right, r.bottom); }

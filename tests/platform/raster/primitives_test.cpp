@@ -39,6 +39,13 @@ TEST(FillRect, EmptyAndOutsideBoxesPaintNothingAndHugeOnesAreClipped)
     EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "####\n####\n....\n....\n");
 }
 
+TEST(FillRect, FrameRectDrawsTheOuterRingOnly)
+{
+    Canvas c(6, 5);
+    c.dc.frameRect(Rect{1, 1, 5, 4}, Brush::solid(kRed));
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 6, 5), "......\n.####.\n.#..#.\n.####.\n......\n");
+}
+
 TEST(Rectangle, OutlineWithPenOnOuterRingAndInteriorWithBrush)
 {
     Canvas c(7, 6);
