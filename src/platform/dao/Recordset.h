@@ -11,9 +11,9 @@ namespace brimora::dao {
 
 struct Connection;
 
-// A table cursor (dbOpenTable). Without an index it meets the rows in
-// table order (the order they were added); with an index set, seeks go
-// through that index. Statements are prepared once per cursor and reused,
+// A table cursor (dbOpenTable). moveFirst/moveNext meet the rows in table
+// order (the order they were added), with or without an index; the index
+// set with setIndex serves seeks. Statements are prepared once per cursor and reused,
 // so a seek + edit/addNew + update per record costs no more than the
 // corresponding hand-written prepared statements.
 //

@@ -139,6 +139,32 @@ TEST_F(RecordsetTest, SeekThenEditOrAddNewInsertsOrUpdatesByCode)
     EXPECT_EQ(rows("SELECT count(*), sum(Codigo = '200'), sum(Descricao = 'duplicado') FROM Produtos"), "6|1|0");
 }
 
+TEST_F(RecordsetTest, AssignsByPositionAsTheImportRunDoes)
+{
+    Recordset rs = db.openRecordset("Produtos");
+    rs.setIndex("Id_codigo");
+    const int codigo = rs.fieldIndex("codigo");
+    const int custo = rs.fieldIndex("CUSTOCONCENTRADO");
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(custo, 4);
+    EXPECT_EQ(rs.fieldIndex("Nada"), -1);
+
+    for (const char* code : {"100", "800"}) {
+        rs.seek("=", Value{std::string(code)});
+        rs.noMatch() ? rs.addNew() : rs.edit();
+        rs.setText(codigo, code);
+        rs.set(custo, Value{Currency::fromRaw(15000)});
+        rs.update(dbUpdateRegular);
+    }
+    EXPECT_EQ(rows("SELECT Codigo, Descricao, CustoConcentrado FROM Produtos WHERE Codigo IN ('100', '800')"
+                   " ORDER BY Codigo"),
+              "100|Esmalte|1.5\n800|NULL|1.5");
+
+    rs.addNew();
+    EXPECT_EQ(kindOf([&] { rs.setText(-1, "x"); }), Error::Kind::NotFound);
+    EXPECT_EQ(kindOf([&] { rs.set(7, Value{std::int64_t{1}}); }), Error::Kind::NotFound);
+}
+
 TEST_F(RecordsetTest, EditingRulesFollowTheCursorState)
 {
     Recordset rs = db.openRecordset("Produtos");
