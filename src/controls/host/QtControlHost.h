@@ -1,0 +1,156 @@
+#pragma once
+
+#include "controls/host/ControlHost.h"
+#include "controls/host/HostedControl.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+class QWidget;
+class QShortcut;
+
+namespace brimora::host {
+
+class ControlWidget;
+
+// Message boxes shown with QMessageBox, parented to a widget.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QWidget* parent = nullptr) : m_parent(parent) {}
+    int show(const MessageBoxRequest& request) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+// Puts a control into a real Qt window: a child widget of the container
+// that shows the control's surface, forwards mouse, keyboard, focus and
+// paint events with Windows button and key codes, takes the control's
+// shape as its mask, delivers access keys (Alt+character) and, for the
+// default or cancel button, Enter and Esc.
+//
+// Window handles name widgets; window properties are dynamic properties of
+// the widget, timers are QTimers, the window under a point is
+// QApplication::widgetAt, which honours masks.
+class QtControlHost : public ControlHost {
+public:
+    QtControlHost(QWidget* container, std::string displayName = {}, bool designMode = false);
+    ~QtControlHost() override;
+    QtControlHost(const QtControlHost&) = delete;
+    QtControlHost& operator=(const QtControlHost&) = delete;
+
+    // Makes the control, which the host then owns: C(host, args...).
+    template <typename C, typename... Args> C& emplace(Args&&... args)
+    {
+        auto control = std::make_unique<C>(*this, std::forward<Args>(args)...);
+        C& ref = *control;
+        setControl(std::move(control));
+        return ref;
+    }
+    void setControl(std::unique_ptr<HostedControl> control);
+    HostedControl* control() const { return m_control.get(); }
+    // Starts the control: new instance, or load from a bag; then the first
+    // resize (which paints it).
+    void start(const PropertyBag* bag = nullptr);
+    // Writes the control's properties.
+    PropertyBag save();
+
+    QWidget* widget() const;
+    void setGeometry(int x, int y, int width, int height);
+
+    void setMessageBoxes(MessageBoxes* boxes) { m_boxes = boxes; }
+    void setDesignMode(bool design) { m_design = design; }
+    void setDefaultButton(bool isDefault);
+    void setCancelButton(bool isCancel);
+    void setAmbientBackColor(OleColor color);
+    void setParentBackColor(OleColor color) { m_parentBackColor = color; }
+    // Reports the control made, in order.
+    const std::vector<std::string>& reports() const { return m_reports; }
+    bool dirty() const { return !m_reports.empty(); }
+
+    // The handle of any widget (made on first use) and back.
+    static WindowHandle handleOf(QWidget* widget);
+    static QWidget* widgetOf(WindowHandle window);
+
+    // ControlHost.
+    WindowHandle window() const override;
+    WindowHandle containerWindow() const override;
+    bool designMode() const override { return m_design; }
+    std::string displayName() const override { return m_displayName; }
+    OleColor ambientBackColor() const override { return m_ambientBackColor; }
+    bool ambientDisplayAsDefault() const override { return m_default; }
+    raster::FontDesc ambientFont() const override { return raster::FontDesc{}; }
+    OleColor parentBackColor() const override { return m_parentBackColor; }
+    int scaleWidth() const override;
+    int scaleHeight() const override;
+    raster::DeviceContext& surface() override { return m_surface; }
+    void refresh() override;
+    void setWindowRegion(std::optional<raster::Region> region) override;
+    void setWidth(int pixels) override;
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    raster::FontDesc font() const override { return m_font; }
+    void setFont(const raster::FontDesc& font) override { m_font = font; }
+    OleColor foreColor() const override { return m_foreColor; }
+    void setForeColor(OleColor color) override { m_foreColor = color; }
+    std::int16_t mousePointer() const override { return m_mousePointer; }
+    void setMousePointer(std::int16_t code) override;
+    PicturePtr mouseIcon() const override { return m_mouseIcon; }
+    void setMouseIcon(PicturePtr icon) override;
+    std::string accessKeys() const override { return m_accessKeys; }
+    void setAccessKeys(const std::string& keys) override;
+    void propertyChanged(std::string_view key) override { m_reports.emplace_back(key); }
+    void setCapture() override;
+    void releaseCapture() override;
+    void setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc) override;
+    void killTimer(WindowHandle window, std::uintptr_t id) override;
+    void setWindowProp(WindowHandle window, std::string_view name, std::int32_t value) override;
+    std::int32_t windowProp(WindowHandle window, std::string_view name) const override;
+    void removeWindowProp(WindowHandle window, std::string_view name) override;
+    Point cursorPos() const override;
+    WindowHandle windowFromPoint(Point screen) const override;
+    Point screenToClient(Point screen) const override;
+    void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) override;
+    int messageBox(const MessageBoxRequest& request) override;
+
+private:
+    friend class ControlWidget;
+    void handleResize();
+    void applyCursor();
+    void rebuildShortcuts();
+    void deliverAccessKey(std::int16_t code);
+
+    QPointer<ControlWidget> m_widget;
+    std::unique_ptr<HostedControl> m_control;
+    raster::DeviceContext m_surface;
+    std::vector<QShortcut*> m_shortcuts;
+    QtMessageBoxes m_defaultBoxes;
+    MessageBoxes* m_boxes = nullptr;
+
+    std::string m_displayName;
+    bool m_design = false;
+    bool m_default = false;
+    bool m_cancel = false;
+    OleColor m_ambientBackColor = 0x00FFFFFF;
+    OleColor m_parentBackColor = kSysButtonFace;
+    bool m_enabled = true;
+    raster::FontDesc m_font;
+    OleColor m_foreColor = kSysButtonText;
+    std::int16_t m_mousePointer = 0;
+    PicturePtr m_mouseIcon;
+    std::string m_accessKeys;
+    std::vector<std::string> m_reports;
+
+    bool m_started = false;
+    int m_notifiedWidth = -1;
+    int m_notifiedHeight = -1;
+};
+
+// Windows virtual-key code of a Qt key (0 when there is none), and back.
+int virtualKeyFromQt(int qtKey);
+int qtKeyFromVirtualKey(int vk);
+
+} // namespace brimora::host
