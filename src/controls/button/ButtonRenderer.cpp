@@ -4,6 +4,8 @@
 #include "controls/button/ButtonContent.h"
 #include "controls/button/ButtonSurface.h"
 
+#include <algorithm>
+
 namespace brimora::button {
 
 namespace {
@@ -269,10 +271,24 @@ void ButtonRenderer::PaintOvalRing(RgbColor color)
 
 void ButtonRenderer::outlineEllipse(int left, int top, int right, int bottom)
 {
+    // The ring is the filled ellipse less its inner part, peeled one pixel
+    // per unit of pen width, so it stays closed where the ellipse runs
+    // nearly flat (taking the ellipse of a box one pen width smaller
+    // leaves gaps there on a thin oval).
     raster::DeviceContext* dc = m_surface.dc();
-    const raster::Brush brush = dc->selectBrush(raster::Brush::null());
-    dc->ellipse(left, top, right, bottom);
-    dc->selectBrush(brush);
+    const raster::Pen& pen = dc->pen();
+    const raster::Region filled = raster::Region::ellipse(left, top, right + 1, bottom + 1);
+    raster::Region inner = filled;
+    for (int i = 0; i < std::max(pen.width, 1); ++i) {
+        raster::Region eroded = inner;
+        eroded.combineWith(inner.translated(1, 0), raster::CombineMode::And);
+        eroded.combineWith(inner.translated(-1, 0), raster::CombineMode::And);
+        eroded.combineWith(inner.translated(0, 1), raster::CombineMode::And);
+        eroded.combineWith(inner.translated(0, -1), raster::CombineMode::And);
+        inner = std::move(eroded);
+    }
+    dc->fillRegion(raster::Region::combine(filled, inner, raster::CombineMode::Diff),
+                   raster::Brush::solid(pen.color));
 }
 
 } // namespace brimora::button

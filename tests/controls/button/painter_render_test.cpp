@@ -243,6 +243,14 @@ TEST_F(PainterRender, OvalRimRingAndFaceClip)
     m.stateFlags = ShowAsDefault;
     render(75, 25);
     EXPECT_EQ(at(37, 3), rgb(107, 130, 239));
+    // The ring stays closed where the ellipse runs flat: every column of its
+    // top half holds a ring pixel.
+    for (int x = 4; x <= 70; ++x) {
+        bool found = false;
+        for (int y = 3; y <= 12 && !found; ++y)
+            found = at(x, y) == rgb(107, 130, 239);
+        EXPECT_TRUE(found) << "column " << x;
+    }
     m.stateFlags = ShowAsDefault | Hovered;
     m.hoverTimerActive = true;
     render(75, 25);
