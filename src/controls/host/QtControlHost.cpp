@@ -356,6 +356,7 @@ QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool d
     if (container) {
         const QColor c = container->palette().color(QPalette::Window);
         m_ambientBackColor = rgb(c.red(), c.green(), c.blue());
+        m_parentBackColor = m_ambientBackColor;
     }
     m_surface.selectBitmap(raster::Bitmap::create(std::max(m_widget->width(), 1),
                                                   std::max(m_widget->height(), 1)));
