@@ -527,3 +527,45 @@ TEST_F(PainterRender, UnknownStyleLeavesTheBackBufferAsItWas)
 
 } // namespace
 } // namespace brimora::button
+
+namespace brimora::button {
+namespace {
+
+TEST_F(PainterRender, FittedPictureKeepsItsProportionsAndIsCentred)
+{
+    raster::Bitmap b(16, 8, raster::PixelFormat::Color32, rgb(0, 128, 0));
+    b.setPixel(0, 0, rgb(255, 0, 255));
+    m.picture = raster::Picture::fromBitmap(std::move(b));
+    m.picturePixelSize = 48;
+    render(100, 44);
+    // k = min((100 - 12) / 16, (44 - 12) / 8) = 4: 64 x 32 at ((100 - 64) \ 2, (44 - 32) \ 2).
+    const RgbColor green = rgb(0, 128, 0);
+    EXPECT_NE(at(18, 6), green) << "the transparent corner";
+    EXPECT_EQ(at(22, 6), green);
+    EXPECT_EQ(at(81, 37), green);
+    EXPECT_NE(at(17, 20), green);
+    EXPECT_NE(at(82, 20), green);
+    EXPECT_NE(at(50, 5), green);
+    EXPECT_NE(at(50, 38), green);
+}
+
+TEST_F(PainterRender, FontPreparationIgnoresCaseAndFollowsThePointSize)
+{
+    render(91, 21);
+    EXPECT_EQ(painter.bufferDC()->font().logical().height, -11) << "Verdana 8.25 pt at 15 twips";
+    m.font.pointSize = 12;
+    m.font.bold = true;
+    painter.prepareResources("fOnT", m);
+    EXPECT_EQ(painter.bufferDC()->font().logical().height, -16);
+    EXPECT_GE(painter.bufferDC()->font().logical().weight, 700);
+    m.font.pointSize = 20;
+    painter.prepareResources("Fonts", m);
+    EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "another word does nothing";
+
+    m.backColor = rgb(0, 0, 0);
+    painter.prepareResources("backcolor", m);
+    EXPECT_EQ(painter.FaceColor(), rgb(48, 48, 0));
+}
+
+} // namespace
+} // namespace brimora::button
