@@ -53,6 +53,10 @@ constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
     "Codigo", "Descricao", "Grupo", "Ano", "GrupoPreco", "CodigoUniversal", "Marca",
     "CustoConcentrado", "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
 
+// 16 MiB of page cache: enough to keep the code index of a large table in
+// memory (a million rows measured), well inside the memory the run may use.
+constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -16384";
+
 class Run {
 public:
     Run(const ImportRequest& request, ImportReporter& reporter) : m_request(request), m_reporter(reporter)
@@ -108,6 +112,12 @@ void Run::openDatabase()
                  "o banco de dados é somente leitura; nada pôde ser gravado nele");
             m_db.reset();
             return;
+        }
+        // A run touches the code index all over: a page cache that holds
+        // it saves writing pages out and reading them back mid-run.
+        try {
+            m_db->execute(kCacheSizePragma);
+        } catch (const dao::Error&) {
         }
         m_transaction.emplace(m_db->beginTransaction());
     } catch (const dao::Error& error) {
@@ -442,7 +452,7 @@ ImportResult Run::execute()
         // Compaction rewrites the file: only for a database this run could
         // write to, never for one that was refused (locked, read-only, not
         // SQLite).
-        if (m_committed)
+        if (m_committed && m_request.compact)
             compact();
         if (m_request.settings)
             writeSettings();

@@ -50,6 +50,8 @@ struct ImportRequest {
     // The whole run in a transaction that is rolled back: no settings, no
     // backup, no compaction.
     bool dryRun = false;
+    // Compact the database at the end of a run that wrote to it.
+    bool compact = true;
     // Where the three settings of the end of a run go; none: not written.
     SettingsStore* settings = nullptr;
 };
