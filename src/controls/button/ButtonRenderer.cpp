@@ -271,15 +271,16 @@ void ButtonRenderer::PaintOvalRing(RgbColor color)
 
 void ButtonRenderer::outlineEllipse(int left, int top, int right, int bottom)
 {
-    // The ring is the filled ellipse less its inner part, peeled one pixel
-    // per unit of pen width, so it stays closed where the ellipse runs
-    // nearly flat (taking the ellipse of a box one pen width smaller
-    // leaves gaps there on a thin oval).
+    // The ring holds every pixel of the filled ellipse that lies outside the
+    // ellipse of the box shrunk by the pen width (as the platform draws it)
+    // or within pen-width pixels of the edge: the first rule alone leaves
+    // gaps where a thin oval runs nearly flat.
     raster::DeviceContext* dc = m_surface.dc();
     const raster::Pen& pen = dc->pen();
+    const int w = std::max(pen.width, 1);
     const raster::Region filled = raster::Region::ellipse(left, top, right + 1, bottom + 1);
     raster::Region inner = filled;
-    for (int i = 0; i < std::max(pen.width, 1); ++i) {
+    for (int i = 0; i < w; ++i) {
         raster::Region eroded = inner;
         eroded.combineWith(inner.translated(1, 0), raster::CombineMode::And);
         eroded.combineWith(inner.translated(-1, 0), raster::CombineMode::And);
@@ -287,6 +288,8 @@ void ButtonRenderer::outlineEllipse(int left, int top, int right, int bottom)
         eroded.combineWith(inner.translated(0, -1), raster::CombineMode::And);
         inner = std::move(eroded);
     }
+    inner.combineWith(raster::Region::ellipse(left + w, top + w, right - w + 1, bottom - w + 1),
+                      raster::CombineMode::And);
     dc->fillRegion(raster::Region::combine(filled, inner, raster::CombineMode::Diff),
                    raster::Brush::solid(pen.color));
 }

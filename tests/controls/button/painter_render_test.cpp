@@ -567,5 +567,28 @@ TEST_F(PainterRender, FontPreparationIgnoresCaseAndFollowsThePointSize)
     EXPECT_EQ(painter.FaceColor(), rgb(48, 48, 0));
 }
 
+TEST_F(PainterRender, OutlinedOvalLeavesNoRimPixelUnpainted)
+{
+    for (auto [w, h] : {std::pair{60, 30}, {75, 25}, {91, 21}}) {
+        // A plain oval first fills the rim with its light ramp; the outlined
+        // shape on the same back buffer must cover all of it.
+        m.buttonShape = ShapeOval;
+        render(w, h);
+        m.buttonShape = ShapeOvalOutlined;
+        const OutlineResult r = painter.buildOutline(m, w, h);
+        painter.layoutContent(m, true);
+        painter.paintButton(m);
+        buffer = painter.backBuffer();
+        const raster::Region rim = raster::Region::combine(
+            *r.windowRegion, *painter.FaceClipRegion(), raster::CombineMode::Diff);
+        int unpainted = 0;
+        for (const Rect& box : rim.rects())
+            for (int y = box.top; y < std::min(box.bottom, h); ++y)
+                for (int x = box.left; x < std::min(box.right, w); ++x)
+                    unpainted += at(x, y) != rgb(0, 0, 0);
+        EXPECT_EQ(unpainted, 0) << w << "x" << h;
+    }
+}
+
 } // namespace
 } // namespace brimora::button
