@@ -130,11 +130,23 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
     return p;
 }
 
+// The button's stored property keys.
+bool isStoredKey(const std::string& lowered)
+{
+    static const char* const kKeys[] = {
+        "caption",   "capalign", "backstyle", "shape", "font",     "cfore",    "cfhover", "cbhover",
+        "focus",     "lockhover", "cgradient", "gradient", "capstyle", "mode",   "value",   "imgalign",
+        "image",     "imgsize",  "enabled",   "cback", "mpointer", "micon"};
+    return std::find(std::begin(kKeys), std::end(kKeys), lowered) != std::end(kKeys);
+}
+
 host::PropertyBag makeBag(const GalleryButton& spec)
 {
     host::PropertyBag bag;
     for (const auto& [key, value] : spec.properties) {
         const std::string k = lower(key);
+        if (!isStoredKey(k))
+            throw std::runtime_error("\"" + key + "\" is not a stored property key of the button");
         if (k == "caption") {
             bag.set(key, value);
         } else if (k == "font") {

@@ -137,6 +137,8 @@ TEST_F(GalleryCommand, BadInputIsRefusedWithUsage)
 {
     const fs::path path = out("bad");
     EXPECT_EQ(gallery({"--one", path.string(), "Shape=abc"}), 2);
+    EXPECT_EQ(gallery({"--one", path.string(), "Shap=4"}), 2) << "a misspelt key is not ignored";
+    EXPECT_EQ(gallery({"--one", path.string(), "Image=/nonexistent/picture.bmp"}), 2);
     EXPECT_EQ(gallery({"--one", "--size", "0x5", path.string()}), 2);
     EXPECT_EQ(gallery({"--one", "--look", "sideways", path.string()}), 2);
     EXPECT_EQ(gallery({"--one"}), 2);
