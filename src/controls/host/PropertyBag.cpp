@@ -264,6 +264,40 @@ raster::FontDesc PropertyBag::readFont(std::string_view name, const raster::Font
         return def;
     if (auto* f = std::get_if<raster::FontDesc>(v))
         return *f;
+    if (auto* s = std::get_if<std::string>(v)) {
+        // A font typed as text: a bare face name, or the text form's payload.
+        std::string_view text = trim(*s);
+        raster::FontDesc f = def;
+        if (text.empty())
+            typeMismatch();
+        if (text.front() != '"') {
+            f.name = std::string(text);
+            return f;
+        }
+        auto name = unquote(text);
+        if (!name)
+            typeMismatch();
+        f.name = *name;
+        std::istringstream in{std::string(text)};
+        double points = 0;
+        if (in >> points)
+            f.pointSize = points;
+        int weight = 0;
+        if (in >> weight) {
+            f.weight = weight;
+            f.bold = weight >= 600;
+        }
+        std::string flags;
+        if (in >> flags) {
+            if (flags.size() != 4 || flags.find_first_not_of("01") != std::string::npos)
+                typeMismatch();
+            f.bold = flags[0] == '1';
+            f.italic = flags[1] == '1';
+            f.underline = flags[2] == '1';
+            f.strikethrough = flags[3] == '1';
+        }
+        return f;
+    }
     typeMismatch();
 }
 
@@ -274,6 +308,16 @@ PicturePtr PropertyBag::readPicture(std::string_view name, PicturePtr def) const
         return def;
     if (auto* p = std::get_if<PicturePtr>(v))
         return *p;
+    if (auto* s = std::get_if<std::string>(v)) {
+        // A picture typed as text names its file.
+        if (s->empty())
+            return nullptr;
+        std::string error;
+        PicturePtr p = raster::Picture::loadFile(*s, &error);
+        if (!p)
+            throw HostError("Cannot load the picture \"" + *s + "\": " + error);
+        return p;
+    }
     typeMismatch();
 }
 

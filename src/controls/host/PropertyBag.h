@@ -24,8 +24,10 @@ using PicturePtr = std::shared_ptr<const raster::Picture>;
 //
 // Reading converts between kinds the way a form file's loader would: a
 // text holding "12" or "0x8000000F" reads as a number, a number reads as a
-// Boolean (non-zero is True), a Boolean reads as -1 or 0. A value that
-// cannot be converted throws HostError ("Type mismatch", "Overflow").
+// Boolean (non-zero is True), a Boolean reads as -1 or 0, a text reads as a
+// font of that face name (or of the text form's font payload) and as the
+// picture in the file it names. A value that cannot be converted throws
+// HostError ("Type mismatch", "Overflow", or why a picture file failed).
 class PropertyBag {
 public:
     using Value = std::variant<std::string, std::int16_t, std::int32_t, bool, raster::FontDesc,

@@ -60,7 +60,8 @@ TEST(PropertyBag, ReadsConvertBetweenKindsAsAFormLoaderWould)
     EXPECT_TRUE(bag.readBool("dec", false));
     EXPECT_THROW(bag.readInt16("big", 0), HostError);
     EXPECT_THROW(bag.readInt32("junk", 0), HostError);
-    EXPECT_THROW(bag.readFont("dec", FontDesc{}), HostError);
+    EXPECT_THROW(bag.readFont("big", FontDesc{}), HostError);
+    EXPECT_THROW(bag.readPicture("flag", nullptr), HostError);
 }
 
 TEST(PropertyBag, TextFormRoundTripsEveryKind)
@@ -130,4 +131,37 @@ TEST(PropertyBag, ParseNumberAcceptsDecimalAndHex)
     EXPECT_FALSE(PropertyBag::parseNumber("0x"));
     EXPECT_FALSE(PropertyBag::parseNumber("0x100000000"));
     EXPECT_FALSE(PropertyBag::parseNumber("1e3"));
+}
+
+TEST(PropertyBag, TextsReadAsFontsAndPictureFiles)
+{
+    PropertyBag bag;
+    bag.set("bare", std::string("Tahoma"));
+    bag.set("full", std::string("\"Courier New\" 12 700 0110"));
+    bag.set("bad", std::string("\"Arial\" 9 400 2"));
+    FontDesc def;
+    def.pointSize = 10;
+    FontDesc bare = bag.readFont("bare", def);
+    EXPECT_EQ(bare.name, "Tahoma");
+    EXPECT_EQ(bare.pointSize, 10) << "the rest from the default";
+    FontDesc full = bag.readFont("full", def);
+    EXPECT_EQ(full.name, "Courier New");
+    EXPECT_EQ(full.pointSize, 12);
+    EXPECT_EQ(full.weight, 700);
+    EXPECT_FALSE(full.bold);
+    EXPECT_TRUE(full.italic);
+    EXPECT_TRUE(full.underline);
+    EXPECT_THROW(bag.readFont("bad", def), HostError);
+
+    const std::string path = std::string(BRIMORA_BINARY_DIR) + "/property_bag_picture.png";
+    brimora::raster::Bitmap pixels(4, 3, brimora::raster::PixelFormat::Color32, 0x00123456);
+    ASSERT_TRUE(pixels.savePng(path));
+    bag.set("Image", path);
+    bag.set("Missing", std::string(BRIMORA_BINARY_DIR) + "/no_such_picture.png");
+    bag.set("None", std::string());
+    auto picture = bag.readPicture("Image", nullptr);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(*picture->bitmap(), pixels);
+    EXPECT_THROW(bag.readPicture("Missing", nullptr), HostError);
+    EXPECT_EQ(bag.readPicture("None", picture), nullptr);
 }
