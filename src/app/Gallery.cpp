@@ -140,10 +140,10 @@ bool isStoredKey(const std::string& lowered)
     return std::find(std::begin(kKeys), std::end(kKeys), lowered) != std::end(kKeys);
 }
 
-host::PropertyBag makeBag(const GalleryButton& spec)
+host::PropertyBag makeBag(const GalleryButton& wanted)
 {
     host::PropertyBag bag;
-    for (const auto& [key, value] : spec.properties) {
+    for (const auto& [key, value] : wanted.properties) {
         const std::string k = lower(key);
         if (!isStoredKey(k))
             throw std::runtime_error("\"" + key + "\" is not a stored property key of the button");
@@ -437,13 +437,13 @@ int renderSheet(const std::string& out, int zoom)
 
 } // namespace
 
-QImage renderGalleryButton(const GalleryButton& spec)
+QImage renderGalleryButton(const GalleryButton& wanted)
 {
     ensureGui();
-    const host::PropertyBag bag = makeBag(spec);
+    const host::PropertyBag bag = makeBag(wanted);
     host::TestDesktop desktop;
-    host::TestHost host(desktop, Rect{100, 100, 100 + spec.width, 100 + spec.height});
-    host.changeAmbientBackColor(spec.ambient);
+    host::TestHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
+    host.changeAmbientBackColor(wanted.ambient);
     button::BotaoXP2 button(host);
     host.attach(&button);
     try {
@@ -453,11 +453,11 @@ QImage renderGalleryButton(const GalleryButton& spec)
     }
     const float cx = static_cast<float>(host.scaleWidth()) / 2;
     const float cy = static_cast<float>(host.scaleHeight()) / 2;
-    if (spec.look == "hover" || spec.look == "pressed")
+    if (wanted.look == "hover" || wanted.look == "pressed")
         host.mouseMove(0, cx, cy);
-    if (spec.look == "pressed")
+    if (wanted.look == "pressed")
         host.mouseDown(host::kLeftButton, cx, cy);
-    if (spec.look == "default")
+    if (wanted.look == "default")
         host.changeAmbientDisplayAsDefault(true);
     QImage image = toImage(host.surfaceBitmap(), host.windowRegion());
     button.terminate();
@@ -469,7 +469,7 @@ int runGallery(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool one = false;
-    GalleryButton spec;
+    GalleryButton wanted;
     std::string out;
     int zoom = 1;
     try {
@@ -479,16 +479,16 @@ int runGallery(int argc, char** argv)
             if (a == "--one") {
                 one = true;
             } else if (a == "--size" && hasValue) {
-                if (!parseSize(args[++i], spec.width, spec.height))
+                if (!parseSize(args[++i], wanted.width, wanted.height))
                     throw std::runtime_error("--size wants WIDTHxHEIGHT, got \"" + args[i] + "\"");
             } else if (a == "--look" && hasValue) {
-                spec.look = args[++i];
-                if (spec.look != "normal" && spec.look != "hover" && spec.look != "pressed" &&
-                    spec.look != "default")
+                wanted.look = args[++i];
+                if (wanted.look != "normal" && wanted.look != "hover" && wanted.look != "pressed" &&
+                    wanted.look != "default")
                     throw std::runtime_error("--look wants normal, hover, pressed or default, got \"" +
-                                             spec.look + "\"");
+                                             wanted.look + "\"");
             } else if (a == "--ambient" && hasValue) {
-                if (!parseHexColour(args[++i], spec.ambient))
+                if (!parseHexColour(args[++i], wanted.ambient))
                     throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
                 char* end = nullptr;
@@ -507,7 +507,7 @@ int runGallery(int argc, char** argv)
             } else if (const auto eq = a.find('='); eq != std::string::npos && eq > 0) {
                 if (!one)
                     throw std::runtime_error("KEY=VALUE pairs need --one");
-                spec.properties.push_back({a.substr(0, eq), a.substr(eq + 1)});
+                wanted.properties.push_back({a.substr(0, eq), a.substr(eq + 1)});
             } else {
                 throw std::runtime_error("unexpected argument \"" + a + "\"");
             }
@@ -519,7 +519,7 @@ int runGallery(int argc, char** argv)
             ensureGui();
             return renderSheet(out, zoom);
         }
-        return saveImage(renderGalleryButton(spec), out, zoom) ? 0 : 1;
+        return saveImage(renderGalleryButton(wanted), out, zoom) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
         return 2;
