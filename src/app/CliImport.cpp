@@ -5,6 +5,8 @@
 #include "converter/Settings.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace brimora::app {
 
@@ -36,14 +38,22 @@ constexpr const char* kImportHelp =
     "At least one list must be named. Exit status: 0 success, 1 refused by a check\n"
     "or bad usage, 2 the run finished with errors.\n";
 
+// The run's message box becomes the last thing printed, after the summary.
 class CliReporter : public converter::ImportReporter {
 public:
     void message(converter::MessageIcon icon, std::string_view text) override
     {
         m_progress.clear();
-        std::FILE* out = icon == converter::MessageIcon::Critical ? stderr : stdout;
-        std::fprintf(out, "%.*s\n", static_cast<int>(text.size()), text.data());
-        std::fflush(out);
+        m_messages.emplace_back(icon, std::string(text));
+    }
+    void printMessages()
+    {
+        for (const auto& [icon, text] : m_messages) {
+            std::FILE* out = icon == converter::MessageIcon::Critical ? stderr : stdout;
+            std::fprintf(out, "%s\n", text.c_str());
+            std::fflush(out);
+        }
+        m_messages.clear();
     }
     void listStarted(std::string_view) override { m_progress.restart(); }
     void progress(std::int64_t counter) override { m_progress.show(counter); }
@@ -51,6 +61,7 @@ public:
 
 private:
     TerminalProgress m_progress{"Lendo registro"};
+    std::vector<std::pair<converter::MessageIcon, std::string>> m_messages;
 };
 
 std::string plural(std::int64_t n, const char* one, const char* many)
@@ -77,7 +88,7 @@ void printSummary(const converter::ImportResult& result)
     for (const auto& l : lists) {
         if (!l.list->requested)
             continue;
-        std::printf("%s (%s): %s lidos, %s inseridos, %s atualizados, %s não gravados\n", l.label,
+        std::printf("%s (%s): lidos %s, inseridos %s, atualizados %s, não gravados %s\n", l.label,
                     l.list->path.c_str(), std::to_string(l.list->read).c_str(),
                     std::to_string(l.list->inserted).c_str(), std::to_string(l.list->updated).c_str(),
                     std::to_string(l.list->notStored).c_str());
@@ -134,9 +145,12 @@ int runImportCommand(int argc, char** argv)
 
     CliReporter reporter;
     const converter::ImportResult result = converter::runImport(request, reporter);
-    if (result.outcome == converter::ImportResult::Outcome::Refused)
+    if (result.outcome == converter::ImportResult::Outcome::Refused) {
+        reporter.printMessages();
         return kExitRefused;
+    }
     printSummary(result);
+    reporter.printMessages();
     return result.outcome == converter::ImportResult::Outcome::Succeeded ? kExitSuccess : kExitWithErrors;
 }
 

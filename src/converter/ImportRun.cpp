@@ -57,6 +57,18 @@ constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
 // memory (a million rows measured), well inside the memory the run may use.
 constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -16384";
 
+// Failures after which SQLite may have undone the whole transaction, or no
+// further row can be stored: the loops stop rather than write on outside it.
+bool endsTheRun(const dao::Error& error)
+{
+    using Kind = dao::Error::Kind;
+    if (error.kind() == Kind::Busy || error.kind() == Kind::ReadOnly || error.kind() == Kind::Io)
+        return true;
+    constexpr int kAbort = 4, kNoMem = 7, kInterrupt = 9, kCorrupt = 11;
+    const int primary = error.sqliteCode() & 0xff;
+    return primary == kAbort || primary == kNoMem || primary == kInterrupt || primary == kCorrupt;
+}
+
 class Run {
 public:
     Run(const ImportRequest& request, ImportReporter& reporter) : m_request(request), m_reporter(reporter)
@@ -121,10 +133,7 @@ void Run::openDatabase()
         }
         m_transaction.emplace(m_db->beginTransaction());
     } catch (const dao::Error& error) {
-        std::string what = error.what();
-        if (error.kind() == dao::Error::Kind::Busy)
-            what = "o banco de dados está em uso por outro programa (" + what + ")";
-        fail(std::string(kDatabaseName), 0, std::move(what));
+        fail(std::string(kDatabaseName), 0, error.what());
         m_transaction.reset();
         m_db.reset();
     }
@@ -228,8 +237,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         ++summary.notStored;
         fail(file, counter, std::string("o registro (código \"") + r.Codigo +
                                 "\") não pôde ser gravado: " + error.what());
-        using Kind = dao::Error::Kind;
-        if (error.kind() == Kind::Busy || error.kind() == Kind::ReadOnly || error.kind() == Kind::Io) {
+        if (endsTheRun(error)) {
             m_databaseLost = true;
             m_tableError = error.what();
         }
@@ -246,7 +254,7 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
     PriceListFile list;
     std::string error;
     if (!list.open(path, error)) {
-        fail(file, 0, "o arquivo " + error);
+        fail(file, 0, error);
         return;
     }
     std::int64_t counter = 1;
@@ -413,8 +421,9 @@ std::string Run::finalMessage() const
             return text;
         text += "\n";
     } else {
-        text = "Importação finalizada com erros ! Foram gravados " + plural(stored, "registro", "registros") +
-               " e houve " + plural(m_result.failureCount, "falha", "falhas") + ".";
+        text = std::string("Importação finalizada com erros ! ") + (stored == 1 ? "Foi gravado " : "Foram gravados ") +
+               plural(stored, "registro", "registros") + " e houve " +
+               plural(m_result.failureCount, "falha", "falhas") + ".";
         text += "\n";
     }
     text += m_result.failureCount == 1 ? "Falha:" : "Primeiras falhas:";

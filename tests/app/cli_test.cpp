@@ -180,8 +180,8 @@ TEST_F(Cli, ImportsBothListsAndRemembersTheSettings)
                           "2,5"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Importação finalizada com sucesso !")) << r.out;
-    EXPECT_TRUE(contains(r.out, "3 lidos, 2 inseridos, 1 atualizados, 0 não gravados")) << r.out;
-    EXPECT_TRUE(contains(r.out, "2 lidos, 1 inseridos, 1 atualizados, 0 não gravados")) << r.out;
+    EXPECT_TRUE(contains(r.out, "lidos 3, inseridos 2, atualizados 1, não gravados 0")) << r.out;
+    EXPECT_TRUE(contains(r.out, "lidos 2, inseridos 1, atualizados 1, não gravados 0")) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err; // no terminal: no progress
     EXPECT_TRUE(rows("SELECT Codigo, Descricao, PrecoConcentrado, CustoDiluido FROM Produtos ORDER BY Codigo") ==
                 (std::vector<std::string>{"1001|Tinta revista|12|2.5", "2002|Pigmento Aço|10.25|0",
@@ -271,7 +271,7 @@ TEST_F(Cli, RunWithErrorsEndsWithStatusTwoAndACriticalMessage)
     spit(dir / "vazio.txt", "");
     const Result r = run({"import", "--products", "p.txt", "--components", "vazio.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros ! Foram gravados 1 registro e houve 2 falhas."))
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros ! Foi gravado 1 registro e houve 2 falhas."))
         << r.err;
     EXPECT_TRUE(contains(r.err, "p.txt, registro 2: o arquivo termina no meio do registro")) << r.err;
     EXPECT_TRUE(contains(r.err, "vazio.txt: o arquivo está vazio")) << r.err;
@@ -287,7 +287,7 @@ TEST_F(Cli, DryRunChangesNothing)
     const Result r = run({"import", "--products", "p.txt", "--wipe", "--dry-run"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "Simulação")) << r.out;
-    EXPECT_TRUE(contains(r.out, "2 lidos, 2 inseridos")) << r.out;
+    EXPECT_TRUE(contains(r.out, "lidos 2, inseridos 2")) << r.out;
     EXPECT_TRUE(slurp(dir / "Brimora.mdb") == before);
     EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb"));
     EXPECT_FALSE(fs::exists(dir / "config" / "Kelvanto.ini"));

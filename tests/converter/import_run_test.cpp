@@ -228,8 +228,8 @@ TEST_F(ImportRunTest, BadListsAreReportedAndStoreNothingOfTheirs)
         EXPECT_EQ(reporter.messages[0].first, MessageIcon::Critical) << c.name;
         EXPECT_NE(reporter.messages[0].second.find(c.failure), std::string::npos)
             << c.name << ": " << reporter.messages[0].second;
-        EXPECT_NE(reporter.messages[0].second.find("Foram gravados " + std::to_string(c.stored)), std::string::npos)
-            << reporter.messages[0].second;
+        const std::string stored = c.stored == 1 ? "Foi gravado 1 registro " : "Foram gravados " + std::to_string(c.stored) + " registros ";
+        EXPECT_NE(reporter.messages[0].second.find(stored), std::string::npos) << reporter.messages[0].second;
         EXPECT_NE(reporter.messages[0].second.find((dir / "p.txt").string()), std::string::npos);
     }
     // The cut-short record left nothing of an earlier record in any row.
@@ -376,6 +376,7 @@ TEST_F(ImportRunTest, LockedDatabaseIsWaitedForThenReported)
     const ImportResult result = run();
     EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
     EXPECT_NE(result.message.find("em uso por outro programa"), std::string::npos) << result.message;
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
     other.exec("ROLLBACK");
     EXPECT_TRUE(table("Codigo").empty());
 }
