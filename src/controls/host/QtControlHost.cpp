@@ -2,6 +2,7 @@
 
 #include "controls/host/HostError.h"
 #include "platform/raster/Picture.h"
+#include "platform/raster/Screen.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -11,10 +12,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -121,6 +124,21 @@ WindowHandle QtControlHost::handleOf(QWidget* widget)
         }
     });
     return h;
+}
+
+void QtControlHost::adoptScreenMetrics()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    raster::ScreenMetrics m;
+    m.width = screen->geometry().width();
+    m.height = screen->geometry().height();
+    const double dpiX = screen->logicalDotsPerInchX();
+    const double dpiY = screen->logicalDotsPerInchY();
+    m.twipsPerPixelX = dpiX > 0 ? static_cast<int>(std::lround(1440.0 / dpiX)) : 15;
+    m.twipsPerPixelY = dpiY > 0 ? static_cast<int>(std::lround(1440.0 / dpiY)) : 15;
+    raster::setScreenMetrics(m);
 }
 
 QWidget* QtControlHost::widgetOf(WindowHandle window)

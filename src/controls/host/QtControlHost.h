@@ -70,6 +70,11 @@ public:
     const std::vector<std::string>& reports() const { return m_reports; }
     bool dirty() const { return !m_reports.empty(); }
 
+    // Fills raster::screenMetrics() from the primary screen (size in
+    // pixels, twips per pixel from its logical DPI). An application calls
+    // it once at start-up; tests keep the fixed defaults.
+    static void adoptScreenMetrics();
+
     // The handle of any widget (made on first use) and back.
     static WindowHandle handleOf(QWidget* widget);
     static QWidget* widgetOf(WindowHandle window);

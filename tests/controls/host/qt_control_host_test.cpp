@@ -1,14 +1,18 @@
 #include "controls/host/HostError.h"
 #include "controls/host/QtControlHost.h"
 #include "platform/raster/Picture.h"
+#include "platform/raster/Screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace brimora;
 using namespace brimora::host;
@@ -208,4 +212,16 @@ TEST(QtControlHost, WindowUnderPointHonoursTheMask)
     host.setWindowRegion(std::nullopt);
     EXPECT_EQ(host.windowFromPoint({corner.x(), corner.y()}), host.window());
     EXPECT_EQ(host.screenToClient({middle.x(), middle.y()}), (Point{38, 13}));
+}
+
+TEST(QtControlHost, ScreenMetricsComeFromThePrimaryScreen)
+{
+    QtControlHost::adoptScreenMetrics();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(raster::screenMetrics().width, screen->geometry().width());
+    EXPECT_EQ(raster::screenMetrics().height, screen->geometry().height());
+    EXPECT_EQ(raster::screenMetrics().twipsPerPixelY,
+              static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
+    raster::resetScreenMetrics();
 }
