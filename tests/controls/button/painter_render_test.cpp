@@ -590,5 +590,25 @@ TEST_F(PainterRender, OutlinedOvalLeavesNoRimPixelUnpainted)
     }
 }
 
+TEST_F(PainterRender, DoublePipeDrawsTwoLinesAndNeverShows)
+{
+    m.caption = "Um||Dois";
+    render(91, 50);
+    const int line = painter.bufferDC()->textMetrics().height;
+    const Rect r = painter.CaptionRect();
+    EXPECT_EQ(r.height(), 2 * line);
+    int top = 0, bottom = 0;
+    for (const Pixel& p : pixelsOf(rgb(0, 0, 0)))
+        (p.second < r.top + line ? top : bottom) += 1;
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom, 0);
+
+    // The same words on one line are wider than either line alone.
+    m.caption = "Um Dois";
+    render(200, 50);
+    EXPECT_EQ(painter.CaptionRect().height(), line);
+    EXPECT_GT(painter.CaptionRect().width(), r.width());
+}
+
 } // namespace
 } // namespace brimora::button
