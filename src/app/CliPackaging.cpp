@@ -75,7 +75,7 @@ int runPackagingCommand(int argc, char** argv)
         const Currency newGalao = galao ? *galao : stored.galao.value_or(Currency{});
         const converter::PackagingSave save = converter::savePackagingPrices(dbPath, newLata, newGalao);
         if (!save.ok) {
-            std::fprintf(stderr, "Os preços das embalagens não foram gravados: %s\n", save.error.c_str());
+            std::fprintf(stderr, "%s\n", save.error.c_str());
             return kExitWithErrors;
         }
         std::printf("%s\n", converter::kPackagingSavedMessage);

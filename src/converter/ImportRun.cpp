@@ -122,6 +122,7 @@ void Run::openDatabase()
         if (m_db->isReadOnly() && !m_request.dryRun) {
             fail(std::string(kDatabaseName), 0,
                  "o banco de dados é somente leitura; nada pôde ser gravado nele");
+            m_tableError = "o banco de dados é somente leitura";
             m_db.reset();
             return;
         }
@@ -450,7 +451,7 @@ ImportResult Run::execute()
     openDatabase();
     if (m_db)
         prepareTable();
-    else
+    else if (m_tableError.empty())
         m_tableError = "o banco de dados não pôde ser aberto";
     if (m_request.ckProd && !m_databaseLost)
         productLoop();

@@ -39,8 +39,9 @@ public:
 // What the import tab holds when "&Importar" is clicked.
 struct ImportRequest {
     std::filesystem::path directory = ".";  // where "Brimora.mdb" is looked up
-    std::string produtos;                   // text of the product path box
-    std::string componentes;                // text of the component path box
+    // Texts of the two path boxes; a relative path is taken from `directory`.
+    std::string produtos;
+    std::string componentes;
     bool ckProd = false;                    // "Produtos"
     bool ckComp = false;                    // "Componentes"
     bool ckApagar = false;                  // "Zerar informações já existentes"

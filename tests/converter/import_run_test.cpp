@@ -259,6 +259,17 @@ TEST_F(ImportRunTest, WipeKeepsABackupFirst)
     // Replaced on the next wipe.
     EXPECT_EQ(run().outcome, ImportResult::Outcome::Succeeded);
     EXPECT_EQ(Sql(dir / "Brimora.bak.mdb").rows("SELECT Codigo FROM Produtos"), std::vector<std::string>{"C1"});
+
+    // No copy, no wipe: the rows stay and the run says why.
+    fs::remove(dir / "Brimora.bak.mdb");
+    fs::create_directories(dir / "Brimora.bak.mdb" / "in-the-way");
+    writeFile(dir / "c.txt", component("C2", "Outro", "1,00"));
+    const ImportResult blocked = run();
+    EXPECT_EQ(blocked.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_FALSE(blocked.wiped);
+    EXPECT_NE(blocked.message.find("a cópia de segurança não pôde ser feita"), std::string::npos) << blocked.message;
+    EXPECT_EQ(table("Codigo"), (std::vector<std::string>{"C1", "C2"}));
+    EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb.tmp"));
 }
 
 TEST_F(ImportRunTest, DryRunChangesNothing)
