@@ -314,3 +314,38 @@ TEST(ButtonInput, DragAndDropNotificationsAreRaisedUnchanged)
     EXPECT_EQ(seen, "text 3 1 2 4 5 1");
     EXPECT_EQ(effect, 0) << "by reference";
 }
+
+TEST(ButtonInput, TheSpaceBarShowsTheSameLookAsAHoveredMousePress)
+{
+    host::TestDesktop desk;
+    HostedButton bySpace(desk, false, {100, 100, 191, 121});
+    HostedButton byMouse(desk, false, {100, 200, 191, 221});
+    const raster::Bitmap normal = bySpace.host->surfaceBitmap();
+
+    bySpace.host->keyDown(kSpace);
+    byMouse.host->mouseMove(0, 40, 10);
+    byMouse.host->mouseDown(1, 40, 10);
+    EXPECT_NE(bySpace.host->surfaceBitmap(), normal) << "the space bar repaints pressed";
+    EXPECT_EQ(bySpace.host->surfaceBitmap(), byMouse.host->surfaceBitmap());
+
+    bySpace.host->keyUp(kSpace);
+    EXPECT_EQ(bySpace.host->surfaceBitmap(), normal) << "and normal again on release";
+    byMouse.host->mouseUp(1, 40, 10);
+}
+
+TEST(ButtonInput, ModeChangesClearTheValueOnlyWhenBecomingACommandButton)
+{
+    host::TestDesktop desk;
+    HostedButton b(desk);
+    b.button->setMode(ModeCheckBox);
+    b.button->setValue(true);
+    b.host->clearReports();
+    b.button->setMode(ModeOption);
+    EXPECT_TRUE(b.button->Value());
+    EXPECT_EQ(b.host->reports(), Log{"Mode"});
+    b.host->clearReports();
+    b.button->setMode(ModeCommand);
+    EXPECT_FALSE(b.button->Value());
+    EXPECT_EQ(b.host->reports(), (Log{"Value", "Mode"}));
+    EXPECT_EQ(desk.prop(b.host->containerWindow(), "bx_OptCount"), 0);
+}
