@@ -19,7 +19,8 @@ bool Arquivo_Existe(const fs::path& path)
 {
     if (path.empty())
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe without a writer cannot hang the check.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -186,13 +187,19 @@ void Run::prepareTable()
     try {
         m_table.emplace(m_db->openRecordset("Produtos", dao::dbOpenTable));
         m_table->setIndex("Id_codigo");
-        for (int c = 0; c < ColumnCount; ++c) {
-            m_columns[static_cast<std::size_t>(c)] = m_table->fieldIndex(kColumnNames[static_cast<std::size_t>(c)]);
-            if (m_columns[static_cast<std::size_t>(c)] < 0)
-                throw dao::Error(dao::Error::Kind::NotFound,
-                                 "a tabela Produtos não tem a coluna " +
-                                     std::string(kColumnNames[static_cast<std::size_t>(c)]));
+        std::string missing;
+        for (std::size_t c = 0; c < ColumnCount; ++c) {
+            m_columns[c] = m_table->fieldIndex(kColumnNames[c]);
+            if (m_columns[c] < 0)
+                missing += (missing.empty() ? "" : ", ") + std::string(kColumnNames[c]);
         }
+        if (m_columns[Codigo] < 0)
+            throw dao::Error(dao::Error::Kind::NotFound, "a tabela Produtos não tem a coluna Codigo");
+        // Each assignment is its own step: a column the table lacks is left
+        // out of every row, and said once.
+        if (!missing.empty())
+            fail(std::string(kDatabaseName), 0,
+                 "a tabela Produtos não tem as colunas " + missing + "; os registros foram gravados sem elas");
     } catch (const dao::Error& error) {
         m_table.reset();
         m_tableError = std::string("a tabela Produtos não pode receber registros: ") + error.what();
@@ -217,19 +224,26 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
             table.edit();
         else
             table.addNew();
-        auto col = [&](Column c) { return m_columns[static_cast<std::size_t>(c)]; };
-        table.setText(col(Codigo), r.Codigo);
-        table.setText(col(Descricao), r.Descricao);
-        table.setText(col(Grupo), r.Grupo);
-        table.setText(col(Ano), r.Ano);
-        table.setText(col(GrupoPreco), r.GrupoPreco);
-        table.setText(col(CodigoUniversal), r.CodigoUniversal);
-        table.setText(col(Marca), r.Marca);
-        table.set(col(CustoConcentrado), dao::Value{r.CustoConcentrado});
-        table.set(col(CustoDiluido), dao::Value{r.CustoDiluido});
-        table.set(col(PrecoConcentrado), dao::Value{r.PrecoConcentrado});
-        table.set(col(PrecoDiluido), dao::Value{r.PrecoDiluido});
-        table.setText(col(Origem), r.Origem);
+        auto text = [&](Column c, const std::string& value) {
+            if (m_columns[c] >= 0)
+                table.setText(m_columns[c], value);
+        };
+        auto amount = [&](Column c, Currency value) {
+            if (m_columns[c] >= 0)
+                table.set(m_columns[c], dao::Value{value});
+        };
+        text(Codigo, r.Codigo);
+        text(Descricao, r.Descricao);
+        text(Grupo, r.Grupo);
+        text(Ano, r.Ano);
+        text(GrupoPreco, r.GrupoPreco);
+        text(CodigoUniversal, r.CodigoUniversal);
+        text(Marca, r.Marca);
+        amount(CustoConcentrado, r.CustoConcentrado);
+        amount(CustoDiluido, r.CustoDiluido);
+        amount(PrecoConcentrado, r.PrecoConcentrado);
+        amount(PrecoDiluido, r.PrecoDiluido);
+        text(Origem, r.Origem);
         table.update(dao::dbUpdateRegular);
         ++(found ? summary.updated : summary.inserted);
         return true;

@@ -430,3 +430,40 @@ TEST_F(ImportRunTest, UnwritableSettingsAreReported)
     EXPECT_EQ(result.storedRecords(), 1);
     EXPECT_NE(result.message.find("configurações não puderam ser gravadas"), std::string::npos) << result.message;
 }
+
+TEST_F(ImportRunTest, TablesThatCannotTakeTheRowsAsTheyAre)
+{
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    const struct {
+        const char* name;
+        const char* schema;
+        std::int64_t stored;
+        const char* failure;
+        std::vector<std::string> rows; // Codigo, Descricao
+    } cases[] = {
+        {"text code without an index: no seek, nothing stored",
+         "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT,"
+         " CodigoUniversal TEXT, Marca TEXT, Origem TEXT, CustoConcentrado CURRENCY, CustoDiluido CURRENCY,"
+         " PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY);"
+         "INSERT INTO Produtos (Codigo, Descricao) VALUES ('9', 'Intocado');",
+         0, "Id_codigo", {"9|Intocado"}},
+        {"columns missing: rows stored without them",
+         "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, PrecoConcentrado CURRENCY);"
+         "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
+         1, "não tem as colunas Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, CustoConcentrado", {"1|Um"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(db());
+        sqlite3* raw = nullptr;
+        sqlite3_open(db().c_str(), &raw);
+        ASSERT_EQ(sqlite3_exec(raw, c.schema, nullptr, nullptr, nullptr), SQLITE_OK) << c.name;
+        sqlite3_close(raw);
+        const ImportResult result = run();
+        EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors) << c.name;
+        EXPECT_EQ(result.storedRecords(), c.stored) << c.name;
+        EXPECT_NE(result.message.find(c.failure), std::string::npos) << c.name << ": " << result.message;
+        EXPECT_EQ(table("Codigo, Descricao"), c.rows) << c.name;
+    }
+}
