@@ -413,11 +413,8 @@ void Run::writeSettings()
     bool ok = writeSetting(store, kSectionTintas, m_request.produtos);
     ok = writeSetting(store, kSectionTintasComp, m_request.componentes) && ok;
     ok = writeSetting(store, kSectionReajuste, m_request.reajuste) && ok;
-    if (!ok) {
-        const auto* profile = dynamic_cast<const ProfileSettingsStore*>(&store);
-        fail(profile ? profile->file().string() : std::string("Kelvanto.ini"), 0,
-             "as configurações não puderam ser gravadas");
-    }
+    if (!ok)
+        fail(store.location(), 0, "as configurações não puderam ser gravadas");
 }
 
 std::string Run::finalMessage() const

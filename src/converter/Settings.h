@@ -29,6 +29,8 @@ public:
                              std::string_view defaultValue, std::size_t bufferSize) = 0;
     // False when nothing was stored.
     virtual bool write(std::string_view section, std::string_view key, std::string_view value) = 0;
+    // Where the settings are, for messages.
+    virtual std::string location() const { return "Kelvanto.ini"; }
 };
 
 // The profile file of the user: $XDG_CONFIG_HOME/Kelvanto.ini, or the one
@@ -41,6 +43,7 @@ public:
     std::string read(std::string_view section, std::string_view key, std::string_view defaultValue,
                      std::size_t bufferSize) override;
     bool write(std::string_view section, std::string_view key, std::string_view value) override;
+    std::string location() const override { return m_file.string(); }
 
     const std::filesystem::path& file() const { return m_file; }
 
