@@ -133,6 +133,9 @@ void Run::openDatabase()
             m_db->execute(kCacheSizePragma);
         } catch (const dao::Error&) {
         }
+        // The copy is taken before the run's transaction holds the file.
+        if (m_request.ckApagar && !m_request.dryRun)
+            keepBackup();
         m_transaction.emplace(m_db->beginTransaction());
     } catch (const dao::Error& error) {
         fail(std::string(kDatabaseName), 0, error.what());
@@ -170,8 +173,6 @@ void Run::prepareTable()
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
     if (m_request.ckApagar) {
-        if (!m_request.dryRun)
-            keepBackup();
         if (m_request.dryRun || m_result.backup) {
             try {
                 m_db->execute("Delete * from Produtos");
