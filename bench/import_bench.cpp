@@ -391,7 +391,12 @@ int main(int argc, char** argv)
                 static_cast<long long>(result.failureCount));
     const double oursCompact = best(kRuns, [&] { return timeOurs(dir, true, locale, result); });
 
-    const Parsed parsed = parseLists(dir, locale);
+    Parsed parsed;
+    const double parsing = best(kRuns, [&] {
+        const auto start = Clock::now();
+        parsed = parseLists(dir, locale);
+        return secondsSince(start);
+    });
     const double baseline = best(kRuns, [&] { return timeBaseline(dir, parsed, false); });
     const double baselineCache = best(kRuns, [&] { return timeBaseline(dir, parsed, true); });
     const std::int64_t rowsBaseline = countRows(dir / "Brimora.mdb");
@@ -405,6 +410,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     line("(1) import run, files to table, no compaction", oursNoCompact);
     line("(1) import run, files to table, with compaction", oursCompact);
+    line("    of which reading the lists alone (into memory)", parsing);
     line("(2) SQLite C API, parsed records, select + write", baseline);
     line("(2b) the same with the run's 16 MiB page cache", baselineCache);
     if (shell > 0)
@@ -415,7 +421,8 @@ int main(int argc, char** argv)
     if (shell > 0)
         std::printf("  ratio (1, no compaction) / (3): %.2f (target <= 1.00)\n", oursNoCompact / shell);
     std::printf("  ratio (1, with compaction) / (2): %.2f\n", oursCompact / baseline);
-    std::printf("  ratio (1, no compaction) / (2b): %.2f\n", oursNoCompact / baselineCache);
+    std::printf("  ratio (1, no compaction) / (2b): %.2f; without the reading that (2b) is spared: %.2f\n",
+                oursNoCompact / baselineCache, (oursNoCompact - parsing) / baselineCache);
     std::printf("  (the run sets a 16 MiB page cache; (2) and (3) keep SQLite's default of 2 MiB)\n");
 
     measureMemory(argv[0], dir);

@@ -323,11 +323,11 @@ bool PriceListFile::readLine(Line& line)
                 m_raw.resize(cut - 1);
         }
         if (isValidUtf8(m_raw))
-            line.text = m_raw;
+            line.text.swap(m_raw);
         else
             line.text = cp1252ToUtf8(m_raw);
     } else if (isAscii(m_raw)) {
-        line.text = m_raw;
+        line.text.swap(m_raw);
     } else {
         line.text = cp1252ToUtf8(m_raw);
     }
