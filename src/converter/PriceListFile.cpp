@@ -316,11 +316,15 @@ bool PriceListFile::readLine(Line& line)
     if (m_encoding == TextEncoding::Utf8) {
         if (line.truncated) {
             // Do not leave half a character at the cut.
-            std::size_t cut = m_raw.size();
-            while (cut > 0 && (static_cast<unsigned char>(m_raw[cut - 1]) & 0xC0) == 0x80)
-                --cut;
-            if (cut > 0 && static_cast<unsigned char>(m_raw[cut - 1]) >= 0xC0)
-                m_raw.resize(cut - 1);
+            std::size_t lead = m_raw.size();
+            while (lead > 0 && m_raw.size() - lead < 4 && (static_cast<unsigned char>(m_raw[lead - 1]) & 0xC0) == 0x80)
+                --lead;
+            if (lead > 0) {
+                const auto b = static_cast<unsigned char>(m_raw[lead - 1]);
+                const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+                if (lead - 1 + length > m_raw.size())
+                    m_raw.resize(lead - 1);
+            }
         }
         if (isValidUtf8(m_raw))
             line.text.swap(m_raw);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <unistd.h>
 
 using namespace brimora;
 using namespace brimora::converter;
@@ -328,4 +329,55 @@ TEST(PriceListFile, NulInsideALaterLineFailsThatRecord)
     EXPECT_EQ(read.status, RecordRead::Status::NotText);
     EXPECT_EQ(read.line, 2);
     EXPECT_TRUE(file.atEnd());
+}
+
+TEST(PriceListFile, LongUtf8LineIsCutBetweenCharacters)
+{
+    TempDir dir;
+    // "ç" is two bytes; the cut falls inside one of them for one of the two fillers.
+    for (const std::size_t filler : {std::size_t{0}, std::size_t{1}}) {
+        std::string line(filler, 'a');
+        while (line.size() < PriceListFile::kMaxLineBytes + 10)
+            line += "\xC3\xA7";
+        writeFile(dir / "u.txt", line + "\r\nfim\r\n");
+        PriceListFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(dir / "u.txt", error));
+        ASSERT_EQ(file.encoding(), TextEncoding::Utf8);
+        PriceListFile::Line read;
+        ASSERT_TRUE(file.readLine(read));
+        EXPECT_TRUE(read.truncated);
+        EXPECT_GE(read.text.size(), PriceListFile::kMaxLineBytes - 1);
+        EXPECT_EQ(read.text.substr(read.text.size() - 2), "\xC3\xA7") << filler;
+        ASSERT_TRUE(file.readLine(read));
+        EXPECT_EQ(read.text, "fim");
+    }
+}
+
+TEST(PriceListFile, ReadsFromAPipe)
+{
+    // A pipe cannot be read twice: its first block decides encoding and line ends.
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Pigmento A\xC3\xA7o\r\n12,5\r\n", {"Pigmento Aço", "12,5"}},
+        {"Pigmento A\xE7o\nx\r\n", {"Pigmento Aço\nx"}},
+        {"a\nb\n", {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::write(fds[1], c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        ::close(fds[1]);
+        PriceListFile file;
+        std::string error;
+        ASSERT_TRUE(file.open("/dev/fd/" + std::to_string(fds[0]), error)) << error;
+        std::vector<std::string> lines;
+        PriceListFile::Line line;
+        while (file.readLine(line))
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, c.lines);
+        ::close(fds[0]);
+    }
 }
