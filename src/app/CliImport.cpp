@@ -58,6 +58,7 @@ public:
     }
     void listStarted(std::string_view) override { m_progress.restart(); }
     void progress(std::int64_t counter) override { m_progress.show(counter); }
+    void compacting() override { m_progress.note("Compactando o banco de dados..."); }
     void runFinished() override { m_progress.clear(); }
 
 private:

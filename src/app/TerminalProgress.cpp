@@ -33,6 +33,15 @@ void TerminalProgress::show(std::int64_t counter)
     m_shown = true;
 }
 
+void TerminalProgress::note(const std::string& text)
+{
+    if (!m_enabled)
+        return;
+    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+    std::fflush(stderr);
+    m_shown = true;
+}
+
 void TerminalProgress::clear()
 {
     if (!m_shown)

@@ -14,6 +14,8 @@ public:
 
     void restart();
     void show(std::int64_t counter);
+    // A line of its own in place of the counter, e.g. the step under way.
+    void note(const std::string& text);
     void clear();
 
 private:

@@ -474,8 +474,10 @@ ImportResult Run::execute()
         // Compaction rewrites the file: only for a database this run could
         // write to, never for one that was refused (locked, read-only, not
         // SQLite).
-        if (m_committed && m_request.compact)
+        if (m_committed && m_request.compact) {
+            m_reporter.compacting();
             compact();
+        }
         if (m_request.settings)
             writeSettings();
     }

@@ -33,6 +33,8 @@ public:
     virtual void listStarted(std::string_view path) {}
     // Called after every record with its number in its file.
     virtual void progress(std::int64_t counter) {}
+    // The records are stored; the database is being compacted.
+    virtual void compacting() {}
     virtual void runFinished() {}
 };
 
