@@ -1,6 +1,8 @@
 # The two commands of the README: `make run` and `make test`.
 # Each installs what is missing, configures and builds before it does its job.
 
+MAKEFLAGS += --no-print-directory
+
 BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
