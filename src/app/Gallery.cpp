@@ -5,6 +5,7 @@
 #include "controls/host/PropertyBag.h"
 #include "controls/host/TestHost.h"
 #include "platform/raster/Bitmap.h"
+#include "platform/raster/Font.h"
 #include "platform/raster/Picture.h"
 
 #include <QFont>
@@ -214,17 +215,6 @@ bool parseHexColour(const std::string& text, RgbColor& colour)
     return true;
 }
 
-void ensureGui()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "brimora";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv); // lives for the rest of the process
-}
 
 // ---- The sheet ---------------------------------------------------------------
 
@@ -439,7 +429,7 @@ int renderSheet(const std::string& out, int zoom)
 
 QImage renderGalleryButton(const GalleryButton& wanted)
 {
-    ensureGui();
+    raster::ensureGuiApplication();
     const host::PropertyBag bag = makeBag(wanted);
     host::TestDesktop desktop;
     host::TestHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
@@ -516,7 +506,7 @@ int runGallery(int argc, char** argv)
             throw std::runtime_error("no output file given");
 
         if (!one) {
-            ensureGui();
+            raster::ensureGuiApplication();
             return renderSheet(out, zoom);
         }
         return saveImage(renderGalleryButton(wanted), out, zoom) ? 0 : 1;

@@ -168,6 +168,7 @@ private:
     void mousePress(std::int16_t& button, std::int16_t& shift, float& x, float& y);
     void applyAccessKey(const std::string& caption);
     void leaveOptionGroupOnDestruction();
+    void removeGroupEntry(std::int32_t k, std::int32_t n);
     void stopHoverTimer();
 
     // What the painter does, with what it hands back given to the host.

@@ -263,16 +263,10 @@ bool BotaoXP2::OptionToggle(std::int16_t action)
             break;
         case -1:
             for (std::int32_t k = 1; k <= n; ++k) {
-                if (&member(k) != this)
-                    continue;
-                for (std::int32_t i = k; i < n; ++i)
-                    m_host.setWindowProp(c, objKey(i), m_host.windowProp(c, objKey(i + 1)));
-                m_host.removeWindowProp(c, objKey(n));
-                if (n - 1 == 0)
-                    m_host.removeWindowProp(c, "bx_OptCount");
-                else
-                    m_host.setWindowProp(c, "bx_OptCount", n - 1);
-                break;
+                if (&member(k) == this) {
+                    removeGroupEntry(k, n);
+                    break;
+                }
             }
             break;
         case 2:
@@ -288,6 +282,20 @@ bool BotaoXP2::OptionToggle(std::int16_t action)
     return false;
 }
 
+// Entry k of n leaves the registry: the later entries move one place down
+// and the count shrinks, disappearing with the last member.
+void BotaoXP2::removeGroupEntry(std::int32_t k, std::int32_t n)
+{
+    const host::WindowHandle c = m_containerWindow;
+    for (std::int32_t i = k; i < n; ++i)
+        m_host.setWindowProp(c, objKey(i), m_host.windowProp(c, objKey(i + 1)));
+    m_host.removeWindowProp(c, objKey(n));
+    if (n - 1 == 0)
+        m_host.removeWindowProp(c, "bx_OptCount");
+    else
+        m_host.setWindowProp(c, "bx_OptCount", n - 1);
+}
+
 // A button that is going away takes its entry out of the registry so that
 // no "bx_Obj" entry is left naming it. Unlike leaving option mode, this
 // clears nobody's Value: the group simply loses a member.
@@ -297,16 +305,10 @@ void BotaoXP2::leaveOptionGroupOnDestruction()
         const host::WindowHandle c = m_containerWindow;
         const std::int32_t n = m_host.windowProp(c, "bx_OptCount");
         for (std::int32_t k = 1; k <= n; ++k) {
-            if (m_host.windowProp(c, objKey(k)) != m_registryId)
-                continue;
-            for (std::int32_t i = k; i < n; ++i)
-                m_host.setWindowProp(c, objKey(i), m_host.windowProp(c, objKey(i + 1)));
-            m_host.removeWindowProp(c, objKey(n));
-            if (n - 1 == 0)
-                m_host.removeWindowProp(c, "bx_OptCount");
-            else
-                m_host.setWindowProp(c, "bx_OptCount", n - 1);
-            return;
+            if (m_host.windowProp(c, objKey(k)) == m_registryId) {
+                removeGroupEntry(k, n);
+                return;
+            }
         }
     } catch (...) {
     }

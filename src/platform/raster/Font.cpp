@@ -80,9 +80,8 @@ constexpr std::uint32_t kCenter = 0x1, kRight = 0x2, kWordBreak = 0x10, kSingleL
                         kNoPrefix = 0x800, kHidePrefix = 0x100000;
 constexpr std::size_t kCacheLimit = 256;
 
-// Qt's font engine needs a GUI application object. Hosts make one before
-// they draw; command-line renderers and tests may not, so make a headless
-// one then.
+} // namespace
+
 void ensureGuiApplication()
 {
     if (QCoreApplication::instance())
@@ -95,7 +94,6 @@ void ensureGuiApplication()
     new QGuiApplication(argc, argv); // lives for the rest of the process
 }
 
-} // namespace
 
 FontEngine::FontEngine(const LogicalFont& logical)
     : m_logical(logical),

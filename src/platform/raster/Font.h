@@ -6,6 +6,12 @@
 
 namespace brimora::raster {
 
+// Qt's font engine needs a GUI application object. Hosts make one before
+// they draw; command-line renderers and tests may not, and get a headless
+// one (offscreen unless QT_QPA_PLATFORM says otherwise) that lives for the
+// rest of the process.
+void ensureGuiApplication();
+
 // A font as hosts and property bags hold it: what a logical font is made from.
 struct FontDesc {
     std::string name = "Verdana";

@@ -176,8 +176,9 @@ TEST_F(PainterRender, InnerCornerPixelsOnlyBesideStraightEdges)
         const int W = buffer->width();
         // (1, 1) lies on a slanted left edge's outer line, so only the
         // bottom pixel tells the corner pixels apart there.
-        if (c.left)
+        if (c.left) {
             EXPECT_EQ(at(1, 1), kOuter) << "shape " << c.shape;
+        }
         EXPECT_EQ(at(1, 19) == kOuter, c.left) << "shape " << c.shape;
         EXPECT_EQ(at(W - 2, 1) == kOuter, c.right) << "shape " << c.shape;
         EXPECT_EQ(at(W - 2, 19) == kOuter, c.right) << "shape " << c.shape;
@@ -388,8 +389,9 @@ TEST_F(PainterRender, DisabledCaptionWithAndWithoutGradient)
     const std::set<Pixel> grey = pixelsOf(rgb(128, 128, 128));
     EXPECT_EQ(grey, flat);
     for (const Pixel& p : shifted(flat, 1, 1))
-        if (!flat.count(p))
+        if (!flat.count(p)) {
             EXPECT_EQ(at(p.first, p.second), rgb(255, 255, 255));
+        }
 }
 
 TEST_F(PainterRender, HoverCaptionColourAndPushedOffset)

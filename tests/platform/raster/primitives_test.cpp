@@ -222,8 +222,9 @@ TEST(Ellipse, StaysInItsBoxIsSymmetricAndOutlinesWithThePenWidth)
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 14; ++x) {
                 const bool inBox = x >= 1 && x < 13 && y >= 1 && y < 9;
-                if (!inBox)
+                if (!inBox) {
                     EXPECT_EQ(b.pixel(x, y), kWhite) << x << "," << y;
+                }
                 // Mirror images across both axes of the box.
                 EXPECT_EQ(b.pixel(x, y), b.pixel(13 - x, y)) << x << "," << y;
                 EXPECT_EQ(b.pixel(x, y), b.pixel(x, 9 - y)) << x << "," << y;

@@ -148,8 +148,9 @@ TEST(TextDraw, PixelsAreExactlyTheTextColourAndTheBackgroundIsLeftAlone)
     Rect again{3, 3, 159, 59};
     c.dc.drawText("Kelvanto - Brimora\r\nImportação", again, dt::WordBreak);
     for (auto [x, y] : first)
-        if (c.at(x, y) != rgb(0, 0, 200))
+        if (c.at(x, y) != rgb(0, 0, 200)) {
             EXPECT_EQ(c.at(x, y), kInk);
+        }
 }
 
 TEST(TextDraw, OpaqueModeFillsTheLineBoxWithTheBackgroundColour)
