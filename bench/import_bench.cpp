@@ -1,6 +1,8 @@
 // The import run against two ways of writing the same records without it:
 // SQLite's C API by hand, and the sqlite3 shell with a CSV import and an
 // upsert. Also the peak memory of importing a million product records.
+// All three run with the connection settings of the import run (its page
+// cache; journal mode and synchronous as SQLite's defaults), printed first.
 //
 //   import_bench [N]        N product records, N/2 component records (200000)
 //   import_bench --memory-child DIR N   (internal: one import, for getrusage)
@@ -167,15 +169,42 @@ void bindCurrency(sqlite3_stmt* stmt, int index, Currency c)
         sqlite3_bind_double(stmt, index, c.toDouble());
 }
 
-double timeBaseline(const fs::path& dir, const Parsed& parsed, bool bigCache)
+// The settings that decide how fast a connection writes, as SQLite reports them.
+constexpr const char* kSettingsQuery =
+    "SELECT 'journal_mode=' || (SELECT journal_mode FROM pragma_journal_mode) || "
+    "', synchronous=' || (SELECT synchronous FROM pragma_synchronous) || "
+    "', cache_size=' || (SELECT cache_size FROM pragma_cache_size) || "
+    "', page_size=' || (SELECT page_size FROM pragma_page_size) || "
+    "', temp_store=' || (SELECT temp_store FROM pragma_temp_store) || "
+    "', locking_mode=' || (SELECT locking_mode FROM pragma_locking_mode)";
+
+std::string settingsOf(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db, kSettingsQuery, -1, &stmt, nullptr), db, "settings");
+    std::string text = sqlite3_step(stmt) == SQLITE_ROW
+        ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "?";
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// A connection opened as the import run opens its own.
+sqlite3* openLikeTheRun(const fs::path& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
+    const std::string pragma(kImportCachePragma);
+    check(sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr), db, "settings");
+    return db;
+}
+
+double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& settings)
 {
     const fs::path path = dir / "Brimora.mdb";
     freshDatabase(path);
     const auto start = Clock::now();
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    if (bigCache)
-        check(sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr), db, "cache");
+    sqlite3* db = openLikeTheRun(path);
+    settings = settingsOf(db);
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* insert = nullptr;
@@ -253,14 +282,19 @@ void writeCsv(const fs::path& path, const Parsed& parsed)
         row(r);
 }
 
-double timeShell(const fs::path& dir)
+double timeShell(const fs::path& dir, std::string& settings)
 {
     const fs::path path = dir / "Brimora.mdb";
     freshDatabase(path);
     const fs::path script = dir / "upsert.sql";
+    const fs::path output = dir / "shell-settings.txt";
     {
         std::ofstream out(script);
-        out << "CREATE TEMP TABLE staging (Codigo TEXT, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT, "
+        out << kImportCachePragma << ";\n"
+            << ".output '" << output.string() << "'\n"
+            << kSettingsQuery << ";\n"
+            << ".output stdout\n"
+            << "CREATE TEMP TABLE staging (Codigo TEXT, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT, "
                "CodigoUniversal TEXT, Marca TEXT, CustoConcentrado TEXT, CustoDiluido TEXT, "
                "PrecoConcentrado TEXT, PrecoDiluido TEXT, Origem TEXT);\n"
                ".mode csv\n"
@@ -289,6 +323,8 @@ double timeShell(const fs::path& dir)
         std::fprintf(stderr, "sqlite3 shell failed (%d)\n", status);
         return -1;
     }
+    std::ifstream in(output);
+    std::getline(in, settings);
     return seconds;
 }
 
@@ -397,12 +433,27 @@ int main(int argc, char** argv)
         parsed = parseLists(dir, locale);
         return secondsSince(start);
     });
-    const double baseline = best(kRuns, [&] { return timeBaseline(dir, parsed, false); });
-    const double baselineCache = best(kRuns, [&] { return timeBaseline(dir, parsed, true); });
+    std::string baselineSettings;
+    const double baseline = best(kRuns, [&] { return timeBaseline(dir, parsed, baselineSettings); });
     const std::int64_t rowsBaseline = countRows(dir / "Brimora.mdb");
     writeCsv(dir / "records.csv", parsed);
-    const double shell = best(kRuns, [&] { return timeShell(dir); });
+    std::string shellSettings;
+    const double shell = best(kRuns, [&] { return timeShell(dir, shellSettings); });
     const std::int64_t rowsShell = countRows(dir / "Brimora.mdb");
+
+    std::string runSettings;
+    {
+        freshDatabase(dir / "Brimora.mdb");
+        sqlite3* db = openLikeTheRun(dir / "Brimora.mdb");
+        runSettings = settingsOf(db);
+        sqlite3_close(db);
+    }
+    std::printf("\n  settings: \"%s\" on top of SQLite's defaults\n", std::string(kImportCachePragma).c_str());
+    std::printf("    (1) import run   %s\n", runSettings.c_str());
+    std::printf("    (2) C API        %s\n", baselineSettings.c_str());
+    std::printf("    (3) sqlite3      %s\n", shellSettings.c_str());
+    if (baselineSettings != runSettings || (shell > 0 && shellSettings != runSettings))
+        std::printf("    WARNING: the settings differ, the comparison is not fair\n");
 
     auto line = [&](const char* name, double seconds) {
         std::printf("  %-52s %8.3f s %12.0f records/s\n", name, seconds, records / seconds);
@@ -412,7 +463,6 @@ int main(int argc, char** argv)
     line("(1) import run, files to table, with compaction", oursCompact);
     line("    of which reading the lists alone (into memory)", parsing);
     line("(2) SQLite C API, parsed records, select + write", baseline);
-    line("(2b) the same with the run's 16 MiB page cache", baselineCache);
     if (shell > 0)
         line("(3) sqlite3 shell, CSV .import + upsert", shell);
     std::printf("  rows: ours %lld, C API %lld, shell %lld\n", static_cast<long long>(rowsOurs),
@@ -421,9 +471,8 @@ int main(int argc, char** argv)
     if (shell > 0)
         std::printf("  ratio (1, no compaction) / (3): %.2f (target <= 1.00)\n", oursNoCompact / shell);
     std::printf("  ratio (1, with compaction) / (2): %.2f\n", oursCompact / baseline);
-    std::printf("  ratio (1, no compaction) / (2b): %.2f; without the reading that (2b) is spared: %.2f\n",
-                oursNoCompact / baselineCache, (oursNoCompact - parsing) / baselineCache);
-    std::printf("  (the run sets a 16 MiB page cache; (2) and (3) keep SQLite's default of 2 MiB)\n");
+    std::printf("  ratio (1, no compaction) without the reading that (2) is spared / (2): %.2f\n",
+                (oursNoCompact - parsing) / baseline);
 
     measureMemory(argv[0], dir);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace brimora {
 
@@ -13,25 +14,6 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Decodes one UTF-8 sequence at i; returns false on a malformed one.
 bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp)
@@ -69,21 +51,36 @@ bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp)
 
 } // namespace
 
+void appendCp1252AsUtf8(std::string& out, std::string_view bytes)
+{
+    // Written in place: a character takes at most three bytes in UTF-8.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * bytes.size());
+    char* p = out.data() + start;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        char32_t cp = b;
+        if (b < 0x80) {
+            *p++ = ch;
+            continue;
+        }
+        if (b < 0xA0 && kHighControls[b - 0x80] != 0)
+            cp = kHighControls[b - 0x80];
+        if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 std::string cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out += ch;
-        } else if (b < 0xA0) {
-            const char32_t mapped = kHighControls[b - 0x80];
-            appendUtf8(out, mapped != 0 ? mapped : b);
-        } else {
-            appendUtf8(out, b);
-        }
-    }
+    appendCp1252AsUtf8(out, bytes);
     return out;
 }
 
@@ -128,8 +125,16 @@ bool isValidUtf8(std::string_view bytes)
 
 bool isAscii(std::string_view bytes)
 {
-    for (const char ch : bytes)
-        if (static_cast<unsigned char>(ch) >= 0x80)
+    // Eight bytes at a time: a price list is mostly ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
             return false;
     return true;
 }

@@ -7,6 +7,8 @@ namespace brimora {
 
 // Windows-1252, the code page of the paint maker's price lists.
 std::string cp1252ToUtf8(std::string_view bytes);
+// The same, appended to `out` (whose storage is reused from call to call).
+void appendCp1252AsUtf8(std::string& out, std::string_view bytes);
 
 // Characters without a Windows-1252 form become '?', as the platform's
 // best-fit conversion does for unmapped characters.

@@ -54,10 +54,6 @@ constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
     "Codigo", "Descricao", "Grupo", "Ano", "GrupoPreco", "CodigoUniversal", "Marca",
     "CustoConcentrado", "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
 
-// 16 MiB of page cache: enough to keep the code index of a large table in
-// memory (a million rows measured), well inside the memory the run may use.
-constexpr const char* kCacheSizePragma = "PRAGMA cache_size = -16384";
-
 // Failures after which SQLite may have undone the whole transaction, or no
 // further row can be stored: the loops stop rather than write on outside it.
 bool endsTheRun(const dao::Error& error)
@@ -130,7 +126,7 @@ void Run::openDatabase()
         // A run touches the code index all over: a page cache that holds
         // it saves writing pages out and reading them back mid-run.
         try {
-            m_db->execute(kCacheSizePragma);
+            m_db->execute(kImportCachePragma);
         } catch (const dao::Error&) {
         }
         // The copy is taken before the run's transaction holds the file.
@@ -219,7 +215,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
     try {
         // A record stands alone: a row that cannot be stored takes nothing
         // else with it.
-        table.seek("=", dao::Value{r.Codigo});
+        table.seek("=", r.Codigo);
         const bool found = !table.noMatch();
         if (found)
             table.edit();

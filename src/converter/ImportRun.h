@@ -21,6 +21,12 @@ inline constexpr std::string_view kBackupName = "Brimora.bak.mdb";
 inline constexpr std::string_view kImportSucceededMessage = "Importação finalizada com sucesso !";
 inline constexpr std::string_view kInvalidAdjustmentMessage = "Favor informar um válor válido para o reajuste.";
 
+// The one connection setting a run makes for itself: 16 MiB of page cache,
+// enough to keep the code index of a large table in memory (a million rows
+// measured), well inside the memory the run may use. Journal mode and
+// synchronous stay SQLite's defaults.
+inline constexpr std::string_view kImportCachePragma = "PRAGMA cache_size = -16384";
+
 enum class MessageIcon { Information, Critical };
 
 // What a front end shows of a run: the message boxes and the

@@ -249,8 +249,11 @@ std::string formatStandard(double value, const NumberLocale& locale)
     if (!std::isfinite(value))
         return {};
     const bool negative = std::signbit(value);
+    // Fifteen significant digits, rounded as printf's "%.14e" rounds them.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     // buffer: d.dddddddddddddde[+-]xx
     std::string mantissa;
     const char* p = buffer;

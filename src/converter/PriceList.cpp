@@ -42,10 +42,46 @@ bool isBlank(char ch)
 constexpr std::uint64_t kNegativeLimit = 9223372036854775808ull;
 constexpr std::uint64_t kPositiveLimit = kNegativeLimit - 1;
 
+bool isDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+// The form nearly every amount of a list takes ("1234,56": a sign, at most
+// 14 digits, a comma or point and at most 4 decimals, nothing else) is exact
+// in integers, without the general reading. Empty for any other text.
+std::optional<Currency> parsePlainAmount(std::string_view text)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    const std::size_t first = i;
+    std::int64_t units = 0;
+    for (; i < text.size() && isDigit(text[i]) && i - first < 14; ++i)
+        units = units * 10 + (text[i] - '0');
+    if (i == first)
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    int decimals = 0;
+    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
+        for (++i; i < text.size() && isDigit(text[i]) && decimals < 4; ++i, ++decimals)
+            fraction = fraction * 10 + (text[i] - '0');
+    }
+    if (i != text.size())
+        return std::nullopt;
+    for (; decimals < 4; ++decimals)
+        fraction *= 10;
+    const std::int64_t raw = units * 10000 + fraction;
+    return Currency::fromRaw(negative ? -raw : raw);
+}
+
 } // namespace
 
 std::optional<Currency> parseMoney(std::string_view line)
 {
+    if (auto plain = parsePlainAmount(line))
+        return plain;
     std::size_t i = 0;
     auto peek = [&]() -> char {
         while (i < line.size() && isBlank(line[i]))
@@ -150,12 +186,13 @@ namespace {
 
 using Status = RecordRead::Status;
 
-// Reads one line of a record into `line`; on failure fills `result`.
-bool readRecordLine(PriceListFile& file, PriceListFile::Line& line, int index, RecordRead& result)
+// Reads one line of a record; null on failure, with `result` filled.
+const PriceListFile::Line* readRecordLine(PriceListFile& file, int index, RecordRead& result)
 {
-    if (!file.readLine(line)) {
+    const PriceListFile::Line* line = file.nextLine();
+    if (!line) {
         if (!result.ok())
-            return false; // the first failure of the record is the one to tell
+            return nullptr; // the first failure of the record is the one to tell
         if (!file.error().empty()) {
             result.status = Status::ReadError;
             result.detail = file.error();
@@ -164,12 +201,12 @@ bool readRecordLine(PriceListFile& file, PriceListFile::Line& line, int index, R
         }
         result.line = index;
         result.fileLine = file.lineNumber() + 1;
-        return false;
+        return nullptr;
     }
     if (result.ok()) {
-        if (line.hasNul) {
+        if (line->hasNul) {
             result.status = Status::NotText;
-        } else if (line.truncated) {
+        } else if (line->truncated) {
             result.status = Status::LineTooLong;
         }
         if (!result.ok()) {
@@ -177,7 +214,7 @@ bool readRecordLine(PriceListFile& file, PriceListFile::Line& line, int index, R
             result.fileLine = file.lineNumber();
         }
     }
-    return true;
+    return line;
 }
 
 void setMoney(Currency& field, std::string_view text, int index, const PriceListFile& file,
@@ -200,19 +237,19 @@ template <typename Apply>
 RecordRead readRecord(PriceListFile& file, int lines, Apply apply)
 {
     RecordRead result;
-    PriceListFile::Line line;
     bool allBlank = true;
     for (int index = 1; index <= lines; ++index) {
-        if (!readRecordLine(file, line, index, result)) {
+        const PriceListFile::Line* line = readRecordLine(file, index, result);
+        if (!line) {
             // Blank lines at the very end of a file are not a record.
             if (result.status == Status::CutShort && allBlank)
                 result.status = Status::NoRecord;
             return result;
         }
-        if (!trimSpaces(line.text).empty())
+        if (!trimSpaces(line->text).empty())
             allBlank = false;
         if (result.ok())
-            apply(index, line.text, result);
+            apply(index, line->text, result);
     }
     return result;
 }

@@ -268,6 +268,11 @@ bool PriceListFile::atEnd()
     }
 }
 
+const PriceListFile::Line* PriceListFile::nextLine()
+{
+    return readLine(m_line) ? &m_line : nullptr;
+}
+
 bool PriceListFile::readLine(Line& line)
 {
     line.text.clear();
@@ -276,6 +281,10 @@ bool PriceListFile::readLine(Line& line)
     if (atEnd())
         return false;
     m_raw.clear();
+    // A line that lies whole within the block is decoded from the block;
+    // only a line that crosses blocks is gathered in m_raw first.
+    std::string_view bytes;
+    bool inBlock = false;
     const bool lf = m_lfEndsLines;
     for (;;) {
         if (m_pos >= m_end && !fill())
@@ -293,7 +302,12 @@ bool PriceListFile::readLine(Line& line)
         const std::size_t room = kMaxLineBytes - std::min(kMaxLineBytes, m_raw.size());
         if (n > room)
             line.truncated = true;
-        m_raw.append(begin, std::min(n, room));
+        if (n < avail && m_raw.empty() && !line.truncated) {
+            bytes = std::string_view(begin, n);
+            inBlock = true;
+        } else {
+            m_raw.append(begin, std::min(n, room));
+        }
         if (!line.hasNul && std::memchr(begin, '\0', n))
             line.hasNul = true;
         m_pos += n;
@@ -313,6 +327,8 @@ bool PriceListFile::readLine(Line& line)
     if (!m_error.empty())
         return false;
     ++m_lineNumber;
+    if (!inBlock)
+        bytes = m_raw;
     if (m_encoding == TextEncoding::Utf8) {
         if (line.truncated) {
             // Do not leave half a character at the cut.
@@ -325,15 +341,16 @@ bool PriceListFile::readLine(Line& line)
                 if (lead - 1 + length > m_raw.size())
                     m_raw.resize(lead - 1);
             }
+            bytes = m_raw;
         }
-        if (isValidUtf8(m_raw))
-            line.text.swap(m_raw);
+        if (isValidUtf8(bytes))
+            line.text.assign(bytes);
         else
-            line.text = cp1252ToUtf8(m_raw);
-    } else if (isAscii(m_raw)) {
-        line.text.swap(m_raw);
+            appendCp1252AsUtf8(line.text, bytes);
+    } else if (isAscii(bytes)) {
+        line.text.assign(bytes);
     } else {
-        line.text = cp1252ToUtf8(m_raw);
+        appendCp1252AsUtf8(line.text, bytes);
     }
     return true;
 }

@@ -46,6 +46,9 @@ public:
     // Reads the next line; false at the end of the file (nothing read) or on a
     // read error (then error() says what).
     bool readLine(Line& line);
+    // The same into a line the file keeps, so that its storage serves line
+    // after line; null where readLine() gives false. Valid until the next read.
+    const Line* nextLine();
 
     // True when no byte is left to read (or the file is not open).
     bool atEnd();
@@ -74,6 +77,7 @@ private:
     bool m_binary = false;
     std::string m_error;
     std::string m_raw;
+    Line m_line;
 };
 
 } // namespace brimora::converter
