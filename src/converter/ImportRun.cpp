@@ -227,7 +227,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         };
         auto amount = [&](Column c, Currency value) {
             if (m_columns[c] >= 0)
-                table.set(m_columns[c], dao::Value{value});
+                table.setCurrency(m_columns[c], value);
         };
         text(Codigo, r.Codigo);
         text(Descricao, r.Descricao);
@@ -493,10 +493,9 @@ std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, 
 {
     const float factor = static_cast<float>(1.0 + reajuste / 100.0);
     const double product = price.toDouble() * static_cast<double>(factor);
-    const std::string text = formatStandard(product, locale);
-    if (text.empty())
-        return std::nullopt;
-    return parseLocaleCurrency(text, locale);
+    // Formatting under the locale and reading back gives the same amount in
+    // every locale: the rounding alone decides it.
+    return roundStandard(product);
 }
 
 std::optional<std::string> checkImport(const ImportRequest& request)

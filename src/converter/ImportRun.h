@@ -118,8 +118,8 @@ std::optional<std::string> checkImport(const ImportRequest& request);
 ImportResult runImport(const ImportRequest& request, ImportReporter& reporter);
 
 // The adjusted component price: the factor 1 + R/100 in single precision,
-// the product formatted "standard" under the locale and read back. Empty
-// when the result is out of the currency range.
+// the product formatted "standard" and read back, which rounds it the same
+// way under every locale. Empty when the result is out of the currency range.
 std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& locale);
 
 } // namespace brimora::converter

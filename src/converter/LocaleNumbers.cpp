@@ -244,15 +244,15 @@ std::string group(std::string_view integer, const std::string& separator)
 
 } // namespace
 
-std::string formatStandard(double value, const NumberLocale& locale)
+namespace {
+
+// The hundredths of a magnitude as the standard format rounds them: at 15
+// significant digits first, then halves away from zero. At least three digits.
+std::string standardHundredths(double magnitude)
 {
-    if (!std::isfinite(value))
-        return {};
-    const bool negative = std::signbit(value);
     // Fifteen significant digits, rounded as printf's "%.14e" rounds them.
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::scientific, 14);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
     *written.ptr = '\0';
     // buffer: d.dddddddddddddde[+-]xx
     std::string mantissa;
@@ -278,6 +278,17 @@ std::string formatStandard(double value, const NumberLocale& locale)
     }
     while (cents.size() < 3)
         cents.insert(cents.begin(), '0');
+    return cents;
+}
+
+} // namespace
+
+std::string formatStandard(double value, const NumberLocale& locale)
+{
+    if (!std::isfinite(value))
+        return {};
+    const bool negative = std::signbit(value);
+    const std::string cents = standardHundredths(std::fabs(value));
     const std::size_t integerDigits = cents.size() - 2;
     const bool resultZero = cents.find_first_not_of('0') == std::string::npos;
 
@@ -288,6 +299,19 @@ std::string formatStandard(double value, const NumberLocale& locale)
     out += locale.decimal;
     out += cents.substr(integerDigits);
     return out;
+}
+
+std::optional<Currency> roundStandard(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const std::string cents = standardHundredths(std::fabs(value));
+    const std::size_t integerDigits = cents.size() - 2;
+    std::string plain = std::signbit(value) ? "-" : "";
+    plain.append(cents, 0, integerDigits);
+    plain += '.';
+    plain.append(cents, integerDigits);
+    return parseMoney(plain);
 }
 
 std::string formatAmount(Currency amount, const NumberLocale& locale)

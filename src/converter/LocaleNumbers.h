@@ -37,6 +37,10 @@ std::optional<Currency> parseLocaleCurrency(std::string_view text, const NumberL
 // as the platform's number formatting does, so 1.005 gives "1.01".
 std::string formatStandard(double value, const NumberLocale& locale);
 
+// The amount formatStandard shows, as a currency, whatever the locale.
+// Empty when the value is not finite or the amount does not fit.
+std::optional<Currency> roundStandard(double value);
+
 // An amount written with the locale's decimal separator and no grouping,
 // two to four decimals ("12,50", "0,1234" under pt_BR), for messages.
 std::string formatAmount(Currency amount, const NumberLocale& locale);

@@ -186,13 +186,12 @@ namespace {
 
 using Status = RecordRead::Status;
 
-// Reads one line of a record; null on failure, with `result` filled.
-const PriceListFile::Line* readRecordLine(PriceListFile& file, int index, RecordRead& result)
+// Reads one line of a record; false on failure, with `result` filled.
+bool readRecordLine(PriceListFile& file, PriceListFile::LineView& line, int index, RecordRead& result)
 {
-    const PriceListFile::Line* line = file.nextLine();
-    if (!line) {
+    if (!file.nextLine(line)) {
         if (!result.ok())
-            return nullptr; // the first failure of the record is the one to tell
+            return false; // the first failure of the record is the one to tell
         if (!file.error().empty()) {
             result.status = Status::ReadError;
             result.detail = file.error();
@@ -201,12 +200,12 @@ const PriceListFile::Line* readRecordLine(PriceListFile& file, int index, Record
         }
         result.line = index;
         result.fileLine = file.lineNumber() + 1;
-        return nullptr;
+        return false;
     }
     if (result.ok()) {
-        if (line->hasNul) {
+        if (line.hasNul) {
             result.status = Status::NotText;
-        } else if (line->truncated) {
+        } else if (line.truncated) {
             result.status = Status::LineTooLong;
         }
         if (!result.ok()) {
@@ -214,7 +213,7 @@ const PriceListFile::Line* readRecordLine(PriceListFile& file, int index, Record
             result.fileLine = file.lineNumber();
         }
     }
-    return line;
+    return true;
 }
 
 void setMoney(Currency& field, std::string_view text, int index, const PriceListFile& file,
@@ -237,19 +236,19 @@ template <typename Apply>
 RecordRead readRecord(PriceListFile& file, int lines, Apply apply)
 {
     RecordRead result;
+    PriceListFile::LineView line;
     bool allBlank = true;
     for (int index = 1; index <= lines; ++index) {
-        const PriceListFile::Line* line = readRecordLine(file, index, result);
-        if (!line) {
+        if (!readRecordLine(file, line, index, result)) {
             // Blank lines at the very end of a file are not a record.
             if (result.status == Status::CutShort && allBlank)
                 result.status = Status::NoRecord;
             return result;
         }
-        if (!trimSpaces(line->text).empty())
+        if (allBlank && !trimSpaces(line.text).empty())
             allBlank = false;
         if (result.ok())
-            apply(index, line->text, result);
+            apply(index, line.text, result);
     }
     return result;
 }
@@ -261,7 +260,7 @@ RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool p
     // A record is assembled aside and handed over whole, so a failed read
     // never leaves half of a record behind.
     RegistroProduto next;
-    RecordRead result = readRecord(file, kProductLines, [&](int index, const std::string& text,
+    RecordRead result = readRecord(file, kProductLines, [&](int index, std::string_view text,
                                                             RecordRead& status) {
         switch (index) {
         case 1: next.Codigo = productCode(text); break;
@@ -294,7 +293,7 @@ RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
 {
     std::string codigo, descricao;
     Currency preco;
-    RecordRead result = readRecord(file, kComponentLines, [&](int index, const std::string& text,
+    RecordRead result = readRecord(file, kComponentLines, [&](int index, std::string_view text,
                                                               RecordRead& status) {
         switch (index) {
         case 1: codigo = trimSpaces(text); break;

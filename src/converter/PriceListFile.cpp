@@ -268,16 +268,19 @@ bool PriceListFile::atEnd()
     }
 }
 
-const PriceListFile::Line* PriceListFile::nextLine()
-{
-    return readLine(m_line) ? &m_line : nullptr;
-}
-
 bool PriceListFile::readLine(Line& line)
 {
-    line.text.clear();
-    line.truncated = false;
-    line.hasNul = false;
+    LineView view;
+    const bool read = nextLine(view);
+    line.text.assign(view.text);
+    line.truncated = view.truncated;
+    line.hasNul = view.hasNul;
+    return read;
+}
+
+bool PriceListFile::nextLine(LineView& line)
+{
+    line = LineView{};
     if (atEnd())
         return false;
     m_raw.clear();
@@ -343,15 +346,17 @@ bool PriceListFile::readLine(Line& line)
             }
             bytes = m_raw;
         }
-        if (isValidUtf8(bytes))
-            line.text.assign(bytes);
-        else
-            appendCp1252AsUtf8(line.text, bytes);
+        if (isValidUtf8(bytes)) {
+            line.text = bytes;
+            return true;
+        }
     } else if (isAscii(bytes)) {
-        line.text.assign(bytes);
-    } else {
-        appendCp1252AsUtf8(line.text, bytes);
+        line.text = bytes;
+        return true;
     }
+    m_decoded.clear();
+    appendCp1252AsUtf8(m_decoded, bytes);
+    line.text = m_decoded;
     return true;
 }
 

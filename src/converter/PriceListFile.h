@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace brimora::converter {
 
@@ -46,9 +47,14 @@ public:
     // Reads the next line; false at the end of the file (nothing read) or on a
     // read error (then error() says what).
     bool readLine(Line& line);
-    // The same into a line the file keeps, so that its storage serves line
-    // after line; null where readLine() gives false. Valid until the next read.
-    const Line* nextLine();
+    // The same without a copy: the text is the file's own, valid until the
+    // next read.
+    struct LineView {
+        std::string_view text;
+        bool truncated = false;
+        bool hasNul = false;
+    };
+    bool nextLine(LineView& line);
 
     // True when no byte is left to read (or the file is not open).
     bool atEnd();
@@ -76,8 +82,8 @@ private:
     bool m_empty = false;
     bool m_binary = false;
     std::string m_error;
-    std::string m_raw;
-    Line m_line;
+    std::string m_raw;      // a line that crosses blocks
+    std::string m_decoded;  // a line that needed decoding
 };
 
 } // namespace brimora::converter

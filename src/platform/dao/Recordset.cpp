@@ -150,10 +150,16 @@ struct Recordset::Impl {
 
     void requireEditing(int position) const
     {
+        // Checked on every assignment: the refusal is kept out of line.
+        if (mode == Mode::None || position < 0 || position >= static_cast<int>(columns.size())) [[unlikely]]
+            refuseAssignment(position);
+    }
+
+    [[noreturn]] [[gnu::noinline]] void refuseAssignment(int position) const
+    {
         if (mode == Mode::None)
             throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + table + "\".", 0, table);
-        if (position < 0 || position >= static_cast<int>(columns.size()))
-            throw Error(Error::Kind::NotFound, "Coluna inexistente na tabela \"" + table + "\".", 0, table);
+        throw Error(Error::Kind::NotFound, "Coluna inexistente na tabela \"" + table + "\".", 0, table);
     }
 
     void markAssigned(int position) { assigned[position / 64] |= std::uint64_t{1} << (position % 64); }
@@ -247,21 +253,32 @@ struct Recordset::Impl {
         } else if (const auto* real = std::get_if<double>(&value)) {
             assignNumber(position, *real);
         } else {
-            const Currency c = std::get<Currency>(value);
-            if (family == Family::Text) {
-                slot.kind = Slot::Kind::Text;
-                slot.s = c.toString();
-            } else if (family == Family::Integer) {
-                slot.kind = Slot::Kind::Int;
-                slot.i = roundHalfEven(c.toDouble());
-            } else if (family == Family::Real) {
-                slot.kind = Slot::Kind::Real;
-                slot.d = c.toDouble();
-            } else {
-                setCurrencyNumber(slot, c);
-            }
+            assignCurrency(position, std::get<Currency>(value));
         }
         markAssigned(position);
+    }
+
+    void assignCurrency(int position, Currency c)
+    {
+        Slot& slot = buffer[position];
+        switch (familyOf(columns[position].type)) {
+        case Family::Text:
+            slot.kind = Slot::Kind::Text;
+            slot.s = c.toString();
+            return;
+        case Family::Integer:
+            slot.kind = Slot::Kind::Int;
+            slot.i = roundHalfEven(c.toDouble());
+            return;
+        case Family::Real:
+            slot.kind = Slot::Kind::Real;
+            slot.d = c.toDouble();
+            return;
+        case Family::Currency:
+        case Family::Other:
+            setCurrencyNumber(slot, c);
+            return;
+        }
     }
 
     static void bindSlot(Statement& statement, int parameter, const Slot& slot)
@@ -592,6 +609,14 @@ void Recordset::setText(int position, std::string_view text)
     Impl& m = live(m_impl);
     m.requireEditing(position);
     m.assignText(position, text);
+    m.markAssigned(position);
+}
+
+void Recordset::setCurrency(int position, Currency value)
+{
+    Impl& m = live(m_impl);
+    m.requireEditing(position);
+    m.assignCurrency(position, value);
     m.markAssigned(position);
 }
 

@@ -75,6 +75,7 @@ public:
     void setNull(std::string_view column);
     void set(int fieldIndex, const Value& value);
     void setText(int fieldIndex, std::string_view text);
+    void setCurrency(int fieldIndex, Currency value);
 
     // Stores the pending row. Throws Error (Constraint, ReadOnly, Busy,
     // Sql); the pending edit is dropped either way, and the current row
