@@ -103,6 +103,7 @@ private:
     bool m_databaseLost = false;    // a whole-database failure stopped the loops
     bool m_committed = false;
     RegistroProduto m_record;
+    RegistroProduto m_scratch;      // where the next product record is assembled
 };
 
 void Run::fail(std::string file, std::int64_t record, std::string what)
@@ -221,9 +222,10 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
             table.edit();
         else
             table.addNew();
+        // The record outlives update(): its texts are bound where they are.
         auto text = [&](Column c, const std::string& value) {
             if (m_columns[c] >= 0)
-                table.setText(m_columns[c], value);
+                table.setTextView(m_columns[c], value);
         };
         auto amount = [&](Column c, Currency value) {
             if (m_columns[c] >= 0)
@@ -304,7 +306,7 @@ void Run::productLoop()
     ListSummary& summary = m_result.products;
     readList(
         summary, resolve(m_request.directory, m_request.produtos), kProductLines,
-        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows); },
+        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
         [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
 }
 

@@ -1,6 +1,7 @@
 #include "converter/PriceList.h"
 
 #include <array>
+#include <utility>
 
 namespace brimora::converter {
 
@@ -257,9 +258,17 @@ RecordRead readRecord(PriceListFile& file, int lines, Apply apply)
 
 RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows)
 {
+    RegistroProduto scratch;
+    return Carrega_Registro(file, record, programaWindows, scratch);
+}
+
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows,
+                            RegistroProduto& scratch)
+{
     // A record is assembled aside and handed over whole, so a failed read
-    // never leaves half of a record behind.
-    RegistroProduto next;
+    // never leaves half of a record behind. Every field is assigned before
+    // the hand-over, so what the scratch held before does not matter.
+    RegistroProduto& next = scratch;
     RecordRead result = readRecord(file, kProductLines, [&](int index, std::string_view text,
                                                             RecordRead& status) {
         switch (index) {
@@ -285,7 +294,7 @@ RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool p
         }
     });
     if (result.ok())
-        record = std::move(next);
+        swap(record, next);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brimora::converter {
 
@@ -26,6 +27,24 @@ struct RegistroProduto {
     Currency PrecoDiluido;
     std::string Origem;
     std::string Linha13; // held, never stored
+
+    // Field by field, which costs less than the three moves of std::swap.
+    friend void swap(RegistroProduto& a, RegistroProduto& b) noexcept
+    {
+        a.Codigo.swap(b.Codigo);
+        a.Descricao.swap(b.Descricao);
+        a.Grupo.swap(b.Grupo);
+        a.Ano.swap(b.Ano);
+        a.GrupoPreco.swap(b.GrupoPreco);
+        a.CodigoUniversal.swap(b.CodigoUniversal);
+        a.Marca.swap(b.Marca);
+        std::swap(a.CustoConcentrado, b.CustoConcentrado);
+        std::swap(a.CustoDiluido, b.CustoDiluido);
+        std::swap(a.PrecoConcentrado, b.PrecoConcentrado);
+        std::swap(a.PrecoDiluido, b.PrecoDiluido);
+        a.Origem.swap(b.Origem);
+        a.Linha13.swap(b.Linha13);
+    }
 };
 
 // The decimal digits of the text, in order.
@@ -73,6 +92,11 @@ inline constexpr int kComponentLines = 4;
 // and line 10 the diluted cost. A record that fails is not meant to be stored:
 // all of its lines are still read, so the next record starts where it should.
 RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows);
+// The same, assembling the record in `scratch`, which receives the previous
+// record in exchange: passing the same one record after record reuses the
+// storage of its texts.
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows,
+                            RegistroProduto& scratch);
 
 // Reads the next 4 lines of a component list: code (trimmed only), a line that
 // is discarded, the description and the concentrated price. Touches no other

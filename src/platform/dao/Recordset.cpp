@@ -42,11 +42,12 @@ Family familyOf(int type)
 
 // A value ready to bind. The text buffer is reused from record to record.
 struct Slot {
-    enum class Kind : std::uint8_t { Null, Int, Real, Text };
+    enum class Kind : std::uint8_t { Null, Int, Real, Text, BorrowedText };
     Kind kind = Kind::Null;
     std::int64_t i = 0;
     double d = 0;
     std::string s;
+    std::string_view borrowed; // the caller's text, alive until update()
 };
 
 void setCurrencyNumber(Slot& slot, Currency c)
@@ -187,13 +188,18 @@ struct Recordset::Impl {
                     SQLITE_MISMATCH, table + "." + columns[position].name);
     }
 
-    void assignText(int position, std::string_view text)
+    void assignText(int position, std::string_view text, bool borrow = false)
     {
         Slot& slot = buffer[position];
         const Family family = familyOf(columns[position].type);
         if (family == Family::Text || family == Family::Other) {
-            slot.kind = Slot::Kind::Text;
-            slot.s.assign(text);
+            if (borrow) {
+                slot.kind = Slot::Kind::BorrowedText;
+                slot.borrowed = text;
+            } else {
+                slot.kind = Slot::Kind::Text;
+                slot.s.assign(text);
+            }
             return;
         }
         const std::optional<double> number = parseNumber(text);
@@ -295,6 +301,9 @@ struct Recordset::Impl {
             break;
         case Slot::Kind::Text:
             statement.bindTextStatic(parameter, slot.s);
+            break;
+        case Slot::Kind::BorrowedText:
+            statement.bindTextStatic(parameter, slot.borrowed);
             break;
         }
     }
@@ -455,10 +464,16 @@ Recordset Database::openRecordset(std::string_view table, int type)
     return Recordset(std::move(impl));
 }
 
+[[noreturn]] [[gnu::noinline]] static void refuseClosed()
+{
+    throw Error(Error::Kind::Usage, "O cursor da tabela está fechado.");
+}
+
+// Called by every operation: the refusal is kept out of line.
 static Recordset::Impl& live(const std::unique_ptr<Recordset::Impl>& impl)
 {
-    if (!impl)
-        throw Error(Error::Kind::Usage, "O cursor da tabela está fechado.");
+    if (!impl) [[unlikely]]
+        refuseClosed();
     return *impl;
 }
 
@@ -609,6 +624,14 @@ void Recordset::setText(int position, std::string_view text)
     Impl& m = live(m_impl);
     m.requireEditing(position);
     m.assignText(position, text);
+    m.markAssigned(position);
+}
+
+void Recordset::setTextView(int position, std::string_view text)
+{
+    Impl& m = live(m_impl);
+    m.requireEditing(position);
+    m.assignText(position, text, true);
     m.markAssigned(position);
 }
 

@@ -75,6 +75,9 @@ public:
     void setNull(std::string_view column);
     void set(int fieldIndex, const Value& value);
     void setText(int fieldIndex, std::string_view text);
+    // As setText, without a copy: the text must stay alive and unchanged
+    // until update() or cancelUpdate().
+    void setTextView(int fieldIndex, std::string_view text);
     void setCurrency(int fieldIndex, Currency value);
 
     // Stores the pending row. Throws Error (Constraint, ReadOnly, Busy,
