@@ -461,7 +461,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     line("(1) import run, files to table, no compaction", oursNoCompact);
     line("(1) import run, files to table, with compaction", oursCompact);
-    line("    of which reading the lists alone (into memory)", parsing);
+    line("    reading the lists into memory, for (2) only", parsing);
     line("(2) SQLite C API, parsed records, select + write", baseline);
     if (shell > 0)
         line("(3) sqlite3 shell, CSV .import + upsert", shell);
@@ -471,8 +471,6 @@ int main(int argc, char** argv)
     if (shell > 0)
         std::printf("  ratio (1, no compaction) / (3): %.2f (target <= 1.00)\n", oursNoCompact / shell);
     std::printf("  ratio (1, with compaction) / (2): %.2f\n", oursCompact / baseline);
-    std::printf("  ratio (1, no compaction) without the reading that (2) is spared / (2): %.2f\n",
-                (oursNoCompact - parsing) / baseline);
 
     measureMemory(argv[0], dir);
 

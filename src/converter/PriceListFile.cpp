@@ -192,6 +192,7 @@ void PriceListFile::scan(bool seekable)
         }
         m_end = static_cast<std::size_t>(n);
         m_eof = n == 0;
+        m_blockHasNul = std::memchr(m_buffer.data(), '\0', m_end) != nullptr;
         consume(m_buffer, m_end);
     } else {
         off_t offset = 0;
@@ -246,6 +247,7 @@ bool PriceListFile::fill()
             m_eof = true;
             return false;
         }
+        m_blockHasNul = std::memchr(m_buffer.data(), '\0', m_end) != nullptr;
         return true;
     }
 }
@@ -281,7 +283,9 @@ bool PriceListFile::readLine(Line& line)
 bool PriceListFile::nextLine(LineView& line)
 {
     line = LineView{};
-    if (atEnd())
+    // atEnd() refills the block and settles a CR LF cut by it; most lines
+    // need neither.
+    if ((m_fd < 0 || m_pos >= m_end || m_pendingCr) && atEnd())
         return false;
     m_raw.clear();
     // A line that lies whole within the block is decoded from the block;
@@ -311,7 +315,7 @@ bool PriceListFile::nextLine(LineView& line)
         } else {
             m_raw.append(begin, std::min(n, room));
         }
-        if (!line.hasNul && std::memchr(begin, '\0', n))
+        if (m_blockHasNul && !line.hasNul && std::memchr(begin, '\0', n))
             line.hasNul = true;
         m_pos += n;
         if (n < avail) {

@@ -76,6 +76,7 @@ private:
     std::size_t m_end = 0;
     bool m_eof = false;
     bool m_pendingCr = false; // a CR ended the last block: a LF may follow
+    bool m_blockHasNul = true; // lines are searched for NUL only when the block holds one
     std::uint64_t m_lineNumber = 0;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     bool m_lfEndsLines = false;
