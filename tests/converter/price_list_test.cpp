@@ -133,6 +133,35 @@ TEST(PriceListFile, CrLfSplitAcrossBlocks)
     EXPECT_EQ(lines[1], "second");
 }
 
+TEST(PriceListFile, RecordsAcrossBlocksReadWhole)
+{
+    // Records of Windows-1252 text, one with a NUL late in the file: every
+    // line that crosses a 64 KiB block, decoded or not, comes out whole.
+    TempDir dir;
+    std::string bytes;
+    int records = 0;
+    while (bytes.size() < 3 * 64 * 1024) {
+        bytes += crlf({"0" + std::to_string(1000 + records), "Tinta Acr\xEDlica " + std::to_string(records),
+                       "Acr\xEDlico", "2024", "GP", "U1", "Kelvanto", "1,5", "2,5", "3,5", "4,5", "Nacional", ""});
+        ++records;
+    }
+    bytes += crlf({"0999", std::string_view("Com\0nulo", 8), "G", "A", "GP", "U", "M", "1", "2", "3", "4", "O", ""});
+    writeFile(dir / "p.txt", bytes);
+    PriceListFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(dir / "p.txt", error)) << error;
+    RegistroProduto r;
+    for (int k = 0; k < records; ++k) {
+        ASSERT_TRUE(Carrega_Registro(file, r, false).ok()) << k;
+        EXPECT_EQ(r.Codigo, std::to_string(1000 + k));
+        EXPECT_EQ(r.Descricao, "Tinta Acrílica " + std::to_string(k));
+        EXPECT_EQ(r.Grupo, "Acrílico");
+        EXPECT_EQ(r.PrecoDiluido, Currency::fromRaw(45000));
+    }
+    EXPECT_EQ(Carrega_Registro(file, r, false).status, RecordRead::Status::NotText);
+    EXPECT_EQ(r.Codigo, std::to_string(1000 + records - 1));
+}
+
 TEST(PriceListFile, Encodings)
 {
     const struct {

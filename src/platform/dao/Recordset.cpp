@@ -688,7 +688,8 @@ void Recordset::update(int type)
     Statement& statement = adding ? m.insertStatement() : m.updateStatement();
     StatementReset reset(statement);
     int parameter = 0;
-    for (std::size_t i = 0; i < m.columns.size(); ++i)
+    const std::size_t columns = m.buffer.size();
+    for (std::size_t i = 0; i < columns; ++i)
         if (m.isAssigned(static_cast<int>(i)))
             Impl::bindSlot(statement, ++parameter, m.buffer[i]);
     if (!adding)

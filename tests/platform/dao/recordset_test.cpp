@@ -160,6 +160,30 @@ TEST_F(RecordsetTest, AssignsByPositionAsTheImportRunDoes)
                    " ORDER BY Codigo"),
               "100|Esmalte|1.5\n800|NULL|1.5");
 
+    // Texts bound in place and amounts by position convert as set() does.
+    const int descricao = rs.fieldIndex("Descricao");
+    const int quantidade = rs.fieldIndex("Quantidade");
+    std::string text = "Fundo branco";
+    const std::string count = "5";
+    rs.seek("=", "800");
+    rs.edit();
+    rs.setTextView(descricao, text);
+    rs.setTextView(quantidade, count);
+    rs.setCurrency(custo, Currency::fromRaw(123456));
+    rs.update();
+    text = "changed after update";
+    rs.addNew();
+    rs.setTextView(codigo, "900");
+    rs.setCurrency(quantidade, Currency::fromRaw(25000));
+    rs.update();
+    EXPECT_EQ(rows("SELECT Codigo, Descricao, CustoConcentrado, Quantidade FROM Produtos"
+                   " WHERE Codigo IN ('800', '900') ORDER BY Codigo"),
+              "800|Fundo branco|12.3456|5\n900|NULL|NULL|2");
+    rs.addNew();
+    EXPECT_EQ(kindOf([&] { rs.setTextView(quantidade, "cinco"); }), Error::Kind::Usage);
+    EXPECT_EQ(kindOf([&] { rs.setCurrency(-1, Currency{}); }), Error::Kind::NotFound);
+    rs.cancelUpdate();
+
     rs.addNew();
     EXPECT_EQ(kindOf([&] { rs.setText(-1, "x"); }), Error::Kind::NotFound);
     EXPECT_EQ(kindOf([&] { rs.set(7, Value{std::int64_t{1}}); }), Error::Kind::NotFound);
