@@ -104,6 +104,9 @@ void freshDatabase(const fs::path& db)
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         fs::remove(db.string() + suffix, ignored);
     createDatabase(db);
+    // No write of an earlier run may still be pending when the clock starts:
+    // each run's commit would otherwise wait for the one before.
+    ::sync();
 }
 
 double timeOurs(const fs::path& dir, bool compact, const NumberLocale& locale, ImportResult& result)
@@ -409,37 +412,42 @@ int main(int argc, char** argv)
                 static_cast<long long>(n), static_cast<long long>(n / 2),
                 (fs::file_size(dir / "produtos.txt") + fs::file_size(dir / "componentes.txt")) / 1048576.0);
 
-    // The machine is shared: each figure is the best of a few runs.
-    auto best = [](int runs, auto measure) {
-        double fastest = 1e300;
-        for (int k = 0; k < runs; ++k)
-            fastest = std::min(fastest, measure());
-        return fastest;
-    };
-    constexpr int kRuns = 3;
+    Parsed parsed;
+    double parsing = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        const auto start = Clock::now();
+        parsed = parseLists(dir, locale);
+        parsing = std::min(parsing, secondsSince(start));
+    }
+    writeCsv(dir / "records.csv", parsed);
+
+    // The machine is shared: each figure is the best of a few rounds, and
+    // every round runs all of them one after the other, so that a change of
+    // load falls on all alike.
+    constexpr int kRounds = 3;
+    double oursNoCompact = 1e300, oursCompact = 1e300, baseline = 1e300, shell = 1e300;
+    bool shellFailed = false;
     ImportResult result;
-    const double oursNoCompact = best(kRuns, [&] { return timeOurs(dir, false, locale, result); });
-    const std::int64_t rowsOurs = countRows(dir / "Brimora.mdb");
+    std::string baselineSettings, shellSettings;
+    std::int64_t rowsOurs = 0, rowsBaseline = 0, rowsShell = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        oursNoCompact = std::min(oursNoCompact, timeOurs(dir, false, locale, result));
+        rowsOurs = countRows(dir / "Brimora.mdb");
+        baseline = std::min(baseline, timeBaseline(dir, parsed, baselineSettings));
+        rowsBaseline = countRows(dir / "Brimora.mdb");
+        const double shellRun = timeShell(dir, shellSettings);
+        shellFailed = shellFailed || shellRun < 0;
+        shell = std::min(shell, shellRun);
+        rowsShell = countRows(dir / "Brimora.mdb");
+        oursCompact = std::min(oursCompact, timeOurs(dir, true, locale, result));
+    }
+    if (shellFailed)
+        shell = -1;
     std::printf("  stored by the run: %lld rows (%lld inserted, %lld updated, %lld failures)\n",
                 static_cast<long long>(rowsOurs),
                 static_cast<long long>(result.products.inserted + result.components.inserted),
                 static_cast<long long>(result.products.updated + result.components.updated),
                 static_cast<long long>(result.failureCount));
-    const double oursCompact = best(kRuns, [&] { return timeOurs(dir, true, locale, result); });
-
-    Parsed parsed;
-    const double parsing = best(kRuns, [&] {
-        const auto start = Clock::now();
-        parsed = parseLists(dir, locale);
-        return secondsSince(start);
-    });
-    std::string baselineSettings;
-    const double baseline = best(kRuns, [&] { return timeBaseline(dir, parsed, baselineSettings); });
-    const std::int64_t rowsBaseline = countRows(dir / "Brimora.mdb");
-    writeCsv(dir / "records.csv", parsed);
-    std::string shellSettings;
-    const double shell = best(kRuns, [&] { return timeShell(dir, shellSettings); });
-    const std::int64_t rowsShell = countRows(dir / "Brimora.mdb");
 
     std::string runSettings;
     {
