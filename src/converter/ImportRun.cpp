@@ -103,7 +103,7 @@ private:
     bool m_databaseLost = false;    // a whole-database failure stopped the loops
     bool m_committed = false;
     RegistroProduto m_record;
-    RegistroProduto m_scratch;      // where the next product record is assembled
+    RegistroProduto m_scratch;      // where the next record is assembled
 };
 
 void Run::fail(std::string file, std::int64_t record, std::string what)
@@ -317,7 +317,7 @@ void Run::componentLoop()
     const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
     readList(
         summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
-        [&](PriceListFile& list) { return readComponentRecord(list, m_record); },
+        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
         [&](std::int64_t counter) {
             const Currency listed = m_record.PrecoConcentrado;
             const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);

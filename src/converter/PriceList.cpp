@@ -300,20 +300,25 @@ RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool p
 
 RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
 {
-    std::string codigo, descricao;
+    RegistroProduto scratch;
+    return readComponentRecord(file, record, scratch);
+}
+
+RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record, RegistroProduto& scratch)
+{
     Currency preco;
     RecordRead result = readRecord(file, kComponentLines, [&](int index, std::string_view text,
                                                               RecordRead& status) {
         switch (index) {
-        case 1: codigo = trimSpaces(text); break;
+        case 1: scratch.Codigo = trimSpaces(text); break;
         case 2: break;
-        case 3: descricao = trimSpaces(text); break;
+        case 3: scratch.Descricao = trimSpaces(text); break;
         case 4: setMoney(preco, text, index, file, status); break;
         }
     });
     if (result.ok()) {
-        record.Codigo = std::move(codigo);
-        record.Descricao = std::move(descricao);
+        record.Codigo.swap(scratch.Codigo);
+        record.Descricao.swap(scratch.Descricao);
         record.PrecoConcentrado = preco;
     }
     return result;

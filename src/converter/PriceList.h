@@ -102,6 +102,9 @@ RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool p
 // is discarded, the description and the concentrated price. Touches no other
 // field of the record.
 RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record);
+// The same with a scratch record, as for Carrega_Registro; only its code and
+// description are used.
+RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record, RegistroProduto& scratch);
 
 // Portuguese text for a failed record read, e.g. "o arquivo termina no meio do
 // registro (linha 7 de 13)".
