@@ -57,7 +57,19 @@ void appendCp1252AsUtf8(std::string& out, std::string_view bytes)
     const std::size_t start = out.size();
     out.resize(start + 3 * bytes.size());
     char* p = out.data() + start;
-    for (const char ch : bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII, the most of any text, eight bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                std::memcpy(p, &word, 8);
+                p += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const char ch = bytes[i++];
         const auto b = static_cast<unsigned char>(ch);
         char32_t cp = b;
         if (b < 0x80) {

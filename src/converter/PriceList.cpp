@@ -77,12 +77,10 @@ std::optional<Currency> parsePlainAmount(std::string_view text)
     return Currency::fromRaw(negative ? -raw : raw);
 }
 
-} // namespace
-
-std::optional<Currency> parseMoney(std::string_view line)
+// Any other text, character by character; out of line, so that the
+// common case above does not pay for this one's frame.
+[[gnu::noinline]] std::optional<Currency> parseAnyAmount(std::string_view line)
 {
-    if (auto plain = parsePlainAmount(line))
-        return plain;
     std::size_t i = 0;
     auto peek = [&]() -> char {
         while (i < line.size() && isBlank(line[i]))
@@ -181,6 +179,15 @@ std::optional<Currency> parseMoney(std::string_view line)
     const std::int64_t raw = negative ? static_cast<std::int64_t>(~magnitude + 1u)
                                       : static_cast<std::int64_t>(magnitude);
     return Currency::fromRaw(raw);
+}
+
+} // namespace
+
+std::optional<Currency> parseMoney(std::string_view line)
+{
+    if (auto plain = parsePlainAmount(line))
+        return plain;
+    return parseAnyAmount(line);
 }
 
 namespace {
