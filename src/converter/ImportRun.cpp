@@ -102,8 +102,13 @@ private:
     std::string m_tableError;       // why records cannot be stored, when no cursor
     bool m_databaseLost = false;    // a whole-database failure stopped the loops
     bool m_committed = false;
-    RegistroProduto m_record;
-    RegistroProduto m_scratch;      // where the next record is assembled
+    // The record read last, and the one the next is read into: a failed
+    // read leaves the last good one whole, and both keep their text storage.
+    std::array<RegistroProduto, 2> m_records;
+    std::size_t m_current = 0;
+    RegistroProduto& current() { return m_records[m_current]; }
+    template <typename ReadInto>
+    RecordRead readNext(ReadInto read);
 };
 
 void Run::fail(std::string file, std::int64_t record, std::string what)
@@ -212,7 +217,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         return false;
     }
     auto& table = *m_table;
-    const RegistroProduto& r = m_record;
+    const RegistroProduto& r = current();
     try {
         // A record stands alone: a row that cannot be stored takes nothing
         // else with it.
@@ -301,12 +306,26 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
                           " (" + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
 }
 
+template <typename ReadInto>
+RecordRead Run::readNext(ReadInto read)
+{
+    const std::size_t next = 1 - m_current;
+    const RecordRead result = read(m_records[next]);
+    if (result.ok())
+        m_current = next;
+    return result;
+}
+
 void Run::productLoop()
 {
     ListSummary& summary = m_result.products;
     readList(
         summary, resolve(m_request.directory, m_request.produtos), kProductLines,
-        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
+        [&](PriceListFile& list) {
+            return readNext([&](RegistroProduto& next) {
+                return readProductRecordInPlace(list, next, m_request.ckWindows);
+            });
+        },
         [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
 }
 
@@ -317,9 +336,12 @@ void Run::componentLoop()
     const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
     readList(
         summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
-        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
+        [&](PriceListFile& list) {
+            return readNext([&](RegistroProduto& next) { return readComponentRecordInPlace(list, next); });
+        },
         [&](std::int64_t counter) {
-            const Currency listed = m_record.PrecoConcentrado;
+            RegistroProduto& record = current();
+            const Currency listed = record.PrecoConcentrado;
             const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);
             if (!adjusted) {
                 ++summary.notStored;
@@ -328,16 +350,16 @@ void Run::componentLoop()
                          " ficou fora da faixa permitida");
                 return;
             }
-            m_record.Grupo.clear();
-            m_record.Ano.clear();
-            m_record.GrupoPreco.clear();
-            m_record.CodigoUniversal.clear();
-            m_record.Marca.clear();
-            m_record.CustoConcentrado = Currency{};
-            m_record.CustoDiluido = Currency{};
-            m_record.PrecoConcentrado = *adjusted;
-            m_record.PrecoDiluido = Currency{};
-            m_record.Origem.clear();
+            record.Grupo.clear();
+            record.Ano.clear();
+            record.GrupoPreco.clear();
+            record.CodigoUniversal.clear();
+            record.Marca.clear();
+            record.CustoConcentrado = Currency{};
+            record.CustoDiluido = Currency{};
+            record.PrecoConcentrado = *adjusted;
+            record.PrecoDiluido = Currency{};
+            record.Origem.clear();
             storeRecord(summary, counter, summary.path);
         });
 }

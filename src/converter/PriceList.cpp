@@ -263,70 +263,64 @@ RecordRead readRecord(PriceListFile& file, int lines, Apply apply)
 
 } // namespace
 
-RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows)
+RecordRead readProductRecordInPlace(PriceListFile& file, RegistroProduto& into, bool programaWindows)
 {
-    RegistroProduto scratch;
-    return Carrega_Registro(file, record, programaWindows, scratch);
-}
-
-RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows,
-                            RegistroProduto& scratch)
-{
-    // A record is assembled aside and handed over whole, so a failed read
-    // never leaves half of a record behind. Every field is assigned before
-    // the hand-over, so what the scratch held before does not matter.
-    RegistroProduto& next = scratch;
-    RecordRead result = readRecord(file, kProductLines, [&](int index, std::string_view text,
-                                                            RecordRead& status) {
+    return readRecord(file, kProductLines, [&](int index, std::string_view text, RecordRead& status) {
         switch (index) {
-        case 1: next.Codigo = productCode(text); break;
-        case 2: next.Descricao = trimSpaces(text); break;
-        case 3: next.Grupo = trimSpaces(text); break;
-        case 4: next.Ano = trimSpaces(text); break;
-        case 5: next.GrupoPreco = trimSpaces(text); break;
-        case 6: next.CodigoUniversal = trimSpaces(text); break;
-        case 7: next.Marca = trimSpaces(text); break;
-        case 8: setMoney(next.CustoConcentrado, text, index, file, status); break;
+        case 1: into.Codigo = productCode(text); break;
+        case 2: into.Descricao = trimSpaces(text); break;
+        case 3: into.Grupo = trimSpaces(text); break;
+        case 4: into.Ano = trimSpaces(text); break;
+        case 5: into.GrupoPreco = trimSpaces(text); break;
+        case 6: into.CodigoUniversal = trimSpaces(text); break;
+        case 7: into.Marca = trimSpaces(text); break;
+        case 8: setMoney(into.CustoConcentrado, text, index, file, status); break;
         case 9:
-            setMoney(programaWindows ? next.PrecoConcentrado : next.CustoDiluido, text, index, file,
+            setMoney(programaWindows ? into.PrecoConcentrado : into.CustoDiluido, text, index, file,
                      status);
             break;
         case 10:
-            setMoney(programaWindows ? next.CustoDiluido : next.PrecoConcentrado, text, index, file,
+            setMoney(programaWindows ? into.CustoDiluido : into.PrecoConcentrado, text, index, file,
                      status);
             break;
-        case 11: setMoney(next.PrecoDiluido, text, index, file, status); break;
-        case 12: next.Origem = text; break;
-        case 13: next.Linha13 = text; break;
+        case 11: setMoney(into.PrecoDiluido, text, index, file, status); break;
+        case 12: into.Origem = text; break;
+        case 13: into.Linha13 = text; break;
         }
     });
+}
+
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows)
+{
+    // A record is assembled aside and handed over whole, so a failed read
+    // never leaves half of a record behind.
+    RegistroProduto next;
+    RecordRead result = readProductRecordInPlace(file, next, programaWindows);
     if (result.ok())
-        swap(record, next);
+        record = std::move(next);
     return result;
+}
+
+RecordRead readComponentRecordInPlace(PriceListFile& file, RegistroProduto& into)
+{
+    return readRecord(file, kComponentLines, [&](int index, std::string_view text, RecordRead& status) {
+        switch (index) {
+        case 1: into.Codigo = trimSpaces(text); break;
+        case 2: break;
+        case 3: into.Descricao = trimSpaces(text); break;
+        case 4: setMoney(into.PrecoConcentrado, text, index, file, status); break;
+        }
+    });
 }
 
 RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
 {
-    RegistroProduto scratch;
-    return readComponentRecord(file, record, scratch);
-}
-
-RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record, RegistroProduto& scratch)
-{
-    Currency preco;
-    RecordRead result = readRecord(file, kComponentLines, [&](int index, std::string_view text,
-                                                              RecordRead& status) {
-        switch (index) {
-        case 1: scratch.Codigo = trimSpaces(text); break;
-        case 2: break;
-        case 3: scratch.Descricao = trimSpaces(text); break;
-        case 4: setMoney(preco, text, index, file, status); break;
-        }
-    });
+    RegistroProduto next;
+    RecordRead result = readComponentRecordInPlace(file, next);
     if (result.ok()) {
-        record.Codigo.swap(scratch.Codigo);
-        record.Descricao.swap(scratch.Descricao);
-        record.PrecoConcentrado = preco;
+        record.Codigo = std::move(next.Codigo);
+        record.Descricao = std::move(next.Descricao);
+        record.PrecoConcentrado = next.PrecoConcentrado;
     }
     return result;
 }

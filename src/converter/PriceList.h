@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace brimora::converter {
 
@@ -27,24 +26,6 @@ struct RegistroProduto {
     Currency PrecoDiluido;
     std::string Origem;
     std::string Linha13; // held, never stored
-
-    // Field by field, which costs less than the three moves of std::swap.
-    friend void swap(RegistroProduto& a, RegistroProduto& b) noexcept
-    {
-        a.Codigo.swap(b.Codigo);
-        a.Descricao.swap(b.Descricao);
-        a.Grupo.swap(b.Grupo);
-        a.Ano.swap(b.Ano);
-        a.GrupoPreco.swap(b.GrupoPreco);
-        a.CodigoUniversal.swap(b.CodigoUniversal);
-        a.Marca.swap(b.Marca);
-        std::swap(a.CustoConcentrado, b.CustoConcentrado);
-        std::swap(a.CustoDiluido, b.CustoDiluido);
-        std::swap(a.PrecoConcentrado, b.PrecoConcentrado);
-        std::swap(a.PrecoDiluido, b.PrecoDiluido);
-        a.Origem.swap(b.Origem);
-        a.Linha13.swap(b.Linha13);
-    }
 };
 
 // The decimal digits of the text, in order.
@@ -92,19 +73,18 @@ inline constexpr int kComponentLines = 4;
 // and line 10 the diluted cost. A record that fails is not meant to be stored:
 // all of its lines are still read, so the next record starts where it should.
 RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows);
-// The same, assembling the record in `scratch`, which receives the previous
-// record in exchange: passing the same one record after record reuses the
-// storage of its texts.
-RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows,
-                            RegistroProduto& scratch);
 
 // Reads the next 4 lines of a component list: code (trimmed only), a line that
 // is discarded, the description and the concentrated price. Touches no other
 // field of the record.
 RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record);
-// The same with a scratch record, as for Carrega_Registro; only its code and
-// description are used.
-RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record, RegistroProduto& scratch);
+
+// The two readers without the hand-over: the lines go straight into `into`,
+// which a failed read leaves partly filled. For a caller that keeps its last
+// good record elsewhere, and so reuses the storage of the texts record after
+// record (the import run alternates two records).
+RecordRead readProductRecordInPlace(PriceListFile& file, RegistroProduto& into, bool programaWindows);
+RecordRead readComponentRecordInPlace(PriceListFile& file, RegistroProduto& into);
 
 // Portuguese text for a failed record read, e.g. "o arquivo termina no meio do
 // registro (linha 7 de 13)".
