@@ -219,8 +219,9 @@ TEST_F(Cli, RefusalsAndBadUsage)
     };
     for (const auto& c : cases) {
         fs::remove(dir / "Brimora.mdb");
-        if (c.withDb)
+        if (c.withDb) {
             ASSERT_EQ(run({"init-db"}).status, 0);
+        }
         const Result r = run(c.args);
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_TRUE(contains(r.err, c.err)) << c.name << ": " << r.err;
