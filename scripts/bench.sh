@@ -4,7 +4,7 @@ set -euo pipefail
 build_dir=${1:-build}
 shopt -s nullglob
 for program in "$build_dir"/bench/*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"
   "$program"
 done
