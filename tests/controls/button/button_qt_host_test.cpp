@@ -2,6 +2,7 @@
 
 #include "controls/button/ButtonPainter.h"
 #include "controls/host/QtControlHost.h"
+#include "support/QtTestSupport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -13,37 +14,11 @@
 #include <gtest/gtest.h>
 
 using namespace brimora;
+using brimora::testing::waitFor;
 using namespace brimora::button;
 using namespace brimora::button::testing;
 
 namespace {
-
-// Widgets need a QApplication, made before any test can make a lesser one.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "button_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-};
-const auto* const g_qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-template <typename Pred> bool waitFor(Pred pred, int ms = 1000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 class KeyRecorder : public QObject {
 public:

@@ -1,5 +1,6 @@
 #include "controls/host/HostError.h"
 #include "controls/host/QtControlHost.h"
+#include "support/QtTestSupport.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
 
@@ -18,20 +19,6 @@ using namespace brimora;
 using namespace brimora::host;
 
 namespace {
-
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "host_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-};
-const auto* const g_qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 // Records what the host tells it.
 struct Recorder : HostedControl {
