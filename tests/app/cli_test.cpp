@@ -1,5 +1,6 @@
+#include "support/SqlProbe.h"
+
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -121,24 +122,7 @@ protected:
 
     std::vector<std::string> rows(const std::string& sql)
     {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2((dir / "Brimora.mdb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        std::vector<std::string> out;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                if (c)
-                    row += '|';
-                const auto* text = sqlite3_column_text(stmt, c);
-                row += text ? reinterpret_cast<const char*>(text) : "NULL";
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return out;
+        return brimora::testing::Sql(dir / "Brimora.mdb").rows(sql);
     }
 
     fs::path dir;

@@ -2,6 +2,7 @@
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "TestFiles.h"
+#include "support/SqlProbe.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,6 +16,7 @@ using brimora::test::crlf;
 using brimora::test::readFile;
 using brimora::test::TempDir;
 using brimora::test::writeFile;
+using brimora::testing::Sql;
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,43 +44,6 @@ public:
     }
 };
 
-// Runs SQL on a database with the C API, outside the code under test.
-class Sql {
-public:
-    explicit Sql(const fs::path& path)
-    {
-        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~Sql() { sqlite3_close(m_db); }
-    void exec(const std::string& sql)
-    {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
-    }
-    // Rows as "a|b|c" texts.
-    std::vector<std::string> rows(const std::string& sql)
-    {
-        std::vector<std::string> out;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                if (c)
-                    row += '|';
-                const auto* text = sqlite3_column_text(stmt, c);
-                row += text ? reinterpret_cast<const char*>(text) : "NULL";
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(stmt);
-        return out;
-    }
-    sqlite3* handle() { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
 {
