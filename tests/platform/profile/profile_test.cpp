@@ -1,4 +1,5 @@
 #include "platform/profile/Profile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "brimora-profile-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using brimora::testing::TempDir;
 
 std::string bytesOf(const fs::path& path)
 {
