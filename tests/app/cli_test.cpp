@@ -1,4 +1,5 @@
 #include "support/SqlProbe.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,9 @@ class Cli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "brimora-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         fs::create_directory(dir / "config");
         env["XDG_CONFIG_HOME"] = (dir / "config").string();
         env["LC_ALL"] = "pt_BR.UTF-8";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 
     pid_t spawn(const std::vector<std::string>& args)
@@ -125,7 +118,8 @@ protected:
         return brimora::testing::Sql(dir / "Brimora.mdb").rows(sql);
     }
 
-    fs::path dir;
+    brimora::testing::TempDir tmp{"brimora-e2e"};
+    fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
 };
 
