@@ -90,6 +90,10 @@ private:
     void compact();
     void writeSettings();
     std::string finalMessage() const;
+    bool cancelRequested() const
+    {
+        return m_request.cancel && m_request.cancel->load(std::memory_order_relaxed);
+    }
 
     const ImportRequest& m_request;
     ImportReporter& m_reporter;
@@ -102,6 +106,7 @@ private:
     std::string m_tableError;       // why records cannot be stored, when no cursor
     bool m_databaseLost = false;    // a whole-database failure stopped the loops
     bool m_committed = false;
+    bool m_cancelled = false;
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
     std::array<RegistroProduto, 2> m_records;
@@ -291,6 +296,10 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
             store(counter);
         }
         m_reporter.progress(counter);
+        if (cancelRequested()) {
+            m_cancelled = true;
+            break;
+        }
         if (m_databaseLost) {
             fail(file, counter, "a importação deste arquivo parou aqui: " + m_tableError);
             break;
@@ -370,7 +379,7 @@ void Run::finishDatabase()
         m_table->close();
     m_table.reset();
     if (m_transaction) {
-        if (m_request.dryRun) {
+        if (m_request.dryRun || m_cancelled) {
             m_transaction->rollback();
         } else {
             try {
@@ -485,11 +494,20 @@ ImportResult Run::execute()
         prepareTable();
     else if (m_tableError.empty())
         m_tableError = "o banco de dados não pôde ser aberto";
-    if (m_request.ckProd && !m_databaseLost)
+    m_cancelled = cancelRequested();
+    if (m_request.ckProd && !m_databaseLost && !m_cancelled)
         productLoop();
-    if (m_request.ckComp && !m_databaseLost)
+    if (m_request.ckComp && !m_databaseLost && !m_cancelled)
         componentLoop();
+    m_cancelled = m_cancelled || cancelRequested();
     finishDatabase();
+    if (m_cancelled) {
+        m_reporter.runFinished();
+        m_result.outcome = ImportResult::Outcome::Cancelled;
+        m_result.message = std::string(kImportCancelledMessage);
+        m_reporter.message(MessageIcon::Information, m_result.message);
+        return std::move(m_result);
+    }
     if (!m_request.dryRun) {
         // Compaction rewrites the file: only for a database this run could
         // write to, never for one that was refused (locked, read-only, not

@@ -3,6 +3,7 @@
 #include "converter/LocaleNumbers.h"
 #include "converter/PriceList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,8 @@ inline constexpr std::string_view kCompactedName = "BrimoraNew.mdb";
 inline constexpr std::string_view kBackupName = "Brimora.bak.mdb";
 inline constexpr std::string_view kImportSucceededMessage = "Importação finalizada com sucesso !";
 inline constexpr std::string_view kInvalidAdjustmentMessage = "Favor informar um válor válido para o reajuste.";
+inline constexpr std::string_view kImportCancelledMessage =
+    "Importação cancelada: o banco de dados ficou como estava e nenhuma configuração foi gravada.";
 
 // The one connection setting a run makes for itself: 16 MiB of page cache,
 // enough to keep the code index of a large table in memory (a million rows
@@ -63,6 +66,10 @@ struct ImportRequest {
     bool compact = true;
     // Where the three settings of the end of a run go; none: not written.
     SettingsStore* settings = nullptr;
+    // Set from another thread (or a signal handler) to stop the run between
+    // two records: everything it wrote is rolled back, nothing is compacted
+    // and no setting is written.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct ListSummary {
@@ -81,7 +88,7 @@ struct ImportFailure {
 };
 
 struct ImportResult {
-    enum class Outcome { Refused, Succeeded, FinishedWithErrors };
+    enum class Outcome { Refused, Succeeded, FinishedWithErrors, Cancelled };
     Outcome outcome = Outcome::Refused;
     std::string message;        // the message shown at the end (or the refusal)
     bool dryRun = false;

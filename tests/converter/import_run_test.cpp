@@ -432,3 +432,39 @@ TEST_F(ImportRunTest, TablesThatCannotTakeTheRowsAsTheyAre)
         EXPECT_EQ(table("Codigo, Descricao"), c.rows) << c.name;
     }
 }
+
+TEST_F(ImportRunTest, CancelledRunRollsBackAndWritesNoSetting)
+{
+    Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('900', 'Antes')");
+    writeFile(dir / "p.txt", product("111", "A", "1,00") + product("222", "B", "2,00") + product("333", "C", "3,00"));
+    writeFile(dir / "c.txt", component("444", "D", "4,00"));
+    request.produtos = "p.txt";
+    request.componentes = "c.txt";
+    request.ckProd = request.ckComp = true;
+    request.ckApagar = true;
+
+    // The flag is raised from the reporter, as a window's cancel arrives
+    // while the run is between two records.
+    struct CancellingReporter : CollectingReporter {
+        std::atomic<bool>* flag = nullptr;
+        void progress(std::int64_t counter) override
+        {
+            CollectingReporter::progress(counter);
+            if (counter == 2)
+                flag->store(true);
+        }
+    } cancelling;
+    std::atomic<bool> cancel{false};
+    cancelling.flag = &cancel;
+    request.cancel = &cancel;
+
+    const ImportResult result = runImport(request, cancelling);
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::Cancelled);
+    EXPECT_EQ(cancelling.counters, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(table("Codigo, Descricao"), (std::vector<std::string>{"900|Antes"}));
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_FALSE(result.compacted);
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+    ASSERT_EQ(cancelling.messages.size(), 1u);
+    EXPECT_EQ(cancelling.messages[0].second, kImportCancelledMessage);
+}
