@@ -4,6 +4,8 @@
 #include "converter/ImportRun.h"
 #include "converter/Settings.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -37,7 +39,8 @@ constexpr const char* kImportHelp =
     "  --help              show this help\n"
     "\n"
     "At least one list must be named. Exit status: 0 success, 1 refused by a check\n"
-    "or bad usage, 2 the run finished with errors.\n";
+    "or bad usage, 2 the run finished with errors. Ctrl+C (or a TERM signal) stops\n"
+    "the run and rolls it back: status 130 (or 143), nothing written.\n";
 
 // The run's message box becomes the last thing printed, after the summary.
 class CliReporter : public converter::ImportReporter {
@@ -64,6 +67,44 @@ public:
 private:
     TerminalProgress m_progress{"Lendo registro"};
     std::vector<std::pair<converter::MessageIcon, std::string>> m_messages;
+};
+
+// Ctrl+C or a TERM ends a run as a cancel: the run stops between two
+// records and rolls back, so the database is never left half imported.
+std::atomic<bool> g_cancel{false};
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void onStopSignal(int signal)
+{
+    g_signal = signal;
+    g_cancel.store(true);
+}
+
+// Catches SIGINT and SIGTERM for as long as it lives. SA_RESETHAND: a
+// second signal ends the process at once; the journal of the open
+// transaction still leaves the database as it was.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
 };
 
 std::string plural(std::int64_t n, const char* one, const char* many)
@@ -145,8 +186,20 @@ int runImportCommand(int argc, char** argv)
     request.dryRun = line.has("--dry-run");
     request.settings = request.dryRun ? nullptr : &settings;
 
+    g_cancel.store(false);
+    g_signal = 0;
+    request.cancel = &g_cancel;
     CliReporter reporter;
-    const converter::ImportResult result = converter::runImport(request, reporter);
+    converter::ImportResult result;
+    {
+        StopSignals stop;
+        result = converter::runImport(request, reporter);
+    }
+    if (result.outcome == converter::ImportResult::Outcome::Cancelled) {
+        reporter.runFinished();
+        std::fprintf(stderr, "%s\n", result.message.c_str());
+        return 128 + (g_signal == SIGTERM ? SIGTERM : SIGINT);
+    }
     if (result.outcome == converter::ImportResult::Outcome::Refused) {
         reporter.printMessages();
         return kExitRefused;

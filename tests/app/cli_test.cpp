@@ -326,3 +326,36 @@ TEST_F(Cli, KilledImportLeavesTheDatabaseAsBefore)
     const Result again = run({"import", "--products", "p.txt"});
     EXPECT_EQ(again.status, 0) << again.err;
 }
+
+TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("999999", "Antes", "1"));
+    ASSERT_EQ(run({"import", "--products", "p.txt"}).status, 0);
+    const std::string settingsBefore = slurp(dir / "config" / "Kelvanto.ini");
+    {
+        std::ofstream big(dir / "big.txt", std::ios::binary);
+        for (std::int64_t i = 0; i < 400000; ++i)
+            big << product(std::to_string(1000000 + i), "Tinta " + std::to_string(i), "9,99");
+    }
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const pid_t pid = spawn({"import", "--products", "big.txt", "--wipe"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ::kill(pid, c.signal);
+        const Result r = wait(pid);
+        ASSERT_EQ(r.status, c.status) << "the import was not stopped as a cancel: " << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, "Importação cancelada")) << r.err;
+        EXPECT_FALSE(contains(r.out + r.err, "sucesso")) << r.out;
+        EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos") == std::vector<std::string>{"999999|Antes"});
+        EXPECT_EQ(slurp(dir / "config" / "Kelvanto.ini"), settingsBefore);
+    }
+}
