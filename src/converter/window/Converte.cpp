@@ -1,0 +1,875 @@
+#include "converter/window/Converte.h"
+
+#include "common/OleColor.h"
+#include "controls/button/BotaoXP2.h"
+#include "controls/host/QtControlHost.h"
+#include "converter/PackagingPrices.h"
+#include "converter/window/Backdrop.h"
+#include "converter/window/CurrencyEdit.h"
+#include "converter/window/FormFile.h"
+#include "converter/window/TabStripStandIn.h"
+#include "converter/window/Twips.h"
+#include "converter/window/WindowDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QSvgRenderer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdio>
+
+namespace brimora::window {
+
+namespace fs = std::filesystem;
+using converter::ImportResult;
+using converter::MessageIcon;
+
+std::string versionSuffix(const ProgramVersion& version)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " - v%d.%02d.%02d", version.major, version.minor, version.patch);
+    return text;
+}
+
+namespace {
+
+QColor qcolor(OleColor color)
+{
+    const RgbColor c = resolveColor(color);
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString asset(const char* name) { return QStringLiteral(":/brimora/window/assets/") + QLatin1String(name); }
+
+// An SVG drawn at the device's pixels whenever it is shown, so that it is
+// sharp on a scaled screen too.
+QPixmap renderSvg(const QString& file, QSize size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(file);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
+    p.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+class SvgImage : public QWidget {
+public:
+    SvgImage(QString file, QWidget* parent) : QWidget(parent), m_file(std::move(file))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(0, 0, renderSvg(m_file, size(), devicePixelRatioF()));
+    }
+
+private:
+    QString m_file;
+};
+
+// `imgAbrir`: a picture that opens the file dialog when clicked, and from
+// the keyboard with Space or Enter.
+class OpenImage : public SvgImage {
+public:
+    OpenImage(QWidget* parent, std::function<void()> onClick) : SvgImage(asset("open.svg"), parent), m_onClick(std::move(onClick))
+    {
+        setFocusPolicy(Qt::TabFocus);
+        // Pointer code 99: the picture's own cursor, an arrow with a folder.
+        const QPixmap cursor = renderSvg(asset("open-cursor.svg"), QSize(32, 32), 1.0);
+        setCursor(QCursor(cursor, 1, 1));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            m_onClick();
+            return;
+        }
+        SvgImage::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        SvgImage::paintEvent(event);
+        if (hasFocus()) {
+            QPainter p(this);
+            QPen pen(Qt::black, 1, Qt::DotLine);
+            p.setPen(pen);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+// A picture box that keeps what was drawn on it.
+class KeptPicture : public QWidget {
+public:
+    KeptPicture(const QImage* image, QWidget* parent) : QWidget(parent), m_image(image)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, *m_image);
+    }
+
+private:
+    const QImage* m_image;
+};
+
+// A one-pixel horizontal line from its left edge to its right.
+class LineControl : public QWidget {
+public:
+    LineControl(QColor color, QWidget* parent) : QWidget(parent), m_color(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(name);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, qcolor(back));
+    box->setPalette(palette);
+    return box;
+}
+
+// The faces the window was designed with are not on a Linux desktop: MS
+// Sans Serif becomes Liberation Sans (the Arial-metric face Debian ships in
+// fonts-liberation2), Verdana becomes DejaVu Sans (drawn from Bitstream Vera,
+// Verdana's wide, open humanist cousin).
+void substituteFonts()
+{
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+        return true;
+    }();
+    (void)done;
+}
+
+// Windows' own light scheme, whatever the desktop's theme says.
+QPalette lightPalette()
+{
+    QPalette p;
+    const QColor face = qcolor(kSysButtonFace);
+    const QColor text = qcolor(kSysButtonText);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, Qt::white);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::AlternateBase, QColor(245, 245, 245));
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, face);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::Highlight, QColor(49, 106, 197));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
+        p.setColor(group, QPalette::ToolTipText, Qt::black);
+        p.setColor(group, QPalette::PlaceholderText, QColor(128, 128, 128));
+        p.setColor(group, QPalette::Light, Qt::white);
+        p.setColor(group, QPalette::Midlight, QColor(227, 227, 227));
+        p.setColor(group, QPalette::Mid, QColor(160, 160, 160));
+        p.setColor(group, QPalette::Dark, QColor(128, 128, 128));
+        p.setColor(group, QPalette::Shadow, QColor(64, 64, 64));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::Button, face);
+    return p;
+}
+
+} // namespace
+
+// ---- The import on its worker thread -----------------------------------------
+
+// The window's side of a run: the counter the worker moves and the message
+// it ends with. The worker never touches a widget; the window reads these
+// on its own thread.
+class ThreadReporter : public converter::ImportReporter {
+public:
+    void message(MessageIcon icon, std::string_view text) override
+    {
+        icon_ = icon;
+        text_ = std::string(text);
+    }
+    void listStarted(std::string_view) override { counter.store(0, std::memory_order_relaxed); }
+    void progress(std::int64_t n) override { counter.store(n, std::memory_order_relaxed); }
+    void compacting() override { compactingNow.store(true, std::memory_order_relaxed); }
+
+    std::atomic<std::int64_t> counter{0};
+    std::atomic<bool> compactingNow{false};
+    MessageIcon icon_ = MessageIcon::Information;
+    std::string text_;
+};
+
+struct Converte::Run {
+    converter::ImportRequest request;
+    ThreadReporter reporter;
+    std::atomic<bool> cancel{false};
+    ImportResult result;
+    QThread* thread = nullptr;
+};
+
+// ---- Start-up ------------------------------------------------------------------
+
+Converte::Converte(ConverteOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_dialogs(m_options.dialogs), m_settings(m_options.settings)
+{
+    if (!m_dialogs) {
+        m_ownDialogs = std::make_unique<QtWindowDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    if (!m_settings) {
+        m_ownSettings = std::make_unique<converter::ProfileSettingsStore>();
+        m_settings = m_ownSettings.get();
+    }
+    substituteFonts();
+    m_tpp = m_options.twipsPerPixel;
+    if (m_tpp <= 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        m_tpp = std::max(1, static_cast<int>(std::lround(1440.0 / dpi)));
+    }
+
+    setObjectName("Converte");
+    setWindowTitle(qs(converter::kApplicationTitle));
+    setWindowIcon(QIcon(renderSvg(asset("icon.svg"), QSize(64, 64), 1.0)));
+    // Fixed dialog border: a close box only, and the size cannot change.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twipsToPixels(kClientWidthTwips, m_tpp), twipsToPixels(kClientHeightTwips, m_tpp));
+    applyPalette();
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPixelSize(pointsToPixels(8.25, m_tpp));
+    bold.setBold(true);
+    setFont(bold);
+
+    buildControls();
+
+    // 1. The folder the database is looked up in stays the start-up one.
+    m_diretorioInicial = m_options.directory.empty() ? fs::current_path() : fs::absolute(m_options.directory);
+    pVoltarDiretorio();
+    // 2. The backdrop, drawn once.
+    paintBackdrop();
+    // 3. The six settings.
+    loadSettings();
+    // 4. The version in the caption.
+    setWindowTitle(windowTitle() + qs(versionSuffix(m_options.version)));
+
+    setTabOrder();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    m_progressTimer = new QTimer(this);
+    // Twenty updates a second: the counter reads as moving, and a repaint
+    // per record would cost the run more than the record.
+    m_progressTimer->setInterval(50);
+    connect(m_progressTimer, &QTimer::timeout, this, &Converte::showProgress);
+}
+
+Converte::~Converte()
+{
+    if (m_run && m_run->thread) {
+        m_run->cancel.store(true);
+        m_run->thread->wait();
+    }
+}
+
+QFont Converte::regularFont() const
+{
+    QFont regular(QStringLiteral("MS Sans Serif"));
+    regular.setPixelSize(pointsToPixels(8.25, m_tpp));
+    // Said outright: a weight left unset would be taken from the bold window.
+    regular.setWeight(QFont::Normal);
+    regular.setItalic(false);
+    return regular;
+}
+
+QRect Converte::twips(int left, int top, int width, int height) const
+{
+    return twipsRect(left, top, width, height, m_tpp);
+}
+
+void Converte::applyPalette()
+{
+    // Our own style and palette: a dark desktop theme must not put dark
+    // text on these white boxes.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        fusion->setParent(this);
+        setStyle(fusion);
+    }
+    setPalette(lightPalette());
+    setAutoFillBackground(true);
+}
+
+void Converte::buildControls()
+{
+    const QRgb frame = 0;
+    (void)frame;
+    // Behind everything: the backdrop and its fan deck.
+    m_picture1 = new KeptPicture(&m_backdrop, this);
+    m_picture1->setObjectName("Picture1");
+    m_picture1->setGeometry(twips(-15, 450, 6585, 3555));
+    auto* image1 = new SvgImage(asset("swatches.svg"), m_picture1);
+    image1->setObjectName("Image1");
+    image1->setGeometry(twips(135, 45, 315, 2325));
+
+    m_picture2 = pictureBox(this, "Picture2", kSysWindow);
+    m_picture2->setGeometry(twips(4905, 135, 1095, 510));
+    auto* image2 = new SvgImage(asset("logo.svg"), m_picture2);
+    image2->setObjectName("Image2");
+    image2->setGeometry(twips(0, 0, 1050, 450));
+
+    const FormFile form = FormFile::converte();
+    const host::PropertyBag& abaBag = form.bag("ABA");
+    TabStripStandIn::Look look;
+    look.tabHeight = abaBag.readInt32("TabHeight", 25);
+    look.back = qcolor(static_cast<OleColor>(abaBag.readInt32("BackColor", 0x00E0F0F0)));
+    look.fore = qcolor(static_cast<OleColor>(abaBag.readInt32("ForeColor", static_cast<std::int32_t>(kSysButtonText))));
+    look.foreActive = qcolor(static_cast<OleColor>(abaBag.readInt32("ForeColorActive", 0x00985038)));
+    look.foreHot = qcolor(static_cast<OleColor>(abaBag.readInt32("ForeColorHot", 0x00FF0000)));
+    look.frame = qcolor(static_cast<OleColor>(abaBag.readInt32("FrameColor", 0x00A0A098)));
+    const raster::FontDesc abaFont = abaBag.readFont("Font", raster::FontDesc{});
+    look.font = QFont(QString::fromStdString(abaFont.name));
+    look.font.setPixelSize(pointsToPixels(abaFont.pointSize, m_tpp));
+    look.font.setBold(abaFont.bold || abaFont.weight >= 700);
+    QStringList captions;
+    const int tabs = abaBag.readInt32("NumberOfTabs", 0);
+    for (int i = 1; i <= tabs; ++i)
+        captions << QString::fromStdString(abaBag.readText("TabText" + std::to_string(i), ""));
+    look.tabWidth = abaBag.readInt32("TabWidth1", 80);
+    m_aba = new TabStripStandIn(captions, look, this);
+    m_aba->setObjectName("ABA");
+    m_aba->setGeometry(twips(495, 405, 5505, 3450));
+
+    buildImportPanel();
+    buildPackagingPanel();
+
+    // The buttons come from their stored bags, as the designer saved them.
+    auto makeButton = [&](QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot) {
+        hostSlot = std::make_unique<host::QtControlHost>(panel, name);
+        hostSlot->setAmbientBackColor(kSysWindow);
+        hostSlot->setParentBackColor(kSysWindow);
+        auto& button = hostSlot->emplace<button::BotaoXP2>();
+        const QRect r = twips(3810, 2490, 1365, 315);
+        hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
+        hostSlot->start(&form.bag(name));
+        hostSlot->widget()->setObjectName(name);
+        return &button;
+    };
+    m_botaoImportar = makeButton(m_picImportacao, "Botao_Importar", m_importarHost);
+    m_botaoGravar = makeButton(m_picEmbalagens, "Botao_Gravar", m_gravarHost);
+    m_botaoImportar->events().Click = [this] { onImportarClick(); };
+    m_botaoGravar->events().Click = [this] { onGravarClick(); };
+
+    connect(m_aba, &TabStripStandIn::TabPressed, this, [this] { onTabPressed(); });
+    m_picImportacao->setVisible(true);
+    m_picEmbalagens->setVisible(false);
+}
+
+void Converte::buildImportPanel()
+{
+    const QFont regular = regularFont();
+    const QFont bold = font();
+
+    m_picImportacao = pictureBox(m_aba, "PICImportacao", kSysWindow);
+    m_picImportacao->setGeometry(twips(135, 495, 5280, 2895));
+
+    QWidget* frame1 = pictureBox(m_picImportacao, "Frame1", kSysWindow);
+    frame1->setGeometry(twips(-15, -15, 4380, 1050));
+
+    auto label = [&](QWidget* parent, const char* name, const QString& text, QRect geometry, const QFont& f,
+                     bool autoSize, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(name);
+        l->setFont(f);
+        l->setAlignment(align);
+        l->setGeometry(geometry);
+        if (autoSize)
+            l->resize(l->sizeHint());
+        return l;
+    };
+    auto checkBox = [&](QWidget* parent, const char* name, const QString& text, QRect geometry) {
+        auto* box = new QCheckBox(text, parent);
+        box->setObjectName(name);
+        box->setFont(regular);
+        box->setGeometry(geometry);
+        // White behind the box and its caption, as the table gives it.
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Button, Qt::white);
+        palette.setColor(QPalette::Window, Qt::white);
+        box->setPalette(palette);
+        box->setAutoFillBackground(true);
+        // The classic box sits 4 pixels from its caption; Fusion's wider gap
+        // would cut "Componentes" off in the width it was given.
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
+        // Never cut a caption: the few pixels Fusion's box takes more than
+        // the classic one come out of the empty space to the right.
+        box->resize(std::max(box->sizeHint().width(), geometry.width()),
+                    std::max(box->sizeHint().height(), geometry.height()));
+        return box;
+    };
+    auto textBox = [&](QWidget* parent, const char* name, QRect geometry, int maxLength) {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(name);
+        edit->setFont(regular);
+        edit->setGeometry(geometry);
+        edit->setMaxLength(maxLength);
+        return edit;
+    };
+
+    label(frame1, "Label2", qs("Localização dos Arquivos"), twips(90, 45, 2190, 195), bold, true)
+        ->setAutoFillBackground(true);
+    m_ckProd = checkBox(frame1, "CKProd", QStringLiteral("Produtos"), twips(90, 345, 1005, 240));
+    m_txtProd = textBox(frame1, "TXTProd", twips(1395, 315, 2490, 315), 200);
+    m_imgAbrir[0] = new OpenImage(frame1, [this] { imgAbrir_Click(0); });
+    m_imgAbrir[0]->setObjectName("imgAbrir0");
+    m_imgAbrir[0]->setGeometry(twips(3960, 315, 330, 315));
+    m_ckComp = checkBox(frame1, "CKComp", QStringLiteral("Componentes"), twips(90, 705, 1275, 240));
+    m_txtComp = textBox(frame1, "TXTComp", twips(1395, 675, 2490, 315), 200);
+    m_imgAbrir[1] = new OpenImage(frame1, [this] { imgAbrir_Click(1); });
+    m_imgAbrir[1]->setObjectName("imgAbrir1");
+    m_imgAbrir[1]->setGeometry(twips(3960, 675, 330, 315));
+
+    label(m_picImportacao, "Label3", QStringLiteral("Reajuste no valor do componente"), twips(360, 1095, 2400, 195),
+          regular, true);
+    m_txtReajuste = textBox(m_picImportacao, "TXTReajuste", twips(2850, 1050, 1020, 315), 100);
+    m_txtReajuste->setText(QStringLiteral("0"));
+    m_txtReajuste->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label(m_picImportacao, "Label4", QStringLiteral("%"), twips(3915, 1110, 150, 195), bold, true)
+        ->setAutoFillBackground(true);
+    m_ckApagar = checkBox(m_picImportacao, "CkApagar", qs("Zerar informações já existentes"),
+                          twips(90, 1410, 3075, 195));
+    m_lendo = label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular,
+                    true);
+    m_lendo->hide();
+    m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, true);
+    m_mensagem->hide();
+    m_ckWindows = checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
+    auto* line = new LineControl(qcolor(kSysButtonShadow), m_picImportacao);
+    line->setObjectName("Line1_0");
+    line->setGeometry(twips(0, 2340, 5175, 15).adjusted(0, 0, 0, 0));
+    line->resize(line->width(), 1);
+
+    connect(m_ckProd, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckProd); });
+    connect(m_ckComp, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckComp); });
+    connect(m_ckWindows, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckWindows); });
+}
+
+void Converte::buildPackagingPanel()
+{
+    const QFont regular = regularFont();
+
+    m_picEmbalagens = pictureBox(m_aba, "PICEmbalegebs", kSysWindow);
+    m_picEmbalagens->setGeometry(twips(135, 495, 5325, 2895));
+
+    auto label = [&](const char* name, const QString& text, QRect geometry) {
+        auto* l = new QLabel(text, m_picEmbalagens);
+        l->setObjectName(name);
+        l->setFont(regular);
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        l->setGeometry(geometry);
+        // The right edge is what lines the captions up with their boxes: a
+        // caption wider than its place grows to the left rather than lose
+        // its first letters.
+        const int wanted = l->sizeHint().width();
+        if (wanted > geometry.width())
+            l->setGeometry(geometry.right() + 1 - wanted, geometry.y(), wanted, geometry.height());
+        return l;
+    };
+    label("Label1_1", qs("Preço da lata de 1L"), twips(495, 285, 1395, 195));
+    m_precoLata = new CurrencyEdit(m_options.locale, m_picEmbalagens);
+    m_precoLata->setObjectName("Preco_Lata");
+    m_precoLata->setFont(regular);
+    m_precoLata->setGeometry(twips(2025, 225, 1185, 315));
+    label("Label1_2", qs("Preço do galão de 3,6L"), twips(225, 780, 1665, 195));
+    m_precoGalao = new CurrencyEdit(m_options.locale, m_picEmbalagens);
+    m_precoGalao->setObjectName("Preco_Galao");
+    m_precoGalao->setFont(regular);
+    m_precoGalao->setGeometry(twips(2025, 720, 1185, 315));
+
+    // Why the stored prices could not be shown; hidden while they could.
+    m_statusEmbalagens = new QLabel(m_picEmbalagens);
+    m_statusEmbalagens->setObjectName("StatusEmbalagens");
+    m_statusEmbalagens->setFont(regular);
+    m_statusEmbalagens->setWordWrap(true);
+    m_statusEmbalagens->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_statusEmbalagens->setGeometry(twips(225, 1215, 4950, 1020));
+    QPalette warning = m_statusEmbalagens->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 32, 32));
+    m_statusEmbalagens->setPalette(warning);
+    m_statusEmbalagens->hide();
+
+    auto* line = new LineControl(qcolor(kSysButtonShadow), m_picEmbalagens);
+    line->setObjectName("Line1_4");
+    const QRect r = twips(0, 2340, 5175, 15);
+    line->setGeometry(r.x(), r.y(), r.width(), 1);
+}
+
+void Converte::setTabOrder()
+{
+    QWidget* order[] = {m_aba,
+                        m_ckProd,
+                        m_txtProd,
+                        m_imgAbrir[0],
+                        m_ckComp,
+                        m_txtComp,
+                        m_imgAbrir[1],
+                        m_txtReajuste,
+                        m_ckApagar,
+                        m_ckWindows,
+                        m_importarHost->widget(),
+                        m_precoLata,
+                        m_precoGalao,
+                        m_gravarHost->widget()};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void Converte::paintBackdrop()
+{
+    const qreal dpr = devicePixelRatioF();
+    PictureSurface surface(6585, 3555, m_tpp, dpr);
+    Pintar_Fundo(surface);
+    m_backdrop = surface.image();
+    m_picture1->update();
+}
+
+void Converte::loadSettings()
+{
+    const converter::ConverterSettings s = converter::loadSettings(*m_settings);
+    m_txtProd->setText(QString::fromStdString(s.produtos));
+    m_txtComp->setText(QString::fromStdString(s.componentes));
+    // A loaded state counts as a change of the box: its click handling runs
+    // when the state differs from the clear box it starts as.
+    auto apply = [this](QCheckBox* box, std::int16_t state) {
+        const bool ticked = state == 1;
+        if (ticked == box->isChecked())
+            return;
+        box->setChecked(ticked);
+        checkBoxClicked(box);
+    };
+    apply(m_ckComp, s.ckComp);
+    apply(m_ckProd, s.ckProd);
+    m_txtReajuste->setText(QString::fromStdString(s.reajuste));
+    apply(m_ckWindows, s.ckWindows);
+}
+
+// ---- Events --------------------------------------------------------------------------
+
+void Converte::checkBoxClicked(QCheckBox* box)
+{
+    const std::int16_t state = box->isChecked() ? 1 : 0;
+    if (box == m_ckProd || box == m_ckComp)
+        updateImportEnabled();
+    const std::string_view section = box == m_ckProd   ? converter::kSectionCKTintas
+                                     : box == m_ckComp ? converter::kSectionCKTintasComp
+                                                       : converter::kSectionCKWindows;
+    converter::writeCheckBox(*m_settings, section, state);
+}
+
+void Converte::updateImportEnabled()
+{
+    m_botaoImportar->setEnabled(m_ckComp->isChecked() || m_ckProd->isChecked());
+}
+
+void Converte::onTabPressed()
+{
+    if (m_aba->SelectedTab() != 1) {
+        Busca_Preco_Embalagens();
+        m_picImportacao->setVisible(false);
+        m_picEmbalagens->setVisible(true);
+    } else {
+        m_picImportacao->setVisible(true);
+        m_picEmbalagens->setVisible(false);
+    }
+}
+
+void Converte::Busca_Preco_Embalagens()
+{
+    // The packaging table is never read while an import holds the database.
+    if (m_run)
+        return;
+    const converter::PackagingPrices prices =
+        converter::loadPackagingPrices(m_diretorioInicial / std::string(converter::kDatabaseName));
+    if (prices.lata)
+        m_precoLata->setAmount(*prices.lata);
+    if (prices.galao)
+        m_precoGalao->setAmount(*prices.galao);
+    if (prices.error.empty()) {
+        m_statusEmbalagens->hide();
+    } else {
+        m_statusEmbalagens->setText(qs("Os preços gravados não puderam ser lidos: ") +
+                                    QString::fromStdString(prices.error));
+        m_statusEmbalagens->show();
+    }
+}
+
+void Converte::imgAbrir_Click(int index)
+{
+    if (m_run || index < 0 || index > 1)
+        return;
+    const std::string title = std::string("Informe o local onde está o arquivo de ") +
+                              (index == 0 ? "PRODUTOS" : "COMPONENTES");
+    const std::optional<std::string> chosen = m_dialogs->openFile(title);
+    pVoltarDiretorio();
+    if (chosen)
+        (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(*chosen));
+    converter::writeSetting(*m_settings, converter::kSectionTintas, m_txtProd->text().toStdString());
+    converter::writeSetting(*m_settings, converter::kSectionTintasComp, m_txtComp->text().toStdString());
+}
+
+void Converte::pVoltarDiretorio()
+{
+    // No drive letters here: the folder alone.
+    QDir::setCurrent(QString::fromStdString(m_diretorioInicial.string()));
+}
+
+void Converte::onGravarClick()
+{
+    if (m_aba->SelectedTab() != 2 || m_run)
+        return;
+    const Currency lata = m_precoLata->amount();
+    const Currency galao = m_precoGalao->amount();
+    const converter::PackagingSave saved =
+        converter::savePackagingPrices(m_diretorioInicial / std::string(converter::kDatabaseName), lata, galao);
+    if (saved.ok)
+        m_dialogs->message(MessageIcon::Information, converter::kPackagingSavedMessage);
+    else
+        m_dialogs->message(MessageIcon::Critical,
+                           "Os preços das embalagens não foram gravados: " + saved.error);
+}
+
+void Converte::onImportarClick()
+{
+    if (m_aba->SelectedTab() != 1 || m_run)
+        return;
+    // The checks let pending window events run first.
+    QCoreApplication::processEvents();
+    converter::ImportRequest request;
+    request.directory = m_diretorioInicial;
+    request.produtos = m_txtProd->text().toStdString();
+    request.componentes = m_txtComp->text().toStdString();
+    request.ckProd = m_ckProd->isChecked();
+    request.ckComp = m_ckComp->isChecked();
+    request.ckApagar = m_ckApagar->isChecked();
+    request.ckWindows = m_ckWindows->isChecked();
+    request.reajuste = m_txtReajuste->text().toStdString();
+    request.locale = m_options.locale;
+    request.settings = m_settings;
+    if (const auto refusal = converter::checkImport(request)) {
+        m_dialogs->message(MessageIcon::Critical, *refusal);
+        if (*refusal == converter::kInvalidAdjustmentMessage)
+            m_txtReajuste->setFocus();
+        return;
+    }
+    startImport(std::move(request));
+}
+
+// ---- The run -------------------------------------------------------------------------
+
+void Converte::startImport(converter::ImportRequest request)
+{
+    m_run = std::make_unique<Run>();
+    m_run->request = std::move(request);
+    m_run->request.cancel = &m_run->cancel;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_lendo->setText(QStringLiteral("Lendo registro"));
+    m_lendo->resize(m_lendo->sizeHint());
+    m_mensagem->setText(QStringLiteral("1"));
+    m_mensagem->resize(m_mensagem->sizeHint());
+    m_lendo->show();
+    m_mensagem->show();
+    // The window takes no input while the run goes on, but stays painted
+    // and answers Esc and its close box with a question.
+    qApp->installEventFilter(this);
+
+    Run* run = m_run.get();
+    run->thread = QThread::create([run] { run->result = converter::runImport(run->request, run->reporter); });
+    connect(run->thread, &QThread::finished, this, [this] {
+        if (m_asking) {
+            m_finishedWhileAsking = true;
+            return;
+        }
+        finishImport();
+    });
+    m_progressTimer->start();
+    run->thread->start();
+}
+
+void Converte::showProgress()
+{
+    if (!m_run)
+        return;
+    if (m_run->reporter.compactingNow.load(std::memory_order_relaxed)) {
+        m_mensagem->hide();
+        m_lendo->setText(QStringLiteral("Compactando o banco de dados..."));
+        m_lendo->resize(m_lendo->sizeHint());
+        return;
+    }
+    const std::int64_t n = std::max<std::int64_t>(1, m_run->reporter.counter.load(std::memory_order_relaxed));
+    const QString text = QString::number(n);
+    if (m_mensagem->text() != text) {
+        m_mensagem->setText(text);
+        m_mensagem->resize(m_mensagem->sizeHint());
+    }
+}
+
+void Converte::finishImport()
+{
+    if (!m_run)
+        return;
+    m_run->thread->wait();
+    m_progressTimer->stop();
+    showProgress();
+    std::unique_ptr<Run> run = std::move(m_run);
+    delete run->thread;
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    m_mensagem->hide();
+    m_lendo->hide();
+    m_lendo->setText(QStringLiteral("Lendo registro"));
+
+    const ImportResult& r = run->result;
+    std::string details;
+    auto line = [&](const std::string& text) { details += (details.empty() ? "" : "\n") + text; };
+    for (const auto* list : {&r.products, &r.components}) {
+        if (!list->requested || r.outcome == ImportResult::Outcome::Refused)
+            continue;
+        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + std::to_string(list->read) +
+             " lidos, " + std::to_string(list->inserted) + " inseridos, " + std::to_string(list->updated) +
+             " atualizados" + (list->notStored ? ", " + std::to_string(list->notStored) + " não gravados" : ""));
+    }
+    if (r.backup && r.outcome != ImportResult::Outcome::Cancelled)
+        line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());
+    if (r.outcome == ImportResult::Outcome::Cancelled)
+        details.clear();
+    m_dialogs->message(run->reporter.icon_, run->reporter.text_.empty() ? r.message : run->reporter.text_, details);
+    emit importFinished(r.outcome);
+    if (m_closeAfterRun)
+        close();
+}
+
+bool Converte::askToCancel()
+{
+    if (!m_run || m_run->cancel.load())
+        return m_run != nullptr;
+    m_asking = true;
+    const bool yes = m_dialogs->ask("Uma importação está em andamento. Deseja cancelá-la? "
+                                    "O banco de dados ficará como estava.");
+    m_asking = false;
+    if (yes)
+        cancelImport();
+    if (m_finishedWhileAsking) {
+        m_finishedWhileAsking = false;
+        QTimer::singleShot(0, this, &Converte::finishImport);
+    }
+    return yes;
+}
+
+void Converte::cancelImport()
+{
+    if (m_run)
+        m_run->cancel.store(true);
+}
+
+void Converte::closeEvent(QCloseEvent* event)
+{
+    if (!m_run) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (askToCancel())
+        m_closeAfterRun = true;
+}
+
+bool Converte::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_run || m_asking)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool ours = widget && (widget == this || isAncestorOf(widget));
+    if (!ours && !qobject_cast<QShortcut*>(watched))
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            QTimer::singleShot(0, this, [this] { askToCancel(); });
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWidget* Converte::botaoImportarWidget() const { return m_importarHost->widget(); }
+QWidget* Converte::botaoGravarWidget() const { return m_gravarHost->widget(); }
+
+QImage Converte::renderClientArea()
+{
+    QCoreApplication::processEvents();
+    return grab().toImage();
+}
+
+} // namespace brimora::window

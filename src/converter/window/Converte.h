@@ -1,0 +1,179 @@
+#pragma once
+
+// moc cannot read the standard library's C++20 headers these pull in.
+#ifndef Q_MOC_RUN
+#include "converter/ImportRun.h"
+#include "converter/LocaleNumbers.h"
+#include "converter/Settings.h"
+#endif
+
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QThread;
+class QTimer;
+class QFont;
+
+namespace brimora::host {
+class QtControlHost;
+}
+namespace brimora::button {
+class BotaoXP2;
+}
+
+namespace brimora::window {
+
+class CurrencyEdit;
+class TabStripStandIn;
+class WindowDialogs;
+
+struct ProgramVersion {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+// " - v7.06.01" for 7.6.1: minor and revision at least two digits.
+std::string versionSuffix(const ProgramVersion& version);
+
+struct ConverteOptions {
+    // The folder the window works in (`DiretorioInicial`); empty: the
+    // working directory at start-up.
+    std::filesystem::path directory;
+    converter::SettingsStore* settings = nullptr;
+    WindowDialogs* dialogs = nullptr;
+    converter::NumberLocale locale;
+    ProgramVersion version;
+    // 0: the screen's, from its logical DPI (15 on a usual screen).
+    int twipsPerPixel = 0;
+};
+
+// The converter window: the import tab and the packaging tab on the tab
+// strip `ABA`, over a blended backdrop.
+class Converte : public QWidget {
+    Q_OBJECT
+public:
+    explicit Converte(ConverteOptions options, QWidget* parent = nullptr);
+    ~Converte() override;
+
+    // The client area: 6195 x 4035 twips.
+    static constexpr int kClientWidthTwips = 6195;
+    static constexpr int kClientHeightTwips = 4035;
+
+    int twipsPerPixel() const { return m_tpp; }
+    const std::filesystem::path& DiretorioInicial() const { return m_diretorioInicial; }
+
+    TabStripStandIn& ABA() const { return *m_aba; }
+    button::BotaoXP2& Botao_Importar() const { return *m_botaoImportar; }
+    button::BotaoXP2& Botao_Gravar() const { return *m_botaoGravar; }
+    QWidget* botaoImportarWidget() const;
+    QWidget* botaoGravarWidget() const;
+    QCheckBox* CKProd() const { return m_ckProd; }
+    QCheckBox* CKComp() const { return m_ckComp; }
+    QCheckBox* CKwindows() const { return m_ckWindows; }
+    QCheckBox* CkApagar() const { return m_ckApagar; }
+    QLineEdit* TXTProd() const { return m_txtProd; }
+    QLineEdit* TXTComp() const { return m_txtComp; }
+    QLineEdit* TXTReajuste() const { return m_txtReajuste; }
+    CurrencyEdit* Preco_Lata() const { return m_precoLata; }
+    CurrencyEdit* Preco_Galao() const { return m_precoGalao; }
+    QLabel* Label() const { return m_lendo; }
+    QLabel* Mensagem() const { return m_mensagem; }
+    QWidget* PICImportacao() const { return m_picImportacao; }
+    QWidget* PICEmbalegebs() const { return m_picEmbalagens; }
+    QLabel* statusEmbalagens() const { return m_statusEmbalagens; }
+    const QImage& backdrop() const { return m_backdrop; }
+
+    // The file choice of one of the two open-file pictures (0 products,
+    // 1 components), as a click on it.
+    void imgAbrir_Click(int index);
+    void Busca_Preco_Embalagens();
+    void pVoltarDiretorio();
+
+    bool importRunning() const { return m_run != nullptr; }
+    // Asks the running import to stop; it rolls back.
+    void cancelImport();
+
+    // The client area at the screen's pixels, after pending paints.
+    QImage renderClientArea();
+
+signals:
+    void importFinished(converter::ImportResult::Outcome outcome);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Run;
+
+    void buildControls();
+    void buildImportPanel();
+    void buildPackagingPanel();
+    void paintBackdrop();
+    void loadSettings();
+    void setTabOrder();
+    void applyPalette();
+
+    void checkBoxClicked(QCheckBox* box);
+    void updateImportEnabled();
+    void onTabPressed();
+    void onImportarClick();
+    void onGravarClick();
+    void startImport(converter::ImportRequest request);
+    void showProgress();
+    void finishImport();
+    bool askToCancel();
+
+    QFont regularFont() const;
+    QRect twips(int left, int top, int width, int height) const;
+
+    ConverteOptions m_options;
+    WindowDialogs* m_dialogs;
+    std::unique_ptr<WindowDialogs> m_ownDialogs;
+    std::unique_ptr<converter::SettingsStore> m_ownSettings;
+    converter::SettingsStore* m_settings;
+    int m_tpp = 15;
+    std::filesystem::path m_diretorioInicial;
+    QImage m_backdrop;
+
+    QWidget* m_picture1 = nullptr;
+    QWidget* m_picture2 = nullptr;
+    TabStripStandIn* m_aba = nullptr;
+    QWidget* m_picImportacao = nullptr;
+    QWidget* m_picEmbalagens = nullptr;
+    QCheckBox* m_ckProd = nullptr;
+    QCheckBox* m_ckComp = nullptr;
+    QCheckBox* m_ckApagar = nullptr;
+    QCheckBox* m_ckWindows = nullptr;
+    QLineEdit* m_txtProd = nullptr;
+    QLineEdit* m_txtComp = nullptr;
+    QLineEdit* m_txtReajuste = nullptr;
+    QWidget* m_imgAbrir[2] = {nullptr, nullptr};
+    QLabel* m_lendo = nullptr;
+    QLabel* m_mensagem = nullptr;
+    QLabel* m_statusEmbalagens = nullptr;
+    CurrencyEdit* m_precoLata = nullptr;
+    CurrencyEdit* m_precoGalao = nullptr;
+    std::unique_ptr<host::QtControlHost> m_importarHost;
+    std::unique_ptr<host::QtControlHost> m_gravarHost;
+    button::BotaoXP2* m_botaoImportar = nullptr;
+    button::BotaoXP2* m_botaoGravar = nullptr;
+
+    std::unique_ptr<Run> m_run;
+    QTimer* m_progressTimer = nullptr;
+    bool m_asking = false;
+    bool m_finishedWhileAsking = false;
+    bool m_closeAfterRun = false;
+};
+
+} // namespace brimora::window

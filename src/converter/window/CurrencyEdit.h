@@ -1,0 +1,60 @@
+#pragma once
+
+// moc cannot read the standard library's C++20 headers these pull in.
+#ifndef Q_MOC_RUN
+#include "common/Currency.h"
+#include "converter/LocaleNumbers.h"
+#endif
+
+#include <QLineEdit>
+#include <QValidator>
+
+namespace brimora::window {
+
+// Lets through what can become an amount in the locale: digits, one sign in
+// front, the locale's decimal separator once and its grouping separator.
+// Letters and anything else are refused as they are typed.
+class AmountValidator : public QValidator {
+public:
+    AmountValidator(converter::NumberLocale locale, QObject* parent = nullptr);
+    State validate(QString& input, int& pos) const override;
+
+private:
+    converter::NumberLocale m_locale;
+};
+
+// A currency edit: holds one Currency amount (four decimals) and shows it
+// with two decimals and grouping in the user's locale. While it has the
+// focus it shows every decimal the amount has, so editing a stored
+// 1,2345 never rounds it by accident; an amount that was not edited goes
+// back to the database exactly as it came.
+class CurrencyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CurrencyEdit(converter::NumberLocale locale, QWidget* parent = nullptr);
+
+    // The amount, taking in what was typed so far when it reads as one.
+    Currency amount();
+    void setAmount(Currency amount);
+
+    // "1.234,50" under pt_BR: grouping, two decimals, halves away from zero.
+    static QString display(Currency amount, const converter::NumberLocale& locale);
+    // "1234,5" or "1,2345": no grouping, as many decimals as the amount has.
+    static QString editing(Currency amount, const converter::NumberLocale& locale);
+
+signals:
+    void amountChanged(Currency amount);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void commit();
+
+    converter::NumberLocale m_locale;
+    Currency m_amount;
+    bool m_edited = false;
+};
+
+} // namespace brimora::window

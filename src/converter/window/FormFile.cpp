@@ -1,0 +1,63 @@
+#include "converter/window/FormFile.h"
+
+#include "controls/host/HostError.h"
+
+#include <QFile>
+
+void brimoraWindowResources()
+{
+    Q_INIT_RESOURCE(window);
+}
+
+namespace brimora::window {
+
+FormFile FormFile::fromText(std::string_view text)
+{
+    FormFile form;
+    std::string name;
+    std::string body;
+    auto flush = [&] {
+        if (name.empty())
+            return;
+        try {
+            form.m_bags[name] = host::PropertyBag::fromText(body);
+        } catch (const host::HostError& error) {
+            throw host::HostError(name + ": " + error.what());
+        }
+    };
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            flush();
+            name = std::string(line.substr(1, line.size() - 2));
+            body.clear();
+        } else {
+            body.append(line).push_back('\n');
+        }
+    }
+    flush();
+    return form;
+}
+
+FormFile FormFile::converte()
+{
+    brimoraWindowResources();
+    QFile file(QStringLiteral(":/brimora/window/Converte.form"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw host::HostError("the window's form is missing from the program");
+    const QByteArray text = file.readAll();
+    return fromText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+const host::PropertyBag& FormFile::bag(const std::string& control) const
+{
+    const auto it = m_bags.find(control);
+    if (it == m_bags.end())
+        throw host::HostError("the form has no control " + control);
+    return it->second;
+}
+
+} // namespace brimora::window
