@@ -1,0 +1,152 @@
+#pragma once
+
+#include "converter/Schema.h"
+#include "converter/Settings.h"
+#include "converter/window/Converte.h"
+#include "converter/window/WindowDialogs.h"
+#include "support/QtTestSupport.h"
+#include "support/SqlProbe.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brimora::window::testing {
+
+namespace fs = std::filesystem;
+
+// Settings in memory: what start-up reads, and every write in order.
+class MemorySettings : public converter::SettingsStore {
+public:
+    std::map<std::string, std::string> values;
+    std::vector<std::pair<std::string, std::string>> writes;
+
+    std::string read(std::string_view section, std::string_view, std::string_view def, std::size_t) override
+    {
+        const auto it = values.find(std::string(section));
+        return it == values.end() ? std::string(def) : it->second;
+    }
+    bool write(std::string_view section, std::string_view, std::string_view value) override
+    {
+        writes.emplace_back(std::string(section), std::string(value));
+        values[std::string(section)] = std::string(value);
+        return true;
+    }
+};
+
+// Boxes and dialogs answered by the test.
+class ScriptedDialogs : public WindowDialogs {
+public:
+    struct Shown {
+        converter::MessageIcon icon;
+        std::string text;
+        std::string details;
+    };
+    std::vector<Shown> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> fileTitles;
+    std::deque<std::optional<std::string>> fileAnswers;
+    bool answerYes = true;
+    std::function<void()> whileFileDialogOpen;
+
+    void message(converter::MessageIcon icon, const std::string& text, const std::string& details) override
+    {
+        messages.push_back({icon, text, details});
+    }
+    bool ask(const std::string& text) override
+    {
+        questions.push_back(text);
+        return answerYes;
+    }
+    std::optional<std::string> openFile(const std::string& title) override
+    {
+        fileTitles.push_back(title);
+        if (whileFileDialogOpen)
+            whileFileDialogOpen();
+        if (fileAnswers.empty())
+            return std::nullopt;
+        auto answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+};
+
+inline std::string crlf(std::initializer_list<std::string_view> lines)
+{
+    std::string out;
+    for (auto line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+inline std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
+}
+
+inline std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, "UN", descricao, preco});
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A product list of n records with codes 100000, 100001, ...
+inline void writeProducts(const fs::path& path, int n)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < n; ++i)
+        out << product(std::to_string(100000 + i), "Tinta " + std::to_string(i), "9,99");
+}
+
+// A folder with an empty database, and a window on it.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override { converter::createDatabase(db()); }
+    void TearDown() override
+    {
+        window.reset();
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+    }
+
+    fs::path db() const { return dir.path() / "Brimora.mdb"; }
+    brimora::testing::Sql sql() { return brimora::testing::Sql(db()); }
+
+    Converte& open(ProgramVersion version = {7, 6, 1})
+    {
+        ConverteOptions options;
+        options.directory = dir.path();
+        options.settings = &settings;
+        options.dialogs = &dialogs;
+        options.locale = converter::NumberLocale::forName("pt_BR.UTF-8");
+        options.version = version;
+        options.twipsPerPixel = 15;
+        window = std::make_unique<Converte>(options);
+        window->show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+
+    brimora::testing::TempDir dir{"brimora-window"};
+    MemorySettings settings;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Converte> window;
+};
+
+} // namespace brimora::window::testing

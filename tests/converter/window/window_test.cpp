@@ -1,0 +1,425 @@
+#include "window_support.h"
+
+#include "controls/button/BotaoXP2.h"
+#include "converter/window/CurrencyEdit.h"
+#include "converter/window/TabStripStandIn.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace brimora;
+using namespace brimora::window;
+using namespace brimora::window::testing;
+using brimora::testing::waitFor;
+using converter::MessageIcon;
+using Outcome = converter::ImportResult::Outcome;
+using Writes = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QCoreApplication::processEvents();
+}
+
+// Waits for the run started by a click to end; its outcome.
+std::optional<Outcome> waitForRun(Converte& w, int ms = 30000)
+{
+    std::optional<Outcome> outcome;
+    auto c = QObject::connect(&w, &Converte::importFinished, [&](Outcome o) { outcome = o; });
+    waitFor([&] { return outcome.has_value(); }, ms);
+    QObject::disconnect(c);
+    return outcome;
+}
+
+} // namespace
+
+// ---- Start-up -------------------------------------------------------------------
+
+TEST_F(WindowFixture, StartUpLoadsTheSixSettingsAndWritesTickedBoxesBack)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> stored;
+        bool prod, comp, windows, importEnabled;
+        Writes writes;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, false, false, false, false, {}},
+        {"products ticked", {{"CKTintas", "1"}}, true, false, false, true, {{"CKTintas", "1"}}},
+        {"all three, in start-up order",
+         {{"CKTintas", "1"}, {"CKTintasComp", "1"}, {"CKWindows", "1"}},
+         true, true, true, true,
+         {{"CKTintasComp", "1"}, {"CKTintas", "1"}, {"CKWindows", "1"}}},
+        {"cleared boxes are not changes", {{"CKTintas", "0"}, {"CKTintasComp", "0"}}, false, false, false, false, {}},
+        {"a state this program never writes reads as clear", {{"CKTintas", "2"}, {"CKWindows", "x"}},
+         false, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = MemorySettings{};
+        settings.values = c.stored;
+        settings.values["Tintas"] = "/listas/produtos.txt";
+        settings.values["TintasComp"] = "comp.txt";
+        settings.values["Reajuste"] = "2,5";
+        Converte& w = open();
+        EXPECT_EQ(w.CKProd()->isChecked(), c.prod);
+        EXPECT_EQ(w.CKComp()->isChecked(), c.comp);
+        EXPECT_EQ(w.CKwindows()->isChecked(), c.windows);
+        EXPECT_FALSE(w.CkApagar()->isChecked());
+        EXPECT_EQ(w.Botao_Importar().Enabled(), c.importEnabled);
+        EXPECT_TRUE(w.Botao_Gravar().Enabled());
+        EXPECT_EQ(settings.writes, c.writes);
+        EXPECT_EQ(w.TXTProd()->text(), "/listas/produtos.txt");
+        EXPECT_EQ(w.TXTComp()->text(), "comp.txt");
+        EXPECT_EQ(w.TXTReajuste()->text(), "2,5");
+        EXPECT_EQ(w.ABA().SelectedTab(), 1);
+        EXPECT_TRUE(w.PICImportacao()->isVisible());
+        EXPECT_FALSE(w.PICEmbalegebs()->isVisible());
+        EXPECT_FALSE(w.Label()->isVisible());
+        EXPECT_FALSE(w.Mensagem()->isVisible());
+        EXPECT_EQ(fs::current_path(), dir.path());
+    }
+}
+
+TEST_F(WindowFixture, CaptionCarriesTheVersion)
+{
+    const struct {
+        ProgramVersion version;
+        const char* caption;
+    } cases[] = {
+        {{7, 6, 1}, "Kelvanto - Brimora - v7.06.01"},
+        {{12, 10, 123}, "Kelvanto - Brimora - v12.10.123"},
+        {{1, 0, 0}, "Kelvanto - Brimora - v1.00.00"},
+    };
+    for (const auto& c : cases) {
+        Converte& w = open(c.version);
+        EXPECT_EQ(w.windowTitle().toStdString(), c.caption);
+    }
+}
+
+TEST_F(WindowFixture, WindowIsAFixedDialogOfTheGivenClientSize)
+{
+    Converte& w = open();
+    EXPECT_EQ(w.size(), QSize(413, 269));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(w.windowIcon().isNull());
+    // Where the table puts them, in pixels at 15 twips per pixel.
+    const struct {
+        const char* name;
+        QRect geometry;
+    } places[] = {
+        {"ABA", {33, 27, 367, 230}},
+        {"Picture1", {-1, 30, 439, 237}},
+        {"Picture2", {327, 9, 73, 34}},
+        {"PICImportacao", {9, 33, 352, 193}},
+        {"TXTProd", {93, 21, 166, 21}},
+        {"TXTReajuste", {190, 70, 68, 21}},
+        {"Botao_Importar", {254, 166, 91, 21}},
+        {"imgAbrir1", {264, 45, 22, 21}},
+    };
+    for (const auto& p : places) {
+        auto* widget = w.findChild<QWidget*>(p.name);
+        ASSERT_NE(widget, nullptr) << p.name;
+        EXPECT_EQ(widget->geometry(), p.geometry) << p.name;
+    }
+    EXPECT_EQ(w.TXTProd()->maxLength(), 200);
+    EXPECT_EQ(w.TXTComp()->maxLength(), 200);
+    EXPECT_EQ(w.TXTReajuste()->maxLength(), 100);
+    EXPECT_TRUE(w.TXTReajuste()->alignment() & Qt::AlignRight);
+    // The button ends 247 pixels from the top, inside the client area.
+    const QPoint bottom = w.botaoImportarWidget()->mapTo(&w, QPoint(0, 21));
+    EXPECT_EQ(bottom.y(), 247);
+}
+
+// ---- Check boxes, tabs, file choice ----------------------------------------------------
+
+TEST_F(WindowFixture, TickingABoxRunsTheEnableRuleAndWritesItsSetting)
+{
+    Converte& w = open();
+    const struct {
+        QCheckBox* box;
+        bool enabledAfter;
+        std::pair<std::string, std::string> write;
+    } steps[] = {
+        {w.CKProd(), true, {"CKTintas", "1"}},
+        {w.CKComp(), true, {"CKTintasComp", "1"}},
+        {w.CKProd(), true, {"CKTintas", "0"}},
+        {w.CKComp(), false, {"CKTintasComp", "0"}},
+        {w.CKwindows(), false, {"CKWindows", "1"}},
+        {w.CKComp(), true, {"CKTintasComp", "1"}},
+    };
+    for (const auto& s : steps) {
+        settings.writes.clear();
+        click(s.box);
+        EXPECT_EQ(w.Botao_Importar().Enabled(), s.enabledAfter) << s.write.first << "=" << s.write.second;
+        EXPECT_EQ(settings.writes, Writes{s.write});
+    }
+    settings.writes.clear();
+    click(w.CkApagar());
+    EXPECT_TRUE(w.CkApagar()->isChecked());
+    EXPECT_TRUE(settings.writes.empty()) << "Zerar is not remembered";
+}
+
+TEST_F(WindowFixture, PackagingTabReloadsTheStoredPricesEveryTime)
+{
+    sql().exec("INSERT INTO Embalagem (Lata, Galao) VALUES (45.9, 139.9)");
+    Converte& w = open();
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency()) << "nothing is loaded at start-up";
+    w.ABA().setSelectedTab(2);
+    EXPECT_FALSE(w.PICImportacao()->isVisible());
+    EXPECT_TRUE(w.PICEmbalegebs()->isVisible());
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency::fromRaw(459000));
+    EXPECT_EQ(w.Preco_Galao()->amount(), Currency::fromRaw(1399000));
+    EXPECT_EQ(w.Preco_Lata()->text(), "45,90");
+    EXPECT_FALSE(w.statusEmbalagens()->isVisible());
+
+    // An edit that was not stored is gone when the tab comes back.
+    w.Preco_Lata()->setAmount(Currency::fromUnits(1));
+    w.ABA().setSelectedTab(1);
+    EXPECT_TRUE(w.PICImportacao()->isVisible());
+    EXPECT_FALSE(w.PICEmbalegebs()->isVisible());
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency::fromUnits(1)) << "the import tab loads nothing";
+    sql().exec("UPDATE Embalagem SET Galao = 150.1234");
+    w.ABA().setSelectedTab(2);
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency::fromRaw(459000));
+    EXPECT_EQ(w.Preco_Galao()->amount(), Currency::fromRaw(1501234));
+    EXPECT_EQ(w.Preco_Galao()->text(), "150,12");
+
+    // Selecting the packaging tab again reloads too.
+    sql().exec("UPDATE Embalagem SET Lata = 50");
+    w.ABA().setSelectedTab(2);
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency::fromUnits(50));
+}
+
+TEST_F(WindowFixture, FailedPackagingLoadKeepsTheAmountsAndSaysWhy)
+{
+    Converte& w = open();
+    w.Preco_Lata()->setAmount(Currency::fromUnits(7));
+    fs::remove(db());
+    w.ABA().setSelectedTab(2);
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency::fromUnits(7));
+    EXPECT_TRUE(w.statusEmbalagens()->isVisible());
+    EXPECT_TRUE(w.statusEmbalagens()->text().contains(QString::fromUtf8("não puderam ser lidos")))
+        << w.statusEmbalagens()->text().toStdString();
+    EXPECT_TRUE(dialogs.messages.empty());
+    // Once the database is back, the reason goes away.
+    converter::createDatabase(db());
+    w.ABA().setSelectedTab(2);
+    EXPECT_FALSE(w.statusEmbalagens()->isVisible());
+}
+
+TEST_F(WindowFixture, GravarStoresBothAmountsOrSaysWhyNot)
+{
+    Converte& w = open();
+    w.ABA().setSelectedTab(2);
+    w.activateWindow();
+    w.Preco_Lata()->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(w.Preco_Lata(), "1.234,5678");
+    w.Preco_Galao()->setAmount(Currency::fromRaw(12345));
+    click(w.botaoGravarWidget());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"1234.5678|1.2345"});
+
+    // On the import tab the button does nothing.
+    w.ABA().setSelectedTab(1);
+    w.Botao_Gravar().events().Click();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+
+    // A database that cannot take the row: a critical box with the reason.
+    w.ABA().setSelectedTab(2);
+    fs::remove(db());
+    fs::create_directory(db());
+    click(w.botaoGravarWidget());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Critical);
+    EXPECT_NE(dialogs.messages[1].text.find("não foram gravados"), std::string::npos) << dialogs.messages[1].text;
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(WindowFixture, FileChoiceFillsTheBoxAndWritesBothPaths)
+{
+    Converte& w = open();
+    QWidget* openProducts = w.findChild<QWidget*>("imgAbrir0");
+    QWidget* openComponents = w.findChild<QWidget*>("imgAbrir1");
+    ASSERT_TRUE(openProducts && openComponents);
+
+    // Chosen: the full path goes into the products box; the dialog moved
+    // the working directory and the window puts it back.
+    brimora::testing::TempDir elsewhere{"brimora-lists"};
+    dialogs.whileFileDialogOpen = [&] { QDir::setCurrent(QString::fromStdString(elsewhere.path().string())); };
+    dialogs.fileAnswers = {(elsewhere.path() / "p.txt").string()};
+    click(openProducts);
+    EXPECT_EQ(dialogs.fileTitles, std::vector<std::string>{"Informe o local onde está o arquivo de PRODUTOS"});
+    EXPECT_EQ(w.TXTProd()->text().toStdString(), (elsewhere.path() / "p.txt").string());
+    EXPECT_EQ(fs::current_path(), dir.path());
+    EXPECT_EQ(settings.writes, (Writes{{"Tintas", (elsewhere.path() / "p.txt").string()}, {"TintasComp", ""}}));
+
+    // Cancelled: the boxes stay, and both are written as they are, which
+    // stores a path typed by hand.
+    settings.writes.clear();
+    w.TXTComp()->setText("digitado.txt");
+    dialogs.fileAnswers = {std::nullopt};
+    click(openComponents);
+    EXPECT_EQ(dialogs.fileTitles.back(), "Informe o local onde está o arquivo de COMPONENTES");
+    EXPECT_EQ(w.TXTComp()->text(), "digitado.txt");
+    EXPECT_EQ(settings.writes, (Writes{{"Tintas", (elsewhere.path() / "p.txt").string()}, {"TintasComp", "digitado.txt"}}));
+    EXPECT_EQ(fs::current_path(), dir.path());
+}
+
+// ---- Import ------------------------------------------------------------------------
+
+TEST_F(WindowFixture, ImportarRefusesWithTheFirstFailingCheck)
+{
+    writeFile(dir.path() / "p.txt", product("1", "A", "1,00"));
+    const struct {
+        const char* reajuste;
+        const char* produtos;
+        bool ckProd;
+        bool removeDatabase;
+        std::string message;
+    } cases[] = {
+        {"abc", "p.txt", true, false, "Favor informar um válor válido para o reajuste."},
+        {"", "p.txt", true, false, "Favor informar um válor válido para o reajuste."},
+        {"1,5", "falta.txt", true, false, "Arquivo - falta.txt - não foi encontrado."},
+        {"0", "p.txt", true, true, "Banco de dados - Brimora.mdb - não foi encontrado."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.removeDatabase)
+            fs::remove(db());
+        Converte& w = open();
+        dialogs.messages.clear();
+        w.TXTReajuste()->setText(c.reajuste);
+        w.TXTProd()->setText(c.produtos);
+        if (c.ckProd)
+            click(w.CKProd());
+        click(w.botaoImportarWidget());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_FALSE(w.importRunning());
+        if (c.message.starts_with("Favor"))
+            EXPECT_TRUE(w.TXTReajuste()->hasFocus());
+        settings = MemorySettings{};
+    }
+}
+
+TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
+{
+    writeProducts(dir.path() / "p.txt", 60000);
+    writeFile(dir.path() / "c.txt", component("C1", "Pigmento", "10,00"));
+    settings.values = {{"Tintas", "p.txt"}, {"TintasComp", "c.txt"}, {"CKTintas", "1"}, {"CKTintasComp", "1"},
+                       {"Reajuste", "10"}};
+    Converte& w = open();
+    settings.writes.clear();
+
+    // Sample the counter as a person would see it, while the window's own
+    // event loop runs.
+    std::set<QString> seen;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (w.Mensagem()->isVisible())
+            seen.insert(w.Mensagem()->text());
+    });
+    sampler.start(20);
+    click(w.botaoImportarWidget());
+    EXPECT_TRUE(w.importRunning());
+    EXPECT_TRUE(w.Label()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::WaitCursor);
+    // Input is not taken during the run: a second click and a tab change go nowhere.
+    click(w.botaoImportarWidget());
+    QTest::mouseClick(&w.ABA(), Qt::LeftButton, {}, w.ABA().tabRect(2).center());
+    EXPECT_EQ(w.ABA().SelectedTab(), 1);
+    const auto outcome = waitForRun(w);
+    sampler.stop();
+    ASSERT_EQ(outcome, Outcome::Succeeded) << (dialogs.messages.empty() ? "" : dialogs.messages.back().text);
+    EXPECT_GE(seen.size(), 3u) << "the counter did not move on screen";
+    EXPECT_FALSE(w.Label()->isVisible());
+    EXPECT_FALSE(w.Mensagem()->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs.messages[0].text, "Importação finalizada com sucesso !");
+    EXPECT_NE(dialogs.messages[0].details.find("Produtos: 60000 lidos, 60000 inseridos"), std::string::npos)
+        << dialogs.messages[0].details;
+    EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"60001"});
+    EXPECT_EQ(sql().rows("SELECT PrecoConcentrado FROM Produtos WHERE Codigo = 'C1'"), std::vector<std::string>{"11"});
+    EXPECT_EQ(settings.writes, (Writes{{"Tintas", "p.txt"}, {"TintasComp", "c.txt"}, {"Reajuste", "10"}}));
+}
+
+TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsItWas)
+{
+    sql().exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('999', 'Antes')");
+    writeProducts(dir.path() / "p.txt", 300000);
+    settings.values = {{"Tintas", "p.txt"}, {"CKTintas", "1"}};
+    Converte& w = open();
+    settings.writes.clear();
+    click(w.CkApagar());
+
+    // First the question is answered No: the run goes on.
+    dialogs.answerYes = false;
+    click(w.botaoImportarWidget());
+    ASSERT_TRUE(w.importRunning());
+    ASSERT_TRUE(waitFor([&] { return w.Mensagem()->text().toInt() > 1; }, 10000));
+    w.close();
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.importRunning());
+
+    // Then Esc, answered Yes.
+    dialogs.answerYes = true;
+    QTest::keyClick(w.TXTReajuste(), Qt::Key_Escape);
+    const auto outcome = waitForRun(w);
+    ASSERT_EQ(outcome, Outcome::Cancelled);
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("cancelada"), std::string::npos) << dialogs.messages[0].text;
+    EXPECT_EQ(sql().rows("SELECT Codigo, Descricao FROM Produtos"), std::vector<std::string>{"999|Antes"});
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_TRUE(w.isVisible()) << "Esc cancels the run, not the window";
+
+    // Closing during a run and answering Yes closes the window once the
+    // run has rolled back.
+    dialogs.messages.clear();
+    click(w.botaoImportarWidget());
+    ASSERT_TRUE(waitFor([&] { return w.Mensagem()->text().toInt() > 1; }, 10000));
+    w.close();
+    EXPECT_EQ(waitForRun(w), Outcome::Cancelled);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"1"});
+}
+
+TEST_F(WindowFixture, AccessKeysSelectTabsAndPressButtons)
+{
+    Converte& w = open();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(w.ABA().SelectedTab(), 2);
+    QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
+    QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(w.ABA().SelectedTab(), 1);
+    click(w.CKProd());
+    w.TXTProd()->setText("falta.txt");
+    QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Arquivo - falta.txt - não foi encontrado.");
+}
