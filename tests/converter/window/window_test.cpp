@@ -423,3 +423,36 @@ TEST_F(WindowFixture, AccessKeysSelectTabsAndPressButtons)
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text, "Arquivo - falta.txt - não foi encontrado.");
 }
+
+TEST_F(WindowFixture, ScreenshotProbes)
+{
+    Converte& w = open();
+    const QImage shot = w.renderClientArea();
+    ASSERT_EQ(shot.size(), QSize(413, 269));
+    auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+    // The backdrop starts at row 30 (450 twips) and shows left of the tab
+    // strip below the fan deck, and right of it: white first, steel blue last.
+    EXPECT_EQ(at(3, 30), QColor(255, 255, 255));
+    EXPECT_EQ(at(3, 30 + 236), QColor(169, 209, 222));
+    EXPECT_EQ(at(405, 30 + 119), QColor(212, 232, 238));
+    EXPECT_EQ(at(3, 268), QColor(255, 255, 255)) << "below the backdrop: the window's white";
+    // The tab strip's body frame: its left edge at x 33, from the tab row down.
+    EXPECT_EQ(at(33, 27 + 60), QColor(152, 160, 160));
+    EXPECT_EQ(at(33 + 366, 27 + 60), QColor(152, 160, 160));
+    EXPECT_NE(at(32, 27 + 100), QColor(152, 160, 160)) << "left of the strip lies the backdrop";
+    // The two push buttons: the import one drawn disabled on its panel, its
+    // outline at its place (x 296..386, y 226..246), white just outside.
+    const QRect button(33 + 9 + 254, 27 + 33 + 166, 91, 21);
+    const QColor outside = at(button.center().x(), button.top() - 2);
+    EXPECT_EQ(outside, QColor(255, 255, 255));
+    EXPECT_NE(at(button.center().x(), button.top()), QColor(255, 255, 255));
+    EXPECT_NE(at(button.left(), button.center().y()), QColor(255, 255, 255));
+    EXPECT_NE(at(button.center().x(), button.bottom()), QColor(255, 255, 255));
+    EXPECT_EQ(at(button.center().x(), button.bottom() + 2), QColor(255, 255, 255));
+
+    w.ABA().setSelectedTab(2);
+    const QImage packaging = w.renderClientArea();
+    EXPECT_NE(packaging.pixel(button.center().x(), button.top()), QColor(Qt::white).rgb()) << "Gravar sits where Importar did";
+    // The line over the buttons: system colour 16 across the panel.
+    EXPECT_EQ(QColor(packaging.pixel(33 + 9 + 100, 27 + 33 + 156)), QColor(128, 128, 128));
+}
