@@ -1,5 +1,5 @@
 #include "controls/host/HostError.h"
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "support/QtTestSupport.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
@@ -184,8 +184,9 @@ TEST(QtControlHost, WindowUnderPointHonoursTheMask)
 {
     QWidget form;
     form.resize(200, 100);
-    QtControlHost host(&form);
+    // The record outlives the host, which calls terminate on destruction.
     std::vector<std::string> calls;
+    QtControlHost host(&form);
     host.emplace<Recorder>(calls);
     host.setGeometry(20, 20, 76, 26);
     host.start();
