@@ -1,5 +1,7 @@
 #include "app/Gallery.h"
 
+#include "app/GalleryTabs.h"
+
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
 #include "controls/host/PropertyBag.h"
@@ -30,6 +32,10 @@ const char* const kUsage =
     "KEY is a stored property key (Caption, CapAlign, Shape, cBack, Gradient, Mode, Value,\n"
     "Enabled, ...); numbers are decimal or 0x hex. Image takes a picture file or one of\n"
     "the built-in pictures @bitmap and @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n";
+
+} // namespace
+
+namespace gallery {
 
 std::string lower(std::string s)
 {
@@ -131,6 +137,12 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
     return p;
 }
 
+} // namespace gallery
+
+namespace {
+
+using namespace gallery;
+
 // The button's stored property keys.
 bool isStoredKey(const std::string& lowered)
 {
@@ -183,7 +195,9 @@ QImage toImage(const raster::Bitmap& bitmap, const std::optional<raster::Region>
     return image;
 }
 
-bool parseSize(const std::string& text, int& w, int& h)
+} // namespace
+
+bool gallery::parseSize(const std::string& text, int& w, int& h)
 {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos)
@@ -200,7 +214,7 @@ bool parseSize(const std::string& text, int& w, int& h)
     return true;
 }
 
-bool parseHexColour(const std::string& text, RgbColor& colour)
+bool gallery::parseHexColour(const std::string& text, RgbColor& colour)
 {
     std::string t = text;
     if (!t.empty() && t[0] == '#')
@@ -215,6 +229,7 @@ bool parseHexColour(const std::string& text, RgbColor& colour)
     return true;
 }
 
+namespace {
 
 // ---- The sheet ---------------------------------------------------------------
 
@@ -324,7 +339,9 @@ std::vector<Section> sheetSections()
     return sections;
 }
 
-bool saveImage(const QImage& image, const std::string& out, int zoom)
+} // namespace
+
+bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
 {
     const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom,
                                                   Qt::IgnoreAspectRatio, Qt::FastTransformation)
@@ -334,6 +351,8 @@ bool saveImage(const QImage& image, const std::string& out, int zoom)
     std::fprintf(stderr, "brimora gallery: cannot write %s\n", out.c_str());
     return false;
 }
+
+namespace {
 
 int renderSheet(const std::string& out, int zoom)
 {
@@ -458,6 +477,10 @@ QImage renderGalleryButton(const GalleryButton& wanted)
 int runGallery(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) {
+            return a == "--tabs" || a == "--tabstrip";
+        }) != args.end())
+        return runTabsGallery(argc, argv);
     bool one = false;
     GalleryButton wanted;
     std::string out;
