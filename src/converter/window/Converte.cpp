@@ -2,7 +2,7 @@
 
 #include "common/OleColor.h"
 #include "controls/button/BotaoXP2.h"
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "converter/PackagingPrices.h"
 #include "converter/window/Backdrop.h"
 #include "converter/window/CurrencyEdit.h"
