@@ -1,7 +1,7 @@
 #include "app/WindowCommand.h"
 
 #include "app/Cli.h"
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "converter/window/Converte.h"
 #include "converter/window/TabStripStandIn.h"
 
