@@ -5,7 +5,7 @@
 // repaints those moves cause, which should be none.
 
 #include "controls/host/PropertyBag.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
 
     // Ours: the strip loaded as the window loads it; DrawTab is the whole
     // repaint (the in-memory host's refresh costs nothing).
-    host::TestDesktop desktop;
-    host::TestHost host(desktop, Rect{0, 0, kWidth, kHeight});
+    host::MemoryDesktop desktop;
+    host::MemoryHost host(desktop, Rect{0, 0, kWidth, kHeight});
     tabstrip::xpTarvelTab ours(host);
     host.attach(&ours);
     ours.readProperties(windowStrip());

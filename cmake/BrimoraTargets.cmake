@@ -6,6 +6,18 @@ function(brimora_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  # A subfolder with a CMakeLists.txt of its own is another library.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(sub "${list_file}" DIRECTORY)
+    string(LENGTH "${sub}/" sub_length)
+    foreach(source IN LISTS sources)
+      string(SUBSTRING "${source}" 0 ${sub_length} head)
+      if(head STREQUAL "${sub}/")
+        list(REMOVE_ITEM sources "${source}")
+      endif()
+    endforeach()
+  endforeach()
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()

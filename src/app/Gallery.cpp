@@ -5,7 +5,7 @@
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
 #include "controls/host/PropertyBag.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
 #include "platform/raster/Picture.h"
@@ -450,8 +450,8 @@ QImage renderGalleryButton(const GalleryButton& wanted)
 {
     raster::ensureGuiApplication();
     const host::PropertyBag bag = makeBag(wanted);
-    host::TestDesktop desktop;
-    host::TestHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
+    host::MemoryDesktop desktop;
+    host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
     host.changeAmbientBackColor(wanted.ambient);
     button::BotaoXP2 button(host);
     host.attach(&button);

@@ -3,7 +3,7 @@
 #include "app/Gallery.h"
 #include "controls/host/HostError.h"
 #include "controls/host/PropertyBag.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
@@ -209,8 +209,8 @@ QImage renderGalleryTabStrip(const GalleryTabStrip& wanted)
 {
     raster::ensureGuiApplication();
     const host::PropertyBag bag = makeBag(wanted);
-    host::TestDesktop desktop;
-    host::TestHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
+    host::MemoryDesktop desktop;
+    host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
     host.setParentBackColor(wanted.ambient);
     host.setAmbientBackColor(wanted.ambient);
     tabstrip::xpTarvelTab strip(host);

@@ -207,6 +207,8 @@ TEST(TabStripSelection, TabPressedFromEverySource)
         {"other keys do nothing", [](auto& s) { s.host->keyDown(13); }, {}, 1},
         {"access key t", [](auto& s) { s.host->pressAccessKey('t'); }, {"TabPressed(1) selected=3"}, 3},
         {"access key w", [](auto& s) { s.host->pressAccessKey('w'); }, {"TabPressed(1) selected=2"}, 2},
+        {"Alt+W, delivered in lower case", [](auto& s) { s.host->pressAccessKey('W'); },
+         {"TabPressed(1) selected=2"}, 2},
         {"press on tab 2", [](auto& s) { s.host->mouseDown(host::kLeftButton, 120, 12); },
          {"TabPressed(1) selected=2"}, 2},
         {"right-button press on tab 3", [](auto& s) { s.host->mouseDown(host::kRightButton, 200, 12); },
@@ -381,6 +383,9 @@ TEST(TabStripHover, HotTabFollowsThePointerAndRepaintsOnlyOnChange)
     EXPECT_EQ(s.log, (Log{"MouseOut(0,0,-5,50)", "paint"}));
     EXPECT_EQ(s.strip->HotTab(), 0);
     EXPECT_FALSE(s.host->captured());
+    s.clear();
+    EXPECT_FALSE(s.host->mouseMove(0, -10, 60)) << "without the capture, moves elsewhere do not arrive";
+    EXPECT_TRUE(s.log.empty());
 }
 
 TEST(TabStripFocus, FocusChangesRepaint)

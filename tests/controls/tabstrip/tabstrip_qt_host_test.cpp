@@ -1,6 +1,6 @@
 #include "tabstrip_test_support.h"
 
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/host/PropertyBag.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Bitmap.h"
 
@@ -19,18 +19,18 @@ using Log = std::vector<std::string>;
 // An in-memory host that writes what the control asks of it into the same
 // log as the control's events, so their order can be checked: "report:Key"
 // for a change report and "paint" for the refresh that ends every paint.
-class RecordingHost : public host::TestHost {
+class RecordingHost : public host::MemoryHost {
 public:
-    RecordingHost(host::TestDesktop& desk, const Rect& rect, Log& log) : TestHost(desk, rect), m_log(log) {}
+    RecordingHost(host::MemoryDesktop& desk, const Rect& rect, Log& log) : MemoryHost(desk, rect), m_log(log) {}
     void propertyChanged(std::string_view key) override
     {
         m_log.push_back("report:" + std::string(key));
-        TestHost::propertyChanged(key);
+        MemoryHost::propertyChanged(key);
     }
     void refresh() override
     {
         m_log.push_back("paint");
-        TestHost::refresh();
+        MemoryHost::refresh();
     }
 
 private:
@@ -116,7 +116,7 @@ struct HostedStrip {
     const raster::Bitmap& pixels() const { return host->surfaceBitmap(); }
     RgbColor at(int x, int y) const { return pixels().pixel(x, y); }
 
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     Log log;
     std::unique_ptr<RecordingHost> host;
     std::unique_ptr<xpTarvelTab> strip;
