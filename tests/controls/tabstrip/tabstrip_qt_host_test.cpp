@@ -88,5 +88,23 @@ TEST(TabStripQtHost, APressOnATabSelectsItAndTheWindowShowsTheSurface)
     EXPECT_EQ(seen(40, 21), rgb(240, 240, 240)) << "tab 1 shaded: bottom band of white";
 }
 
+TEST(TabStripQtHost, ArrowAndAccessKeysSelectThroughTheWindow)
+{
+    QtForm f;
+    ASSERT_TRUE(f.ok());
+    f.widget()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return f.widget()->hasFocus(); }));
+    ASSERT_TRUE(f.strip->model().hasFocus);
+    f.log.clear();
+    QTest::keyClick(f.widget(), Qt::Key_Right);
+    EXPECT_EQ(f.strip->SelectedTab(), 2);
+    EXPECT_TRUE(f.widget()->hasFocus()) << "the arrow stays with the strip";
+    QTest::keyClick(f.widget(), Qt::Key_Right);
+    EXPECT_EQ(f.strip->SelectedTab(), 2) << "the last tab chosen again";
+    QTest::keyClick(&f.form, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(f.strip->SelectedTab(), 1);
+    EXPECT_EQ(f.log, (Log{"TabPressed(1)", "TabPressed(2)", "TabPressed(2)"}));
+}
+
 } // namespace
 } // namespace brimora::tabstrip
