@@ -3,7 +3,7 @@
 #include "app/Cli.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "converter/window/Converte.h"
-#include "converter/window/TabStripStandIn.h"
+#include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
 #include <QImage>

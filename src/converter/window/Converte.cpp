@@ -7,9 +7,9 @@
 #include "converter/window/Backdrop.h"
 #include "converter/window/CurrencyEdit.h"
 #include "converter/window/FormFile.h"
-#include "converter/window/TabStripStandIn.h"
 #include "converter/window/Twips.h"
-#include "converter/window/WindowDialogs.h"
+#include "controls/host/qt/QtDialogs.h"
+#include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -265,7 +265,7 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_dialogs(m_options.dialogs), m_settings(m_options.settings)
 {
     if (!m_dialogs) {
-        m_ownDialogs = std::make_unique<QtWindowDialogs>(this);
+        m_ownDialogs = std::make_unique<host::QtDialogs>(this);
         m_dialogs = m_ownDialogs.get();
     }
     if (!m_settings) {
@@ -372,26 +372,16 @@ void Converte::buildControls()
     image2->setGeometry(twips(0, 0, 1050, 450));
 
     const FormFile form = FormFile::converte();
-    const host::PropertyBag& abaBag = form.bag("ABA");
-    TabStripStandIn::Look look;
-    look.tabHeight = abaBag.readInt32("TabHeight", 25);
-    look.back = qcolor(static_cast<OleColor>(abaBag.readInt32("BackColor", 0x00E0F0F0)));
-    look.fore = qcolor(static_cast<OleColor>(abaBag.readInt32("ForeColor", static_cast<std::int32_t>(kSysButtonText))));
-    look.foreActive = qcolor(static_cast<OleColor>(abaBag.readInt32("ForeColorActive", 0x00985038)));
-    look.foreHot = qcolor(static_cast<OleColor>(abaBag.readInt32("ForeColorHot", 0x00FF0000)));
-    look.frame = qcolor(static_cast<OleColor>(abaBag.readInt32("FrameColor", 0x00A0A098)));
-    const raster::FontDesc abaFont = abaBag.readFont("Font", raster::FontDesc{});
-    look.font = QFont(QString::fromStdString(abaFont.name));
-    look.font.setPixelSize(pointsToPixels(abaFont.pointSize, m_tpp));
-    look.font.setBold(abaFont.bold || abaFont.weight >= 700);
-    QStringList captions;
-    const int tabs = abaBag.readInt32("NumberOfTabs", 0);
-    for (int i = 1; i <= tabs; ++i)
-        captions << QString::fromStdString(abaBag.readText("TabText" + std::to_string(i), ""));
-    look.tabWidth = abaBag.readInt32("TabWidth1", 80);
-    m_aba = new TabStripStandIn(captions, look, this);
-    m_aba->setObjectName("ABA");
-    m_aba->setGeometry(twips(495, 405, 5505, 3450));
+    // The tab strip, from its stored bag; the panels lie on its body.
+    m_abaHost = std::make_unique<host::QtControlHost>(this, "ABA");
+    m_abaHost->setAmbientBackColor(kSysWindow);
+    m_abaHost->setParentBackColor(kSysWindow);
+    m_abaHost->setDialogs(m_dialogs);
+    m_aba = &m_abaHost->emplace<tabstrip::xpTarvelTab>();
+    const QRect abaPlace = twips(495, 405, 5505, 3450);
+    m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
+    m_abaHost->start(&form.bag("ABA"));
+    m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();
     buildPackagingPanel();
@@ -401,6 +391,7 @@ void Converte::buildControls()
         hostSlot = std::make_unique<host::QtControlHost>(panel, name);
         hostSlot->setAmbientBackColor(kSysWindow);
         hostSlot->setParentBackColor(kSysWindow);
+        hostSlot->setDialogs(m_dialogs);
         auto& button = hostSlot->emplace<button::BotaoXP2>();
         const QRect r = twips(3810, 2490, 1365, 315);
         hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
@@ -413,7 +404,7 @@ void Converte::buildControls()
     m_botaoImportar->events().Click = [this] { onImportarClick(); };
     m_botaoGravar->events().Click = [this] { onGravarClick(); };
 
-    connect(m_aba, &TabStripStandIn::TabPressed, this, [this] { onTabPressed(); });
+    m_aba->events().TabPressed = [this](std::int16_t&) { onTabPressed(); };
     m_picImportacao->setVisible(true);
     m_picEmbalagens->setVisible(false);
 }
@@ -423,7 +414,7 @@ void Converte::buildImportPanel()
     const QFont regular = regularFont();
     const QFont bold = font();
 
-    m_picImportacao = pictureBox(m_aba, "PICImportacao", kSysWindow);
+    m_picImportacao = pictureBox(m_abaHost->widget(), "PICImportacao", kSysWindow);
     m_picImportacao->setGeometry(twips(135, 495, 5280, 2895));
 
     QWidget* frame1 = pictureBox(m_picImportacao, "Frame1", kSysWindow);
@@ -511,7 +502,7 @@ void Converte::buildPackagingPanel()
 {
     const QFont regular = regularFont();
 
-    m_picEmbalagens = pictureBox(m_aba, "PICEmbalegebs", kSysWindow);
+    m_picEmbalagens = pictureBox(m_abaHost->widget(), "PICEmbalegebs", kSysWindow);
     m_picEmbalagens->setGeometry(twips(135, 495, 5325, 2895));
 
     auto label = [&](const char* name, const QString& text, QRect geometry) {
@@ -559,7 +550,7 @@ void Converte::buildPackagingPanel()
 
 void Converte::setTabOrder()
 {
-    QWidget* order[] = {m_aba,
+    QWidget* order[] = {m_abaHost->widget(),
                         m_ckProd,
                         m_txtProd,
                         m_imgAbrir[0],
@@ -662,10 +653,12 @@ void Converte::imgAbrir_Click(int index)
         return;
     const std::string title = std::string("Informe o local onde está o arquivo de ") +
                               (index == 0 ? "PRODUTOS" : "COMPONENTES");
-    const std::optional<std::string> chosen = m_dialogs->openFile(title);
+    host::OpenFileRequest request;
+    request.title = title;
+    const std::string chosen = m_dialogs->openFile(request);
     pVoltarDiretorio();
-    if (chosen)
-        (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(*chosen));
+    if (!chosen.empty())
+        (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(chosen));
     converter::writeSetting(*m_settings, converter::kSectionTintas, m_txtProd->text().toStdString());
     converter::writeSetting(*m_settings, converter::kSectionTintasComp, m_txtComp->text().toStdString());
 }
@@ -685,10 +678,9 @@ void Converte::onGravarClick()
     const converter::PackagingSave saved =
         converter::savePackagingPrices(m_diretorioInicial / std::string(converter::kDatabaseName), lata, galao);
     if (saved.ok)
-        m_dialogs->message(MessageIcon::Information, converter::kPackagingSavedMessage);
+        message(MessageIcon::Information, converter::kPackagingSavedMessage);
     else
-        m_dialogs->message(MessageIcon::Critical,
-                           "Os preços das embalagens não foram gravados: " + saved.error);
+        message(MessageIcon::Critical, "Os preços das embalagens não foram gravados: " + saved.error);
 }
 
 void Converte::onImportarClick()
@@ -709,7 +701,7 @@ void Converte::onImportarClick()
     request.locale = m_options.locale;
     request.settings = m_settings;
     if (const auto refusal = converter::checkImport(request)) {
-        m_dialogs->message(MessageIcon::Critical, *refusal);
+        message(MessageIcon::Critical, *refusal);
         if (*refusal == converter::kInvalidAdjustmentMessage)
             m_txtReajuste->setFocus();
         return;
@@ -796,7 +788,11 @@ void Converte::finishImport()
         line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());
     if (r.outcome == ImportResult::Outcome::Cancelled)
         details.clear();
-    m_dialogs->message(run->reporter.icon_, run->reporter.text_.empty() ? r.message : run->reporter.text_, details);
+    // The run's own message first, then what it did.
+    std::string text = run->reporter.text_.empty() ? r.message : run->reporter.text_;
+    if (!details.empty())
+        text += "\n\n" + details;
+    message(run->reporter.icon_, text);
     emit importFinished(r.outcome);
     if (m_closeAfterRun)
         close();
@@ -807,8 +803,12 @@ bool Converte::askToCancel()
     if (!m_run || m_run->cancel.load())
         return m_run != nullptr;
     m_asking = true;
-    const bool yes = m_dialogs->ask("Uma importação está em andamento. Deseja cancelá-la? "
-                                    "O banco de dados ficará como estava.");
+    host::MessageBoxRequest question;
+    question.text = "Uma importação está em andamento. Deseja cancelá-la? O banco de dados ficará como estava.";
+    question.title = std::string(converter::kApplicationTitle);
+    question.icon = host::MessageIcon::Question;
+    question.buttons = host::MessageButtons::YesNo;
+    const bool yes = m_dialogs->messageBox(question) == host::kAnswerYes;
     m_asking = false;
     if (yes)
         cancelImport();
@@ -863,6 +863,17 @@ bool Converte::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+void Converte::message(MessageIcon icon, const std::string& text)
+{
+    host::MessageBoxRequest request;
+    request.text = text;
+    request.title = std::string(converter::kApplicationTitle);
+    request.icon = icon == MessageIcon::Critical ? host::MessageIcon::Critical : host::MessageIcon::Information;
+    request.buttons = host::MessageButtons::Ok;
+    m_dialogs->messageBox(request);
+}
+
+QWidget* Converte::abaWidget() const { return m_abaHost->widget(); }
 QWidget* Converte::botaoImportarWidget() const { return m_importarHost->widget(); }
 QWidget* Converte::botaoGravarWidget() const { return m_gravarHost->widget(); }
 

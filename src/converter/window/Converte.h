@@ -24,7 +24,11 @@ class QTimer;
 class QFont;
 
 namespace brimora::host {
+class Dialogs;
 class QtControlHost;
+}
+namespace brimora::tabstrip {
+class xpTarvelTab;
 }
 namespace brimora::button {
 class BotaoXP2;
@@ -33,8 +37,6 @@ class BotaoXP2;
 namespace brimora::window {
 
 class CurrencyEdit;
-class TabStripStandIn;
-class WindowDialogs;
 
 struct ProgramVersion {
     int major = 0;
@@ -50,7 +52,8 @@ struct ConverteOptions {
     // working directory at start-up.
     std::filesystem::path directory;
     converter::SettingsStore* settings = nullptr;
-    WindowDialogs* dialogs = nullptr;
+    // Where message boxes and the open-file dialog go; none: Qt's own.
+    host::Dialogs* dialogs = nullptr;
     converter::NumberLocale locale;
     ProgramVersion version;
     // 0: the screen's, from its logical DPI (15 on a usual screen).
@@ -72,7 +75,8 @@ public:
     int twipsPerPixel() const { return m_tpp; }
     const std::filesystem::path& DiretorioInicial() const { return m_diretorioInicial; }
 
-    TabStripStandIn& ABA() const { return *m_aba; }
+    tabstrip::xpTarvelTab& ABA() const { return *m_aba; }
+    QWidget* abaWidget() const;
     button::BotaoXP2& Botao_Importar() const { return *m_botaoImportar; }
     button::BotaoXP2& Botao_Gravar() const { return *m_botaoGravar; }
     QWidget* botaoImportarWidget() const;
@@ -133,13 +137,14 @@ private:
     void showProgress();
     void finishImport();
     bool askToCancel();
+    void message(converter::MessageIcon icon, const std::string& text);
 
     QFont regularFont() const;
     QRect twips(int left, int top, int width, int height) const;
 
     ConverteOptions m_options;
-    WindowDialogs* m_dialogs;
-    std::unique_ptr<WindowDialogs> m_ownDialogs;
+    host::Dialogs* m_dialogs;
+    std::unique_ptr<host::Dialogs> m_ownDialogs;
     std::unique_ptr<converter::SettingsStore> m_ownSettings;
     converter::SettingsStore* m_settings;
     int m_tpp = 15;
@@ -148,7 +153,8 @@ private:
 
     QWidget* m_picture1 = nullptr;
     QWidget* m_picture2 = nullptr;
-    TabStripStandIn* m_aba = nullptr;
+    std::unique_ptr<host::QtControlHost> m_abaHost;
+    tabstrip::xpTarvelTab* m_aba = nullptr;
     QWidget* m_picImportacao = nullptr;
     QWidget* m_picEmbalagens = nullptr;
     QCheckBox* m_ckProd = nullptr;

@@ -3,7 +3,7 @@
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "converter/window/Converte.h"
-#include "converter/window/WindowDialogs.h"
+#include "controls/host/Dialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"
@@ -43,13 +43,13 @@ public:
     }
 };
 
-// Boxes and dialogs answered by the test.
-class ScriptedDialogs : public WindowDialogs {
+// Boxes and dialogs answered by the test. Every box the window shows has
+// the program's title; a message has one OK button, a question Yes and No.
+class ScriptedDialogs : public host::Dialogs {
 public:
     struct Shown {
         converter::MessageIcon icon;
         std::string text;
-        std::string details;
     };
     std::vector<Shown> messages;
     std::vector<std::string> questions;
@@ -58,25 +58,32 @@ public:
     bool answerYes = true;
     std::function<void()> whileFileDialogOpen;
 
-    void message(converter::MessageIcon icon, const std::string& text, const std::string& details) override
+    int messageBox(const host::MessageBoxRequest& request) override
     {
-        messages.push_back({icon, text, details});
+        EXPECT_EQ(request.title, "Kelvanto - Brimora");
+        if (request.buttons == host::MessageButtons::YesNo) {
+            EXPECT_EQ(request.icon, host::MessageIcon::Question);
+            questions.push_back(request.text);
+            return answerYes ? host::kAnswerYes : host::kAnswerNo;
+        }
+        EXPECT_EQ(request.buttons, host::MessageButtons::Ok);
+        EXPECT_TRUE(request.icon == host::MessageIcon::Information || request.icon == host::MessageIcon::Critical);
+        messages.push_back({request.icon == host::MessageIcon::Critical ? converter::MessageIcon::Critical
+                                                                        : converter::MessageIcon::Information,
+                            request.text});
+        return host::kAnswerOk;
     }
-    bool ask(const std::string& text) override
+    std::string openFile(const host::OpenFileRequest& request) override
     {
-        questions.push_back(text);
-        return answerYes;
-    }
-    std::optional<std::string> openFile(const std::string& title) override
-    {
-        fileTitles.push_back(title);
+        fileTitles.push_back(request.title);
+        EXPECT_TRUE(request.filters.empty());
         if (whileFileDialogOpen)
             whileFileDialogOpen();
         if (fileAnswers.empty())
-            return std::nullopt;
+            return {};
         auto answer = fileAnswers.front();
         fileAnswers.pop_front();
-        return answer;
+        return answer.value_or(std::string());
     }
 };
 

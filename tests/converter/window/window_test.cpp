@@ -2,7 +2,7 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "converter/window/CurrencyEdit.h"
-#include "converter/window/TabStripStandIn.h"
+#include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -344,7 +344,7 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
               Qt::WaitCursor);
     // Input is not taken during the run: a second click and a tab change go nowhere.
     click(w.botaoImportarWidget());
-    QTest::mouseClick(&w.ABA(), Qt::LeftButton, {}, w.ABA().tabRect(2).center());
+    QTest::mouseClick(w.abaWidget(), Qt::LeftButton, {}, QPoint(120, 11));
     EXPECT_EQ(w.ABA().SelectedTab(), 1);
     const auto outcome = waitForRun(w);
     sampler.stop();
@@ -355,9 +355,10 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
-    EXPECT_EQ(dialogs.messages[0].text, "Importação finalizada com sucesso !");
-    EXPECT_NE(dialogs.messages[0].details.find("Produtos: 60000 lidos, 60000 inseridos"), std::string::npos)
-        << dialogs.messages[0].details;
+    EXPECT_TRUE(dialogs.messages[0].text.starts_with("Importação finalizada com sucesso !\n\n"))
+        << dialogs.messages[0].text;
+    EXPECT_NE(dialogs.messages[0].text.find("Produtos: 60000 lidos, 60000 inseridos"), std::string::npos)
+        << dialogs.messages[0].text;
     EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"60001"});
     EXPECT_EQ(sql().rows("SELECT PrecoConcentrado FROM Produtos WHERE Codigo = 'C1'"), std::vector<std::string>{"11"});
     EXPECT_EQ(settings.writes, (Writes{{"Tintas", "p.txt"}, {"TintasComp", "c.txt"}, {"Reajuste", "10"}}));
