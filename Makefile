@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test smoke screenshots bench clean
 
 all: build
 
@@ -25,6 +25,14 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# The window on a real X server, clicked through (CI runs it after the tests).
+smoke: build
+	@xvfb-run -a env QT_QPA_PLATFORM=xcb $(BUILD_DIR)/tests/converter/window/window_tests --gtest_filter='*SmokeOnX11*'
+
+# The README's pictures of both tabs.
+screenshots: build
+	@bash scripts/screenshots.sh $(BUILD_DIR)/brimora
 
 bench: build
 	@cmake --build $(BUILD_DIR) -j$(JOBS) --target benchmarks
