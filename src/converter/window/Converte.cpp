@@ -656,6 +656,8 @@ void Converte::imgAbrir_Click(int index)
     host::OpenFileRequest request;
     request.title = title;
     const std::string chosen = m_dialogs->openFile(request);
+    // Without a window manager nothing gives the keyboard back to the window.
+    activateWindow();
     pVoltarDiretorio();
     if (!chosen.empty())
         (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(chosen));
