@@ -54,6 +54,7 @@ TEST(WindowCommand, WithoutADisplayItSaysSoInOneLine)
     const Outcome o = runBrimora("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876", "window", dir.path() / "err");
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find("brimora --help"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 
 TEST(WindowCommand, ScreenshotOfEachTabWithoutADisplay)
