@@ -158,6 +158,22 @@ TEST(TabStripPersistence, AValueThatCannotBeReadKeepsWhatItHadAndTheRestLoads)
     EXPECT_EQ(t.AccessKeyList(), "e");
 }
 
+TEST(TabStripPersistence, AStoredSelectionSurvivesReadingOntoAStripWithFewerTabs)
+{
+    HostedStrip s;
+    s.fresh(); // one tab
+    host::PropertyBag bag = testing::windowBag(2);
+    s.strip->readProperties(bag);
+    EXPECT_EQ(s.strip->SelectedTab(), 2);
+    s.strip->resize();
+    EXPECT_EQ(s.strip->layout().selected, 2);
+
+    bag.set("SelectedTab", std::int32_t{5});
+    HostedStrip t;
+    t.load(bag);
+    EXPECT_EQ(t.strip->SelectedTab(), 2) << "a stored selection past the tabs settles on the last";
+}
+
 TEST(TabStripPersistence, ReadingMakesTheRecordsAnew)
 {
     HostedStrip s;
