@@ -104,7 +104,8 @@ TEST(TabStripPersistence, RoundTripThroughTheBagsTextForm)
     EXPECT_EQ(*y.TabPicture(1)->bitmap(), b);
     EXPECT_EQ(y.TabPicture(2), nullptr);
     EXPECT_EQ(y.AccessKeyList(), "me");
-    EXPECT_TRUE(c.pixels() == a.pixels()) << "the loaded strip paints as the saved one";
+    EXPECT_TRUE(testing::samePicture(c.pixels(), a.pixels(), "tabstrip_round_trip"))
+        << "the loaded strip paints as the saved one";
 }
 
 TEST(TabStripPersistence, ReadingAppliesEachKeyThroughItsSetterWithTheReadDefaults)
