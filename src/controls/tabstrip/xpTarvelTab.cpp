@@ -54,7 +54,7 @@ void xpTarvelTab::setForeColorActive(OleColor value)
 
 void xpTarvelTab::setForeColorHot(OleColor value)
 {
-    // Shows at the next repaint; the hot tab changes often enough.
+    // Only stored: the hot caption takes the colour at the next repaint.
     m_model.foreColorHot = value;
     report(keys::kForeColorHot);
 }
