@@ -95,6 +95,10 @@ int runTabsPageGallery(int argc, char** argv)
             const std::string& a = args[i];
             if (a == "--tabs-page")
                 continue;
+            if (a == "--help" || a == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
             if (a == "--zoom" && i + 1 < args.size()) {
                 zoom = std::atoi(args[++i].c_str());
                 if (zoom < 1 || zoom > 16)
