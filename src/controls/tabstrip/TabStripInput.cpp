@@ -51,14 +51,13 @@ void xpTarvelTab::mouseUp(std::int16_t& button, std::int16_t& shift, float& x, f
 
 bool xpTarvelTab::TrackMouseCapture()
 {
-    const bool over = m_host.windowFromPoint(m_host.cursorPos()) == m_host.window();
-    if (over && !m_holdsCapture) {
+    const host::WindowHandle self = m_host.window();
+    const bool over = m_host.windowFromPoint(m_host.cursorPos()) == self;
+    const bool holds = m_host.captureWindow() == self;
+    if (over && !holds)
         m_host.setCapture();
-        m_holdsCapture = true;
-    } else if (!over && m_holdsCapture) {
+    else if (!over && holds)
         m_host.releaseCapture();
-        m_holdsCapture = false;
-    }
     return over;
 }
 

@@ -97,9 +97,6 @@ void xpTarvelTab::readProperties(const host::PropertyBag& bag)
 
 void xpTarvelTab::resize() { DrawTab(); }
 
-// The surface keeps what the last paint drew; there is nothing to redo.
-void xpTarvelTab::paint() {}
-
 void xpTarvelTab::terminate()
 {
     m_model.records.clear();

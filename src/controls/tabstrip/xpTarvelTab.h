@@ -25,7 +25,7 @@ struct TabStripEvents {
 
 // The tab strip `Brimora.xpTarvelTab`: a row of tabs along the top edge
 // over a framed body on which the host places its panels. It paints onto
-// the host's persistent surface after every change and handles no paint
+// the host's persistent surface after every change and needs no paint
 // notification. It lives in a ControlHost, which must outlive it.
 class xpTarvelTab final : public host::HostedControl {
 public:
@@ -93,20 +93,17 @@ public:
     void readProperties(const host::PropertyBag& bag) override;
     void writeProperties(host::PropertyBag& bag) override;
     void resize() override;
-    void paint() override;
     void terminate() override;
     void mouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) override;
     void mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y) override;
     void mouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y) override;
-    void click() override {}
-    void dblClick() override {}
     void keyDown(std::int16_t& keyCode, std::int16_t& shift) override;
-    void keyPress(std::int16_t&) override {}
-    void keyUp(std::int16_t&, std::int16_t&) override {}
     void accessKeyPress(std::int16_t& keyAscii) override;
     void gotFocus() override;
     void lostFocus() override;
-    void ambientChanged(std::string_view) override {}
+    // What the last paint drew stays on the surface; the host shows it on
+    // every expose.
+    bool persistentSurface() const override { return true; }
 
     // State the mouse logic and the tests read.
     const TabStripModel& model() const { return m_model; }
@@ -128,7 +125,6 @@ private:
     TabStripModel m_model;
     TabStripLayout m_layout;
     TabStripEvents m_events;
-    bool m_holdsCapture = false;
 };
 
 } // namespace brimora::tabstrip
