@@ -1,6 +1,7 @@
 #include "app/Gallery.h"
 
 #include "app/GalleryTabs.h"
+#include "app/GalleryTabsPage.h"
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
@@ -477,6 +478,8 @@ QImage renderGalleryButton(const GalleryButton& wanted)
 int runGallery(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--tabs-page") != args.end())
+        return runTabsPageGallery(argc, argv);
     if (std::find_if(args.begin(), args.end(), [](const std::string& a) {
             return a == "--tabs" || a == "--tabstrip";
         }) != args.end())
