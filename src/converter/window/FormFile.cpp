@@ -20,7 +20,7 @@ FormFile FormFile::fromText(std::string_view text)
         if (name.empty())
             return;
         try {
-            form.m_bags[name] = host::PropertyBag::fromText(body);
+            form.setBag(name, host::PropertyBag::fromText(body));
         } catch (const host::HostError& error) {
             throw host::HostError(name + ": " + error.what());
         }
@@ -50,6 +50,35 @@ FormFile FormFile::converte()
         throw host::HostError("the window's form is missing from the program");
     const QByteArray text = file.readAll();
     return fromText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+void FormFile::setBag(const std::string& control, host::PropertyBag bag)
+{
+    if (m_bags.count(control) == 0)
+        m_order.push_back(control);
+    m_bags[control] = std::move(bag);
+}
+
+std::string FormFile::toText(std::string_view comment) const
+{
+    std::string text;
+    std::size_t pos = 0;
+    while (pos < comment.size()) {
+        const std::size_t end = std::min(comment.find('\n', pos), comment.size());
+        text += "# ";
+        text.append(comment.substr(pos, end - pos));
+        text += '\n';
+        pos = end + 1;
+    }
+    for (const std::string& name : m_order) {
+        if (!text.empty())
+            text += '\n';
+        text += '[' + name + "]\n";
+        text += m_bags.at(name).toText();
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+    }
+    return text;
 }
 
 const host::PropertyBag& FormFile::bag(const std::string& control) const
