@@ -5,12 +5,14 @@
 #include "controls/host/Dialogs.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/host/qt/QtDialogs.h"
+#include "controls/tabstrip/designer/PropertyPagesDialog.h"
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -168,6 +170,11 @@ tabstrip::designer::PropertyPagesDialog* FormDesigner::openProperties()
     }
     m_pages->setWindowTitle(QStringLiteral("Property Pages - ") + qs(m_selected));
     m_pages->setWindowModality(Qt::WindowModal);
+    // Closed pages go: the next opening binds fresh ones to the control.
+    connect(m_pages.get(), &QDialog::finished, this, [this] {
+        if (m_pages)
+            m_pages.release()->deleteLater();
+    });
     m_pages->show();
     return m_pages.get();
 }
