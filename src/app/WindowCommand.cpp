@@ -30,14 +30,22 @@ constexpr const char* kWindowHelp =
     "  --help              show this help\n";
 
 bool g_starting = false;
+QString g_startupWarning;
 
 // Qt ends the process when it cannot reach the display; while the window is
 // starting, that becomes one line and a pointer to the command line.
 void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    if (g_starting && type == QtWarningMsg) {
+        // Kept for the one line below: Qt says why before it gives up.
+        if (g_startupWarning.isEmpty())
+            g_startupWarning = message.section('\n', 0, 0);
+        return;
+    }
     if (type == QtFatalMsg && g_starting) {
+        const QString why = g_startupWarning.isEmpty() ? message.section('\n', 0, 0) : g_startupWarning;
         std::fprintf(stderr, "brimora: the window cannot open (%s); the command line works without it: brimora --help\n",
-                     message.section('\n', 0, 0).toLocal8Bit().constData());
+                     why.toLocal8Bit().constData());
         std::fflush(stderr);
         ::_exit(kExitRefused);
     }
@@ -95,6 +103,7 @@ int runWindowCommand(int argc, char** argv)
     static char* qtArgv[] = {name, nullptr};
     QApplication app(qtArgc, qtArgv);
     g_starting = false;
+    g_startupWarning.clear();
     QApplication::setApplicationName(QStringLiteral("brimora"));
     QApplication::setDesktopFileName(QStringLiteral("brimora"));
     host::QtControlHost::adoptScreenMetrics();

@@ -16,12 +16,15 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
@@ -80,10 +83,17 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 
 QString asset(const char* name) { return QStringLiteral(":/brimora/window/assets/") + QLatin1String(name); }
 
-// An SVG drawn at the device's pixels whenever it is shown, so that it is
-// sharp on a scaled screen too.
+// An SVG drawn at the device's pixels, so that it is sharp on a scaled
+// screen too. Each picture is drawn once per size and scale: the pictures
+// never change, and parsing them again on every paint would cost start-up
+// more than the rest of the window.
 QPixmap renderSvg(const QString& file, QSize size, qreal devicePixelRatio)
 {
+    static QHash<QString, QPixmap> cache;
+    const QString key = file + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
+                        QString::number(size.height()) + QLatin1Char('@') + QString::number(devicePixelRatio);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QSvgRenderer svg(file);
@@ -92,6 +102,7 @@ QPixmap renderSvg(const QString& file, QSize size, qreal devicePixelRatio)
     svg.render(&p, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
     p.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pixmap);
     return pixmap;
 }
 
@@ -250,6 +261,32 @@ QPalette lightPalette()
     return p;
 }
 
+// Fusion, the same on every desktop, with the classic check box's 4 pixels
+// between box and caption: Fusion's wider gap would cut "Componentes" off in
+// the width it was given. One for the process: making a style is a good part
+// of a window's start-up.
+class WindowStyle : public QProxyStyle {
+public:
+    WindowStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_CheckBoxLabelSpacing)
+            return 4;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// The window is the program: its style and palette become the
+// application's, so that its message boxes and file dialog match it and a
+// widget's style need not be given to each child (it does not pass down).
+void adoptWindowLook()
+{
+    if (dynamic_cast<WindowStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(new WindowStyle);
+    QApplication::setPalette(lightPalette());
+}
+
 } // namespace
 
 // ---- The import on its worker thread -----------------------------------------
@@ -317,7 +354,6 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
     setFont(bold);
 
     buildControls();
-
     // 1. The folder the database is looked up in stays the start-up one.
     m_diretorioInicial = m_options.directory.empty() ? fs::current_path() : fs::absolute(m_options.directory);
     pVoltarDiretorio();
@@ -370,10 +406,7 @@ void Converte::applyPalette()
 {
     // Our own style and palette: a dark desktop theme must not put dark
     // text on these white boxes.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        fusion->setParent(this);
-        setStyle(fusion);
-    }
+    adoptWindowLook();
     setPalette(lightPalette());
     setAutoFillBackground(true);
 }
@@ -472,9 +505,6 @@ void Converte::buildImportPanel()
         palette.setColor(QPalette::Window, Qt::white);
         box->setPalette(palette);
         box->setAutoFillBackground(true);
-        // The classic box sits 4 pixels from its caption; Fusion's wider gap
-        // would cut "Componentes" off in the width it was given.
-        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
         // Never cut a caption: the few pixels Fusion's box takes more than
         // the classic one come out of the empty space to the right.
         box->resize(std::max(box->sizeHint().width(), geometry.width()),

@@ -457,3 +457,43 @@ TEST_F(WindowFixture, ScreenshotProbes)
     // The line over the buttons: system colour 16 across the panel.
     EXPECT_EQ(QColor(packaging.pixel(33 + 9 + 100, 27 + 33 + 156)), QColor(128, 128, 128));
 }
+
+TEST_F(WindowFixture, DarkDesktopPaletteDoesNotReachTheWindow)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(30, 30, 30));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    Converte& w = open();
+    QWidget* controls[] = {w.CKProd(), w.TXTProd(), w.TXTReajuste(), w.Preco_Lata(), w.Label()};
+    for (QWidget* c : controls) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        const QPalette& p = c->palette();
+        EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(p.color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(p.color(QPalette::WindowText), QColor(Qt::black));
+    }
+    const QImage shot = w.renderClientArea();
+    // Inside the products box, and the panel's background.
+    EXPECT_EQ(QColor(shot.pixel(33 + 9 + 93 + 80, 27 + 33 + 21 + 10)), QColor(Qt::white));
+    EXPECT_EQ(QColor(shot.pixel(33 + 9 + 300, 27 + 33 + 120)), QColor(Qt::white));
+    QApplication::setPalette(before);
+}
+
+TEST_F(WindowFixture, TabMovesThroughTheImportTabInReadingOrder)
+{
+    Converte& w = open();
+    w.activateWindow();
+    w.CKProd()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return w.CKProd()->hasFocus(); }));
+    const char* expected[] = {"TXTProd", "imgAbrir0", "CKComp", "TXTComp", "imgAbrir1", "TXTReajuste", "CkApagar",
+                              "CKwindows"};
+    for (const char* name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+    }
+}

@@ -1,0 +1,290 @@
+// The window against plain baselines, measured in one run:
+//   1. importing N product records from the window (click to final box)
+//      against the same import run as the command line runs it;
+//   2. how late the window's event loop answers a posted event while that
+//      import runs (every 10 ms one event is posted and timed);
+//   3. start-up to the first painted frame against a plain Qt window with
+//      the same number of widgets.
+//
+//   window_bench [N]        N product records (300000)
+
+#include "controls/button/BotaoXP2.h"
+#include "controls/host/Dialogs.h"
+#include "converter/ImportRun.h"
+#include "converter/Schema.h"
+#include "converter/Settings.h"
+#include "converter/window/Converte.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace brimora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    return v[i];
+}
+
+void writeProducts(const fs::path& path, std::int64_t n)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::string code = std::to_string(1000000 + (i * 7919) % (n - n / 5));
+        out << code << "\r\nTinta " << i << "\r\nGrupo\r\n2024\r\nGP\r\nU1\r\nMarca\r\n1,00\r\n2,00\r\n"
+            << (i % 100) << ",99\r\n4,00\r\nNacional\r\n\r\n";
+    }
+}
+
+class NoSettings : public converter::SettingsStore {
+public:
+    std::string read(std::string_view, std::string_view, std::string_view d, std::size_t) override
+    {
+        return std::string(d);
+    }
+    bool write(std::string_view, std::string_view, std::string_view) override { return true; }
+};
+
+class QuietDialogs : public host::Dialogs {
+public:
+    int messageBox(const host::MessageBoxRequest&) override { return host::kAnswerOk; }
+    std::string openFile(const host::OpenFileRequest&) override { return {}; }
+};
+
+// What the command line's reporter does per record when not on a terminal.
+class CliLikeReporter : public converter::ImportReporter {
+public:
+    void message(converter::MessageIcon, std::string_view) override {}
+    void progress(std::int64_t n) override { last = n; }
+    std::int64_t last = 0;
+};
+
+fs::path freshFolder(const fs::path& root, const fs::path& list, int round, const char* who)
+{
+    const fs::path dir = root / (std::string(who) + std::to_string(round));
+    fs::create_directories(dir);
+    converter::createDatabase(dir / "Brimora.mdb");
+    fs::create_hard_link(list, dir / "p.txt");
+    ::sync();
+    return dir;
+}
+
+double cliImport(const fs::path& dir)
+{
+    converter::ImportRequest request;
+    request.directory = dir;
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    request.locale = converter::NumberLocale::forName("pt_BR.UTF-8");
+    NoSettings settings;
+    request.settings = &settings;
+    CliLikeReporter reporter;
+    const auto start = Clock::now();
+    const auto result = converter::runImport(request, reporter);
+    const double s = secondsSince(start);
+    if (result.outcome != converter::ImportResult::Outcome::Succeeded)
+        std::fprintf(stderr, "command-line import failed: %s\n", result.message.c_str());
+    return s;
+}
+
+// A posted event that carries the moment it was posted.
+class StampedEvent : public QEvent {
+public:
+    static Type type()
+    {
+        static const int t = registerEventType();
+        return static_cast<Type>(t);
+    }
+    StampedEvent() : QEvent(type()), posted(Clock::now()) {}
+    Clock::time_point posted;
+};
+
+class LatencyProbe : public QObject {
+public:
+    std::vector<double> latenciesMs;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != StampedEvent::type())
+            return QObject::event(e);
+        latenciesMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - static_cast<StampedEvent*>(e)->posted).count());
+        return true;
+    }
+};
+
+double windowImport(const fs::path& dir, std::vector<double>* latencies)
+{
+    NoSettings settings;
+    QuietDialogs dialogs;
+    settings.write("Tintas", "Arquivo Brimora", "p.txt");
+    window::ConverteOptions options;
+    options.directory = dir;
+    options.settings = &settings;
+    options.dialogs = &dialogs;
+    options.locale = converter::NumberLocale::forName("pt_BR.UTF-8");
+    options.twipsPerPixel = 15;
+    window::Converte w(options);
+    w.show();
+    QApplication::processEvents();
+    w.TXTProd()->setText("p.txt");
+    w.CKProd()->click();
+    std::optional<converter::ImportResult::Outcome> outcome;
+    QEventLoop loop;
+    QObject::connect(&w, &window::Converte::importFinished, [&](auto o) {
+        outcome = o;
+        loop.quit();
+    });
+
+    LatencyProbe probe;
+    QTimer poster;
+    QObject::connect(&poster, &QTimer::timeout, [&] { QCoreApplication::postEvent(&probe, new StampedEvent); });
+    if (latencies)
+        poster.start(10);
+    const auto start = Clock::now();
+    QTest::mouseClick(w.botaoImportarWidget(), Qt::LeftButton, {}, QPoint(45, 10));
+    // Blocks like the program's own event loop: a loop that polls would
+    // take a core from the import.
+    if (!outcome)
+        loop.exec();
+    const double s = secondsSince(start);
+    poster.stop();
+    if (*outcome != converter::ImportResult::Outcome::Succeeded)
+        std::fprintf(stderr, "window import did not succeed\n");
+    if (latencies)
+        *latencies = probe.latenciesMs;
+    return s;
+}
+
+int countWidgets(QWidget* w) { return static_cast<int>(w->findChildren<QWidget*>().size()); }
+
+// Time from construction to the end of the first paint of the top window.
+template <typename Make> double firstFrame(Make make)
+{
+    struct PaintSpy : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    };
+    const auto start = Clock::now();
+    auto widget = make();
+    PaintSpy spy;
+    widget->installEventFilter(&spy);
+    widget->show();
+    while (!spy.painted)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const double s = secondsSince(start);
+    widget->removeEventFilter(&spy);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : 300000;
+    const fs::path root = fs::temp_directory_path() / ("brimora-window-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const fs::path list = root / "produtos.txt";
+    writeProducts(list, n);
+
+    // 1 and 2: rounds alternate the contenders, each on a fresh database.
+    constexpr int kRounds = 3;
+    std::vector<double> cli, win, latencies;
+    for (int round = 0; round < kRounds; ++round) {
+        cli.push_back(cliImport(freshFolder(root, list, round, "cli")));
+        win.push_back(windowImport(freshFolder(root, list, round, "win"), nullptr));
+    }
+    // The latency probe posts 100 events a second: a run of its own, so
+    // that it does not weigh on the ratio.
+    windowImport(freshFolder(root, list, kRounds, "latency"), &latencies);
+    std::printf("import of %lld product records, median of %d rounds\n", static_cast<long long>(n), kRounds);
+    std::printf("  command line (runImport)   %8.3f s\n", median(cli));
+    std::printf("  window (click to final box) %7.3f s\n", median(win));
+    std::printf("  ratio window / command line %7.3f   (goal <= 1.1)\n", median(win) / median(cli));
+    std::printf("event loop during the window's import: %zu posted events\n", latencies.size());
+    std::printf("  p50 %.2f ms, p99 %.2f ms, max %.2f ms   (goal p99 <= 50 ms)\n", percentile(latencies, 0.5),
+                percentile(latencies, 0.99), percentile(latencies, 1.0));
+
+    // 3: start-up to the first painted frame.
+    int widgets = 0;
+    {
+        window::ConverteOptions options;
+        NoSettings settings;
+        QuietDialogs dialogs;
+        options.directory = root;
+        options.settings = &settings;
+        options.dialogs = &dialogs;
+        options.twipsPerPixel = 15;
+        window::Converte probe(options);
+        widgets = countWidgets(&probe);
+    }
+    std::vector<double> ours, plain;
+    for (int round = 0; round < 15; ++round) {
+        NoSettings settings;
+        QuietDialogs dialogs;
+        ours.push_back(firstFrame([&] {
+            window::ConverteOptions options;
+            options.directory = root;
+            options.settings = &settings;
+            options.dialogs = &dialogs;
+            options.twipsPerPixel = 15;
+            return std::make_unique<window::Converte>(options);
+        }));
+        plain.push_back(firstFrame([&] {
+            auto w = std::make_unique<QWidget>();
+            w->resize(413, 269);
+            for (int i = 0; i < widgets; ++i) {
+                QWidget* child = i % 3 == 0   ? static_cast<QWidget*>(new QLabel(QStringLiteral("Rótulo"), w.get()))
+                                 : i % 3 == 1 ? static_cast<QWidget*>(new QCheckBox(QStringLiteral("Caixa"), w.get()))
+                                              : static_cast<QWidget*>(new QLineEdit(w.get()));
+                child->setGeometry((i * 37) % 380, (i * 23) % 240, 80, 20);
+            }
+            return w;
+        }));
+    }
+    std::printf("start-up to the first painted frame (%d widgets), median of 15\n", widgets);
+    std::printf("  plain Qt window  %7.2f ms\n", median(plain) * 1000);
+    std::printf("  Converte         %7.2f ms\n", median(ours) * 1000);
+    std::printf("  ratio            %7.3f   (goal <= 1.5)\n", median(ours) / median(plain));
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

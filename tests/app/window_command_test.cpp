@@ -1,0 +1,85 @@
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBrimoraProgram = fs::path(BRIMORA_BINARY_DIR) / "brimora";
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+// Runs the program through the shell with the given environment prefix;
+// stderr is kept.
+Outcome runBrimora(const std::string& env, const std::string& args, const fs::path& errFile)
+{
+    const std::string command = env + " '" + kBrimoraProgram.string() + "' " + args + " 2>'" + errFile.string() +
+                                "' >/dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errFile);
+    o.err.assign(std::istreambuf_iterator<char>(in), {});
+    return o;
+}
+
+} // namespace
+
+TEST(WindowCommand, WithoutADisplayItSaysSoInOneLine)
+{
+    brimora::testing::TempDir dir{"brimora-window-cmd"};
+    for (const char* args : {"", "window"}) {
+        SCOPED_TRACE(args);
+        const Outcome o = runBrimora("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", args, dir.path() / "err");
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("brimora --help"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+    // A display that cannot be reached ends the same way, never in a crash.
+    const Outcome o = runBrimora("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876", "window", dir.path() / "err");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("brimora --help"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
+TEST(WindowCommand, ScreenshotOfEachTabWithoutADisplay)
+{
+    brimora::testing::TempDir dir{"brimora-window-cmd"};
+    fs::create_directory(dir.path() / "config");
+    const std::string env = "env -u DISPLAY XDG_CONFIG_HOME='" + (dir.path() / "config").string() + "' LC_ALL=pt_BR.UTF-8";
+    ASSERT_EQ(runBrimora(env, "init-db -C '" + dir.path().string() + "'", dir.path() / "err").status, 0);
+    ASSERT_EQ(runBrimora(env, "packaging -C '" + dir.path().string() + "' --lata 45,90 --galao 139,90", dir.path() / "err").status, 0);
+    for (const char* tab : {"1", "2"}) {
+        SCOPED_TRACE(tab);
+        const fs::path png = dir.path() / (std::string("tab") + tab + ".png");
+        const Outcome o = runBrimora(env, "window -C '" + dir.path().string() + "' --screenshot '" + png.string() +
+                                           "' --tab " + tab,
+                                  dir.path() / "err");
+        ASSERT_EQ(o.status, 0) << o.err;
+        QImage image(QString::fromStdString(png.string()));
+        ASSERT_EQ(image.size(), QSize(413, 269));
+        // The backdrop's first and last rows, left of the tab strip.
+        EXPECT_EQ(QColor(image.pixel(3, 30)), QColor(255, 255, 255));
+        EXPECT_EQ(QColor(image.pixel(3, 266)), QColor(169, 209, 222));
+    }
+    const Outcome bad = runBrimora(env, "window --tab 3 --screenshot x.png", dir.path() / "err");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("--tab"), std::string::npos) << bad.err;
+    const Outcome noDir = runBrimora(env, "window --screenshot x.png -C /nonexistent/folder", dir.path() / "err");
+    EXPECT_EQ(noDir.status, 1);
+}
