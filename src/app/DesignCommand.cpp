@@ -3,6 +3,7 @@
 #include "controls/host/qt/QtControlHost.h"
 #include "converter/window/design/FormDesigner.h"
 #include "converter/window/design/FormStore.h"
+#include "controls/tabstrip/designer/PropertyPagesDialog.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,7 +17,7 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kDesignHelp =
-    "Usage: brimora design [--form FILE] [--screenshot OUT.png [--select NAME]]\n"
+    "Usage: brimora design [--form FILE] [--screenshot OUT.png [--select NAME [--pages]]]\n"
     "       brimora design --reset\n"
     "\n"
     "Opens the window's form in the designer: click a control to select it, double-click\n"
@@ -32,13 +33,14 @@ constexpr const char* kDesignHelp =
     "  --screenshot FILE   open the designer off screen, save it as a PNG and exit\n"
     "  --select NAME       the control selected for the screenshot (ABA, Botao_Importar,\n"
     "                      Botao_Gravar)\n"
+    "  --pages             the screenshot shows that control's property pages instead\n"
     "  --help              show this help\n";
 
 } // namespace
 
 int runDesignCommand(int argc, char** argv)
 {
-    CommandLine line("design", {"--help", "--reset"}, {"--form", "--screenshot", "--select"});
+    CommandLine line("design", {"--help", "--reset", "--pages"}, {"--form", "--screenshot", "--select"});
     if (!line.parse(argc, argv))
         return kExitRefused;
     if (line.has("--help")) {
@@ -66,6 +68,8 @@ int runDesignCommand(int argc, char** argv)
     const auto selection = line.value("--select");
     if (selection && !screenshot)
         return usageError("design", "--select goes with --screenshot");
+    if (line.has("--pages") && !selection)
+        return usageError("design", "--pages goes with --select");
 
     if (screenshot) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -101,7 +105,12 @@ int runDesignCommand(int argc, char** argv)
     }
     designer.show();
     QApplication::processEvents();
-    const QImage image = designer.grab().toImage();
+    QWidget* shown = &designer;
+    if (line.has("--pages")) {
+        shown = designer.openProperties();
+        QApplication::processEvents();
+    }
+    const QImage image = shown->grab().toImage();
     if (!image.save(QString::fromStdString(*screenshot), "PNG")) {
         std::fprintf(stderr, "brimora design: cannot write %s\n", screenshot->c_str());
         return kExitWithErrors;
