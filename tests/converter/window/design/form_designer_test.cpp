@@ -207,6 +207,14 @@ TEST_F(DesignerFixture, TheSavedFormKeepsTheTabItWasLoadedWith)
     const LoadedForm saved = loadForm(formFile());
     EXPECT_EQ(saved.form.bag("ABA").readInt32("SelectedTab", 0), 1);
     EXPECT_EQ(saved.form.bag("ABA").readInt32("TabWidth1", 0), 90);
+    // Colours are written as they are known, system colours included, and
+    // read back as the same values.
+    const std::string text = readFile(formFile());
+    EXPECT_NE(text.find("ForeColor = i32 0x80000012\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ForeColorActive = i32 0x00985038\n"), std::string::npos);
+    EXPECT_NE(text.find("cBack = i32 0x8000000F\n"), std::string::npos);
+    EXPECT_EQ(saved.form.bag("Botao_Gravar").readInt32("cBack", 0), static_cast<std::int32_t>(0x8000000F));
+    EXPECT_EQ(saved.form.bag("ABA").readInt32("ForeColor", 0), static_cast<std::int32_t>(0x80000012));
 }
 
 // ---- The push button's page ---------------------------------------------------
