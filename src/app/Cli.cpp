@@ -17,6 +17,7 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  window      open the window (what brimora does with no command)\n"
+    "  design      open the window's form in the designer: edit its tab strip and buttons\n"
     "  import      import a product list and/or a component list into Brimora.mdb\n"
     "  packaging   show or store the prices of the 1 L can and the 3.6 L gallon\n"
     "  init-db     create an empty Brimora.mdb\n"

@@ -3,6 +3,7 @@
 #include "app/Cli.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "converter/window/Converte.h"
+#include "converter/window/design/FormStore.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+} // namespace
+
 bool hasDisplay()
 {
     auto set = [](const char* name) {
@@ -61,8 +64,6 @@ bool hasDisplay()
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
-
-} // namespace
 
 int runWindowCommand(int argc, char** argv)
 {
@@ -114,7 +115,14 @@ int runWindowCommand(int argc, char** argv)
         return kExitRefused;
     }
 
+    // The form the designer saved, when there is one.
+    const window::design::LoadedForm form = window::design::loadWindowForm();
+    if (!form.problem.empty())
+        std::fprintf(stderr, "brimora window: the form file %s cannot be used (%s); the built-in form is used\n",
+                     form.source.c_str(), form.problem.c_str());
+
     window::ConverteOptions options;
+    options.form = &form.form;
     options.directory = *directory;
     options.locale = converter::NumberLocale::fromEnvironment();
     options.version = {BRIMORA_VERSION_MAJOR, BRIMORA_VERSION_MINOR, BRIMORA_VERSION_PATCH};

@@ -6,4 +6,12 @@ namespace brimora::app {
 // "window". Also what `brimora` with no command runs.
 int runWindowCommand(int argc, char** argv);
 
+// Whether Qt has somewhere to show a window (a display, or a platform
+// named outright).
+bool hasDisplay();
+
+// `brimora design [--form FILE] [--reset] [--screenshot OUT.png [--select NAME]]`;
+// argv[0] is "design".
+int runDesignCommand(int argc, char** argv);
+
 } // namespace brimora::app

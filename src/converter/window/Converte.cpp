@@ -33,6 +33,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 #include <cstdio>
 
 namespace brimora::window {
@@ -49,6 +50,28 @@ std::string versionSuffix(const ProgramVersion& version)
 }
 
 namespace {
+
+// A control's host that also tells the window's listener of every property
+// the control reports changed, once the window stands (the reports of
+// loading are not changes to the form).
+class FormHost final : public host::QtControlHost {
+public:
+    using Listener = std::function<void(const std::string&, std::string_view)>;
+    FormHost(QWidget* container, std::string name, bool design, const Listener* listener, const bool* live)
+        : QtControlHost(container, std::move(name), design), m_listener(listener), m_live(live)
+    {
+    }
+    void propertyChanged(std::string_view key) override
+    {
+        QtControlHost::propertyChanged(key);
+        if (*m_live && *m_listener)
+            (*m_listener)(displayName(), key);
+    }
+
+private:
+    const Listener* m_listener;
+    const bool* m_live;
+};
 
 QColor qcolor(OleColor color)
 {
@@ -336,8 +359,9 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
     pVoltarDiretorio();
     // 2. The backdrop, drawn once.
     paintBackdrop();
-    // 3. The six settings.
-    loadSettings();
+    // 3. The six settings; a form being designed shows what it stores.
+    if (!m_options.designMode)
+        loadSettings();
     // 4. The version in the caption.
     setWindowTitle(windowTitle() + qs(versionSuffix(m_options.version)));
 
@@ -352,6 +376,7 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
     // per record would cost the run more than the record.
     m_progressTimer->setInterval(50);
     connect(m_progressTimer, &QTimer::timeout, this, &Converte::showProgress);
+    m_built = true;
 }
 
 Converte::~Converte()
@@ -402,9 +427,12 @@ void Converte::buildControls()
     image2->setObjectName("Image2");
     image2->setGeometry(twips(0, 0, 1050, 450));
 
-    const FormFile form = FormFile::converte();
+    std::optional<FormFile> builtIn;
+    if (!m_options.form)
+        builtIn = FormFile::converte();
+    const FormFile& form = m_options.form ? *m_options.form : *builtIn;
     // The tab strip, from its stored bag; the panels lie on its body.
-    m_abaHost = std::make_unique<host::QtControlHost>(this, "ABA");
+    m_abaHost = std::make_unique<FormHost>(this, "ABA", m_options.designMode, &m_options.propertyChanged, &m_built);
     m_abaHost->setAmbientBackColor(kSysWindow);
     m_abaHost->setParentBackColor(kSysWindow);
     m_abaHost->setDialogs(m_dialogs);
@@ -419,7 +447,7 @@ void Converte::buildControls()
 
     // The buttons come from their stored bags, as the designer saved them.
     auto makeButton = [&](QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot) {
-        hostSlot = std::make_unique<host::QtControlHost>(panel, name);
+        hostSlot = std::make_unique<FormHost>(panel, name, m_options.designMode, &m_options.propertyChanged, &m_built);
         hostSlot->setAmbientBackColor(kSysWindow);
         hostSlot->setParentBackColor(kSysWindow);
         hostSlot->setDialogs(m_dialogs);
@@ -432,8 +460,10 @@ void Converte::buildControls()
     };
     m_botaoImportar = makeButton(m_picImportacao, "Botao_Importar", m_importarHost);
     m_botaoGravar = makeButton(m_picEmbalagens, "Botao_Gravar", m_gravarHost);
-    m_botaoImportar->events().Click = [this] { onImportarClick(); };
-    m_botaoGravar->events().Click = [this] { onGravarClick(); };
+    if (!m_options.designMode) {
+        m_botaoImportar->events().Click = [this] { onImportarClick(); };
+        m_botaoGravar->events().Click = [this] { onGravarClick(); };
+    }
 
     m_aba->events().TabPressed = [this](std::int16_t&) { onTabPressed(); };
     m_picImportacao->setVisible(true);
@@ -646,7 +676,8 @@ void Converte::updateImportEnabled()
 void Converte::onTabPressed()
 {
     if (m_aba->SelectedTab() != 1) {
-        Busca_Preco_Embalagens();
+        if (!m_options.designMode)
+            Busca_Preco_Embalagens();
         m_picImportacao->setVisible(false);
         m_picEmbalagens->setVisible(true);
     } else {
@@ -906,6 +937,23 @@ void Converte::message(MessageIcon icon, const std::string& text)
 QWidget* Converte::abaWidget() const { return m_abaHost->widget(); }
 QWidget* Converte::botaoImportarWidget() const { return m_importarHost->widget(); }
 QWidget* Converte::botaoGravarWidget() const { return m_gravarHost->widget(); }
+
+const std::vector<std::string>& Converte::formControls()
+{
+    static const std::vector<std::string> names = {"ABA", "Botao_Importar", "Botao_Gravar"};
+    return names;
+}
+
+host::QtControlHost* Converte::formHost(std::string_view control) const
+{
+    if (control == "ABA")
+        return m_abaHost.get();
+    if (control == "Botao_Importar")
+        return m_importarHost.get();
+    if (control == "Botao_Gravar")
+        return m_gravarHost.get();
+    return nullptr;
+}
 
 QImage Converte::renderClientArea()
 {

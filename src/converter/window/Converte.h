@@ -12,9 +12,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -37,6 +40,7 @@ class BotaoXP2;
 namespace brimora::window {
 
 class CurrencyEdit;
+class FormFile;
 
 struct ProgramVersion {
     int major = 0;
@@ -58,6 +62,16 @@ struct ConverteOptions {
     ProgramVersion version;
     // 0: the screen's, from its logical DPI (15 on a usual screen).
     int twipsPerPixel = 0;
+    // The stored properties of the owner-drawn controls (not owned, read
+    // only while the window is made); none: the form built into the program.
+    const FormFile* form = nullptr;
+    // The window on the form designer's table: its controls run in design
+    // mode, no settings are read, and no click, import or database work
+    // happens; the tabs still switch the panels.
+    bool designMode = false;
+    // Hears every property a control reports changed, with the control's
+    // name, once the window is made.
+    std::function<void(const std::string& control, std::string_view key)> propertyChanged;
 };
 
 // The converter window: the import tab and the packaging tab on the tab
@@ -81,6 +95,10 @@ public:
     button::BotaoXP2& Botao_Gravar() const { return *m_botaoGravar; }
     QWidget* botaoImportarWidget() const;
     QWidget* botaoGravarWidget() const;
+    // The owner-drawn controls the form file stores, in the form's order,
+    // and the host of each (null for another name).
+    static const std::vector<std::string>& formControls();
+    host::QtControlHost* formHost(std::string_view control) const;
     QCheckBox* CKProd() const { return m_ckProd; }
     QCheckBox* CKComp() const { return m_ckComp; }
     QCheckBox* CKwindows() const { return m_ckWindows; }
@@ -180,6 +198,7 @@ private:
     bool m_asking = false;
     bool m_finishedWhileAsking = false;
     bool m_closeAfterRun = false;
+    bool m_built = false;
 };
 
 } // namespace brimora::window

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimora::window {
 
@@ -19,9 +20,19 @@ public:
 
     const host::PropertyBag& bag(const std::string& control) const;
     bool contains(const std::string& control) const { return m_bags.count(control) != 0; }
+    // Replaces a control's bag, or adds it after the others.
+    void setBag(const std::string& control, host::PropertyBag bag);
+    // The controls in the order the file lists them.
+    const std::vector<std::string>& controls() const { return m_order; }
+
+    // The file's text: the comment lines, then each bag under its "[Name]"
+    // line in the order of controls(), so a saved form diffs line by line
+    // against the one it came from.
+    std::string toText(std::string_view comment = {}) const;
 
 private:
     std::map<std::string, host::PropertyBag> m_bags;
+    std::vector<std::string> m_order;
 };
 
 } // namespace brimora::window

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "controls/tabstrip/designer/PropertyPagesDialog.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace brimora::button {
+class BotaoXP2;
+}
+
+namespace brimora::button::designer {
+
+// The pages the button lists, in order.
+inline constexpr std::array<std::string_view, 3> kPropertyPages = {"General", "StandardFont", "StandardColor"};
+
+// The property-pages dialog of a button: its own page, the font page on its
+// Font and the colour page on its five colours.
+std::unique_ptr<tabstrip::designer::PropertyPagesDialog> makePropertyPages(BotaoXP2& button,
+                                                                           QWidget* parent = nullptr);
+
+} // namespace brimora::button::designer

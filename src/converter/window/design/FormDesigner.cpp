@@ -1,0 +1,329 @@
+#include "converter/window/design/FormDesigner.h"
+
+#include "controls/button/BotaoXP2.h"
+#include "controls/button/designer/ButtonPropertyPages.h"
+#include "controls/host/Dialogs.h"
+#include "controls/host/qt/QtControlHost.h"
+#include "controls/host/qt/QtDialogs.h"
+#include "controls/tabstrip/designer/PropertyPagesDialog.h"
+#include "controls/tabstrip/designer/TabStripPropertyPages.h"
+#include "controls/tabstrip/xpTarvelTab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+
+namespace brimora::window::design {
+
+// The mark around the selected control: a frame and eight grab handles,
+// drawn over the whole form and transparent to the mouse.
+class SelectionMark : public QWidget {
+public:
+    explicit SelectionMark(QWidget* form) : QWidget(form)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(form->rect());
+    }
+    void setTarget(QWidget* target)
+    {
+        m_target = target;
+        raise();
+        update();
+    }
+    // The marked rectangle in the form, empty while the control is hidden
+    // (a button on the panel of the other tab).
+    QRect marked() const
+    {
+        if (!m_target || !m_target->isVisibleTo(parentWidget()))
+            return {};
+        return QRect(m_target->mapTo(parentWidget(), QPoint(0, 0)), m_target->size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect r = marked();
+        if (r.isEmpty())
+            return;
+        QPainter p(this);
+        const QColor navy(0, 0, 128);
+        QPen dashed(navy, 1, Qt::DashLine);
+        p.setPen(dashed);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(-2, -2, 1, 1));
+        const int h = 5;
+        const int xs[] = {r.left() - 4, r.center().x() - h / 2, r.right() - 0};
+        const int ys[] = {r.top() - 4, r.center().y() - h / 2, r.bottom() - 0};
+        p.setPen(Qt::black);
+        p.setBrush(navy);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                if (i == 1 && j == 1)
+                    continue;
+                p.drawRect(xs[i], ys[j], h - 1, h - 1);
+            }
+        }
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)), m_dialogs(m_options.dialogs)
+{
+    if (!m_dialogs) {
+        m_ownDialogs = std::make_unique<host::QtDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    m_loaded = loadForm(m_options.formFile);
+    m_storedSelectedTab = [&] {
+        try {
+            return m_loaded.form.bag("ABA").readInt32("SelectedTab", 1);
+        } catch (const std::exception&) {
+            return 1;
+        }
+    }();
+
+    ConverteOptions window;
+    window.dialogs = m_dialogs;
+    window.version = m_options.version;
+    window.twipsPerPixel = m_options.twipsPerPixel;
+    window.form = &m_loaded.form;
+    window.designMode = true;
+    window.propertyChanged = [this](const std::string& control, std::string_view key) { formChanged(control, key); };
+    m_window = new Converte(std::move(window));
+    // Made as a window of its own; here it is the designer's table.
+    m_window->setWindowFlags(Qt::Widget);
+    setCentralWidget(m_window);
+    m_mark = new SelectionMark(m_window);
+
+    buildMenus();
+    setWindowTitle(qs(m_options.formFile.filename().string()) + QStringLiteral("[*] - Brimora form designer"));
+    setWindowIcon(m_window->windowIcon());
+    qApp->installEventFilter(this);
+}
+
+FormDesigner::~FormDesigner()
+{
+    qApp->removeEventFilter(this);
+    m_pages.reset();
+}
+
+void FormDesigner::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_save = file->addAction(QStringLiteral("&Save"), this, [this] { save(); });
+    m_save->setShortcut(QKeySequence::Save);
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_properties = edit->addAction(QStringLiteral("&Properties..."), this, [this] { openProperties(); });
+    m_properties->setShortcut(QKeySequence(Qt::Key_F4));
+    m_properties->setEnabled(false);
+    QMenu* choose = edit->addMenu(QStringLiteral("S&elect"));
+    for (const std::string& control : Converte::formControls())
+        choose->addAction(qs(control), this, [this, control] { select(control); });
+}
+
+QWidget* FormDesigner::controlWidget(const std::string& control) const
+{
+    host::QtControlHost* host = m_window->formHost(control);
+    return host ? host->widget() : nullptr;
+}
+
+void FormDesigner::select(const std::string& control)
+{
+    m_selected = controlWidget(control) ? control : std::string();
+    m_properties->setEnabled(!m_selected.empty());
+    m_mark->setTarget(m_selected.empty() ? nullptr : controlWidget(m_selected));
+}
+
+tabstrip::designer::PropertyPagesDialog* FormDesigner::openProperties()
+{
+    if (m_selected.empty())
+        return nullptr;
+    if (m_pages)
+        m_pages->close();
+    if (m_selected == "ABA") {
+        m_pages = tabstrip::designer::makePropertyPages(m_window->ABA(), this);
+    } else {
+        auto* host = m_window->formHost(m_selected);
+        auto* button = dynamic_cast<button::BotaoXP2*>(host->control());
+        m_pages = button::designer::makePropertyPages(*button, this);
+    }
+    m_pages->setWindowTitle(QStringLiteral("Property Pages - ") + qs(m_selected));
+    m_pages->setWindowModality(Qt::WindowModal);
+    // Closed pages go: the next opening binds fresh ones to the control.
+    connect(m_pages.get(), &QDialog::finished, this, [this] {
+        if (m_pages)
+            m_pages.release()->deleteLater();
+    });
+    m_pages->show();
+    return m_pages.get();
+}
+
+void FormDesigner::formChanged(const std::string&, std::string_view key)
+{
+    if (key != "SelectedTab")
+        setModified(true);
+    // A new shape, caption or tab changes what the mark surrounds.
+    m_mark->update();
+}
+
+void FormDesigner::setModified(bool modified) { setWindowModified(modified); }
+
+FormFile FormDesigner::currentForm() const
+{
+    FormFile form = m_loaded.form;
+    for (const std::string& control : Converte::formControls()) {
+        host::PropertyBag bag = m_window->formHost(control)->save();
+        if (control == "ABA")
+            bag.set("SelectedTab", m_storedSelectedTab);
+        form.setBag(control, std::move(bag));
+    }
+    return form;
+}
+
+bool FormDesigner::save()
+{
+    // A page holding edits not yet applied: they are not in the form.
+    std::string error;
+    const FormFile form = currentForm();
+    if (!saveForm(form, m_options.formFile, &error)) {
+        tell(host::MessageIcon::Critical,
+             "The form cannot be saved to \"" + m_options.formFile.string() + "\": " + error + ".");
+        return false;
+    }
+    m_loaded.form = form;
+    m_loaded.source = m_options.formFile;
+    m_loaded.problem.clear();
+    setModified(false);
+    return true;
+}
+
+void FormDesigner::tell(host::MessageIcon icon, const std::string& text)
+{
+    m_dialogs->messageBox({text, std::string(converter::kApplicationTitle), icon, host::MessageButtons::Ok});
+}
+
+void FormDesigner::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_problemShown || m_loaded.problem.empty())
+        return;
+    m_problemShown = true;
+    // After the window is up, so the box has something to stand over.
+    QTimer::singleShot(0, this, [this] {
+        tell(host::MessageIcon::Exclamation,
+             "The form file \"" + m_options.formFile.string() + "\" cannot be used: " + m_loaded.problem +
+                 ".\r\nThe built-in form is shown instead; saving replaces the file.");
+    });
+}
+
+void FormDesigner::closeEvent(QCloseEvent* event)
+{
+    if (!isModified()) {
+        event->accept();
+        return;
+    }
+    const int answer = m_dialogs->messageBox(
+        {"The form \"" + m_options.formFile.filename().string() + "\" has changes that are not saved.\r\n" +
+             "Save them before quitting?",
+         std::string(converter::kApplicationTitle), host::MessageIcon::Question, host::MessageButtons::YesNoCancel});
+    if (answer == host::kAnswerYes) {
+        if (save())
+            event->accept();
+        else
+            event->ignore();
+    } else if (answer == host::kAnswerNo) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool FormDesigner::inForm(QObject* object) const
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget && m_window && (widget == m_window || m_window->isAncestorOf(widget));
+}
+
+std::string FormDesigner::controlOf(QWidget* widget) const
+{
+    for (QWidget* w = widget; w && w != m_window; w = w->parentWidget()) {
+        for (const std::string& control : Converte::formControls()) {
+            if (controlWidget(control) == w)
+                return control;
+        }
+    }
+    return {};
+}
+
+bool FormDesigner::eventFilter(QObject* watched, QEvent* event)
+{
+    // The form's own access keys would press its buttons.
+    if (event->type() == QEvent::Shortcut) {
+        auto* shortcut = qobject_cast<QShortcut*>(watched);
+        return shortcut && inForm(shortcut->parent());
+    }
+    if (!inForm(watched))
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* strip = controlWidget("ABA");
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const std::string control = controlOf(widget);
+        select(control);
+        if (mouse->button() == Qt::RightButton && !control.empty()) {
+            QMenu menu;
+            menu.addAction(m_properties);
+            menu.exec(mouse->globalPosition().toPoint());
+            return true;
+        }
+        // The strip's own presses switch its tabs; nothing else in the form
+        // hears the mouse.
+        if (widget == strip && mouse->button() == Qt::LeftButton) {
+            QTimer::singleShot(0, m_mark, [this] { m_mark->update(); });
+            return false;
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const std::string control = controlOf(widget);
+        select(control);
+        if (!control.empty())
+            QTimer::singleShot(0, this, [this] { openProperties(); });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        return widget != strip;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace brimora::window::design

@@ -1,0 +1,160 @@
+#include "converter/window/design/FormStore.h"
+
+#include "controls/button/BotaoXP2.h"
+#include "controls/host/HostError.h"
+#include "controls/host/MemoryHost.h"
+#include "controls/tabstrip/xpTarvelTab.h"
+#include "converter/window/Converte.h"
+#include "platform/profile/Profile.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <variant>
+
+namespace fs = std::filesystem;
+
+namespace brimora::window::design {
+
+namespace {
+
+using host::HostError;
+
+constexpr const char* kComment = "The stored properties of the window's owner-drawn controls, one bag per\n"
+                                 "control, as the window's designer saved them.";
+
+std::int32_t readWithin(const host::PropertyBag& bag, const std::string& control, const std::string& key,
+                        std::int32_t def, std::int32_t low, std::int32_t high)
+{
+    std::int32_t value = def;
+    try {
+        value = bag.readInt32(key, def);
+    } catch (const HostError& error) {
+        throw HostError(control + ": " + key + ": " + error.what());
+    }
+    if (value < low || value > high)
+        throw HostError(control + ": " + key + " is " + std::to_string(value) + ", outside " + std::to_string(low) +
+                        ".." + std::to_string(high));
+    return value;
+}
+
+void checkFonts(const host::PropertyBag& bag, const std::string& control)
+{
+    for (const std::string& name : bag.names()) {
+        const auto* value = bag.find(name);
+        const auto* font = value ? std::get_if<raster::FontDesc>(value) : nullptr;
+        if (font && !(font->pointSize > 0.0 && font->pointSize <= kMaxFontPoints))
+            throw HostError(control + ": " + name + " has a font of " + std::to_string(font->pointSize) +
+                            " points, outside 1.." + std::to_string(static_cast<int>(kMaxFontPoints)));
+    }
+}
+
+// Loads the control from its bag in a host of its own, in design mode as
+// the designer will, so that a value the control cannot take shows here and
+// not half-way through making the window.
+template <typename Control> void trialLoad(const host::PropertyBag& bag, const std::string& control)
+{
+    host::MemoryDesktop desk;
+    host::MemoryHost trial(desk, {0, 0, 120, 40});
+    trial.setDesignMode(true);
+    Control instance(trial);
+    trial.attach(&instance);
+    try {
+        instance.readProperties(bag);
+    } catch (const std::exception& error) {
+        trial.attach(nullptr);
+        throw HostError(control + ": " + error.what());
+    }
+    trial.attach(nullptr);
+}
+
+LoadedForm builtIn(fs::path source, std::string problem)
+{
+    return {FormFile::converte(), std::move(source), std::move(problem)};
+}
+
+} // namespace
+
+fs::path userFormPath() { return profile::settingsFilePath().parent_path() / "Converte.form"; }
+
+void checkForm(const FormFile& form)
+{
+    for (const std::string& control : Converte::formControls()) {
+        if (!form.contains(control))
+            throw HostError("the form has no control " + control);
+        checkFonts(form.bag(control), control);
+    }
+    const host::PropertyBag& aba = form.bag("ABA");
+    readWithin(aba, "ABA", "TabHeight", 25, 0, kMaxPixels);
+    const std::int32_t tabs = readWithin(aba, "ABA", "NumberOfTabs", 0, 0, kMaxTabs);
+    for (std::int32_t i = 1; i <= tabs; ++i)
+        readWithin(aba, "ABA", "TabWidth" + std::to_string(i), 0, 0, kMaxPixels);
+    trialLoad<tabstrip::xpTarvelTab>(aba, "ABA");
+    for (const char* button : {"Botao_Importar", "Botao_Gravar"})
+        trialLoad<button::BotaoXP2>(form.bag(button), button);
+}
+
+LoadedForm loadForm(const fs::path& file)
+{
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return builtIn({}, {});
+    const auto size = fs::file_size(file, error);
+    if (error)
+        return builtIn(file, error.message());
+    if (size > kMaxFormFileBytes)
+        return builtIn(file, "the file is " + std::to_string(size) + " bytes long, more than a form can be");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf()))
+        return builtIn(file, "the file cannot be read");
+    try {
+        FormFile form = FormFile::fromText(text.str());
+        checkForm(form);
+        return {std::move(form), file, {}};
+    } catch (const std::exception& failure) {
+        return builtIn(file, failure.what());
+    }
+}
+
+LoadedForm loadWindowForm() { return loadForm(userFormPath()); }
+
+std::string formText(const FormFile& form) { return form.toText(kComment); }
+
+bool saveForm(const FormFile& form, const fs::path& file, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path(), ec);
+        if (ec)
+            return fail(ec.message());
+    }
+    fs::path temporary = file;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return fail("the file cannot be created");
+        out << formText(form);
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temporary, ec);
+            return fail("the file cannot be written");
+        }
+    }
+    fs::rename(temporary, file, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(temporary, ec);
+        return fail(why);
+    }
+    return true;
+}
+
+} // namespace brimora::window::design

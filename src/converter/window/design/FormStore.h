@@ -1,0 +1,50 @@
+#pragma once
+
+#include "converter/window/FormFile.h"
+
+#include <filesystem>
+#include <string>
+
+namespace brimora::window::design {
+
+// The designer's copy of the window's form: "Converte.form" beside the
+// settings file "Kelvanto.ini".
+std::filesystem::path userFormPath();
+
+// A form file larger than this is not read at all.
+inline constexpr std::uintmax_t kMaxFormFileBytes = 16u * 1024 * 1024;
+// Limits past which a stored value is taken for a damaged file rather than
+// a design: the strip allocates a record per tab, and fonts and sizes this
+// large would only make the window unusable.
+inline constexpr std::int32_t kMaxTabs = 64;
+inline constexpr std::int32_t kMaxPixels = 4096;
+inline constexpr double kMaxFontPoints = 144.0;
+
+struct LoadedForm {
+    FormFile form;
+    // The file the form came from; empty for the built-in form.
+    std::filesystem::path source;
+    // Why the file named could not be used, the built-in form standing in
+    // for it; empty when nothing went wrong.
+    std::string problem;
+};
+
+// Throws host::HostError saying what in the form cannot make the window:
+// a control missing, a value of the wrong kind, or one past the limits.
+void checkForm(const FormFile& form);
+
+// The form in `file`, checked. A missing file gives the built-in form
+// without a problem (the designer creates the file on saving); a file that
+// cannot be read or fails the check gives the built-in form and the reason.
+LoadedForm loadForm(const std::filesystem::path& file);
+// The form the window runs on: the user's copy when there is one, the
+// built-in form otherwise.
+LoadedForm loadWindowForm();
+
+// The form's text as the designer writes it.
+std::string formText(const FormFile& form);
+// Writes the form through a temporary file and a rename, so a failure
+// leaves the old file whole. False with the reason in *error.
+bool saveForm(const FormFile& form, const std::filesystem::path& file, std::string* error);
+
+} // namespace brimora::window::design
