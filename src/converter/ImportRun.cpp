@@ -394,35 +394,23 @@ void Run::finishDatabase()
 
 void Run::compact()
 {
-    const fs::path target = m_request.directory / fs::path(std::string(kCompactedName));
+    // Earlier versions compacted into this file and renamed it over the
+    // database; a copy left over by one of them is garbage now.
+    const fs::path leftover = m_request.directory / fs::path(std::string(kCompactedName));
     std::error_code error;
-    // A copy left over by an earlier run is this program's own temporary file.
-    fs::remove(target, error);
-    if (error) {
+    fs::remove(leftover, error);
+    if (error)
         fail(std::string(kCompactedName), 0,
-             "o arquivo temporário de uma importação anterior não pôde ser apagado (" + error.message() +
-                 "); o banco de dados não foi compactado");
-        return;
-    }
+             "o arquivo temporário de uma importação anterior não pôde ser apagado (" + error.message() + ")");
+    // In place, never through a new file renamed over the old one: the
+    // database is shared, may sit behind a link, and others keep it open;
+    // a renamed file would leave them writing into one without a name.
     try {
-        dao::compactDatabase(m_dbPath, target);
+        dao::Database db = dao::Database::open(m_dbPath);
+        db.compact();
     } catch (const std::exception& failure) {
-        fs::remove(target, error);
         fail(std::string(kDatabaseName), 0,
-             std::string("o banco de dados não foi compactado e ficou como estava: ") + failure.what());
-        return;
-    }
-    // The new file keeps the permissions the database had.
-    const auto mode = fs::status(m_dbPath, error).permissions();
-    if (!error)
-        fs::permissions(target, mode, error);
-    // One atomic step: "Brimora.mdb" is either the old file or the new one.
-    fs::rename(target, m_dbPath, error);
-    if (error) {
-        fs::remove(target, error);
-        fail(std::string(kDatabaseName), 0,
-             "o banco de dados compactado não pôde substituir o original, que ficou como estava (" +
-                 error.message() + ")");
+             std::string("o banco de dados não foi compactado; os registros gravados estão nele: ") + failure.what());
         return;
     }
     m_result.compacted = true;
@@ -522,16 +510,39 @@ std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, 
     return roundStandard(product);
 }
 
+namespace {
+
+// A pipe, device or socket opens like a file but may never end or never
+// answer, and the run would wait on it holding the database's write lock.
+std::optional<std::string> notAPlainFile(const fs::path& path, const std::string& text)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    return "Arquivo - " + text +
+           " - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de texto.";
+}
+
+} // namespace
+
 std::optional<std::string> checkImport(const ImportRequest& request)
 {
     if (!parseLocaleNumber(request.reajuste, request.locale))
         return std::string(kInvalidAdjustmentMessage);
-    const bool produtos = Arquivo_Existe(resolve(request.directory, request.produtos));
+    const fs::path produtosPath = resolve(request.directory, request.produtos);
+    const bool produtos = Arquivo_Existe(produtosPath);
     if (!produtos && request.ckProd)
         return "Arquivo - " + request.produtos + " - não foi encontrado.";
-    const bool componentes = Arquivo_Existe(resolve(request.directory, request.componentes));
+    if (request.ckProd)
+        if (auto refusal = notAPlainFile(produtosPath, request.produtos))
+            return refusal;
+    const fs::path componentesPath = resolve(request.directory, request.componentes);
+    const bool componentes = Arquivo_Existe(componentesPath);
     if (!componentes && request.ckComp)
         return "Arquivo - " + request.componentes + " - não foi encontrado.";
+    if (request.ckComp)
+        if (auto refusal = notAPlainFile(componentesPath, request.componentes))
+            return refusal;
     if (!Arquivo_Existe(request.directory / fs::path(std::string(kDatabaseName))))
         return "Banco de dados - " + std::string(kDatabaseName) + " - não foi encontrado.";
     return std::nullopt;

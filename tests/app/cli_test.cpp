@@ -79,7 +79,8 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::chdir(dir.c_str());
-            const int out = ::open((dir / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const fs::path outPath = stdoutTo.empty() ? dir / ".stdout" : stdoutTo;
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
@@ -121,6 +122,7 @@ protected:
     brimora::testing::TempDir tmp{"brimora-e2e"};
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
+    fs::path stdoutTo;  // where standard output goes instead of .stdout
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -284,17 +286,16 @@ TEST_F(Cli, DatabaseThatIsNotSqliteIsLeftAlone)
     EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
 }
 
-TEST_F(Cli, FailedCompactionKeepsTheDatabase)
+TEST_F(Cli, CompactionLeftoverThatCannotBeRemovedIsReported)
 {
     ASSERT_EQ(run({"init-db"}).status, 0);
     spit(dir / "p.txt", product("1", "Um", "1"));
-    // Something that is not this program's leftover stands in the way.
+    // Something that is not this program's leftover stands where it was.
     fs::create_directory(dir / "BrimoraNew.mdb");
     spit(dir / "BrimoraNew.mdb" / "keep", "x");
     const Result r = run({"import", "--products", "p.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, "não foi compactado")) << r.err;
-    EXPECT_TRUE(contains(r.out, "Banco de dados não compactado.")) << r.out;
+    EXPECT_TRUE(contains(r.err, "não pôde ser apagado")) << r.err;
     EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"1"});
     EXPECT_TRUE(rows("PRAGMA integrity_check") == std::vector<std::string>{"ok"});
     EXPECT_EQ(slurp(dir / "BrimoraNew.mdb" / "keep"), "x");
@@ -325,4 +326,31 @@ TEST_F(Cli, KilledImportLeavesTheDatabaseAsBefore)
     // And the next run works.
     const Result again = run({"import", "--products", "p.txt"});
     EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAnError)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    stdoutTo = "/dev/full";
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"}, {"import", "--help"}, {"import", "--products", "p.txt"}, {"packaging"}};
+    for (const auto& args : commands) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_TRUE(contains(r.err, "the output could not be written")) << r.err;
+    }
+}
+
+TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    ASSERT_EQ(run({"packaging", "--lata", "10,00", "--galao", "20,00"}).status, 0);
+    // Under pt_BR the point groups thousands: "12.50" is a slip, not 1250.
+    const Result r = run({"packaging", "--lata", "12.50"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "'12.50' is not an amount for --lata")) << r.err;
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"10|20"});
+    EXPECT_EQ(run({"packaging", "--lata", "1.250,00"}).status, 0);
+    EXPECT_TRUE(rows("SELECT Lata FROM Embalagem") == std::vector<std::string>{"1250"});
 }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brimora;
 using namespace brimora::converter;
@@ -119,6 +120,7 @@ TEST_F(ImportRunTest, ImportsBothListsInsertingAndUpdatingByCode)
 TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
 {
     writeFile(dir / "p.txt", product("1", "x", "1"));
+    ASSERT_EQ(::mkfifo((dir / "fila").c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string reajuste;
@@ -131,12 +133,22 @@ TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
     } cases[] = {
         {"empty adjustment", "", "p.txt", true, "", false, true, "Favor informar um válor válido para o reajuste."},
         {"not a number", "dez", "p.txt", true, "", false, false, "Favor informar um válor válido para o reajuste."},
-        {"point under pt_BR groups", "1.5", "p.txt", true, "", false, false, std::nullopt},
+        {"grouping not in threes", "1.5", "p.txt", true, "", false, false,
+         "Favor informar um válor válido para o reajuste."},
+        {"grouping in threes", "1.500", "p.txt", true, "", false, false, std::nullopt},
         {"missing product list", "0", "nada.txt", true, "", false, true, "Arquivo - nada.txt - não foi encontrado."},
         {"folder as list", "0", ".", true, "", false, false, "Arquivo - . - não foi encontrado."},
         {"missing component list", "2,5", "p.txt", true, "nada.txt", true, false,
          "Arquivo - nada.txt - não foi encontrado."},
         {"unticked missing list is fine", "0", "nada.txt", false, "p.txt", true, false, std::nullopt},
+        // Such a list would hold the run, and the database's lock, for ever.
+        {"named pipe as list", "0", "fila", true, "", false, false,
+         "Arquivo - fila - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de "
+         "texto."},
+        {"device as list", "0", "p.txt", true, "/dev/zero", true, false,
+         "Arquivo - /dev/zero - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo "
+         "de texto."},
+        {"unticked pipe is fine", "0", "fila", false, "p.txt", true, false, std::nullopt},
         {"missing database", "0", "p.txt", true, "", false, true,
          "Banco de dados - Brimora.mdb - não foi encontrado."},
     };
@@ -212,8 +224,11 @@ TEST_F(ImportRunTest, WipeKeepsABackupFirst)
     request.componentes = "c.txt";
     request.ckComp = true;
     request.ckApagar = true;
+    // A private database gets a private backup.
+    fs::permissions(db(), fs::perms::owner_read | fs::perms::owner_write);
     const ImportResult result = run();
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_EQ(fs::status(dir / "Brimora.bak.mdb").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(result.wiped);
     EXPECT_EQ(result.wipedRows, 1);
     EXPECT_EQ(table("Codigo"), std::vector<std::string>{"C1"});
@@ -357,28 +372,76 @@ TEST_F(ImportRunTest, LockedDatabaseIsWaitedForThenReported)
     EXPECT_TRUE(table("Codigo").empty());
 }
 
-TEST_F(ImportRunTest, CompactionLeftoverAndFailure)
+TEST_F(ImportRunTest, CompactionLeftoverIsRemovedOrReported)
 {
     writeFile(dir / "p.txt", product("1", "Um", "1"));
     request.produtos = "p.txt";
     request.ckProd = true;
 
-    // A copy left over by an earlier run is removed first.
+    // A copy left over by an earlier version is removed first.
     writeFile(dir / "BrimoraNew.mdb", "stale");
     ImportResult result = run();
     EXPECT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
     EXPECT_TRUE(result.compacted);
     EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
 
-    // A compaction that cannot be done keeps the database, with the import in it.
+    // One that cannot be removed is said, and no longer stands in the way.
     fs::create_directory(dir / "BrimoraNew.mdb");
     writeFile(dir / "BrimoraNew.mdb" / "blocker", "x");
     writeFile(dir / "p.txt", product("2", "Dois", "1"));
     result = run();
     EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
-    EXPECT_FALSE(result.compacted);
-    EXPECT_NE(result.message.find("não foi compactado"), std::string::npos) << result.message;
+    EXPECT_TRUE(result.compacted);
+    EXPECT_NE(result.message.find("não pôde ser apagado"), std::string::npos) << result.message;
     EXPECT_EQ(table("Codigo"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(readFile(dir / "BrimoraNew.mdb" / "blocker"), "x");
+}
+
+// The database is shared: compaction must leave the very file in place.
+TEST_F(ImportRunTest, CompactionKeepsTheFileItsLinksAndItsReaders)
+{
+    const fs::path real = dir / "shared" / "real.mdb";
+    fs::create_directory(dir / "shared");
+    fs::rename(db(), real);
+    fs::create_symlink(real, db());
+    fs::create_hard_link(real, dir / "shared" / "hard.mdb");
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    fs::permissions(real, static_cast<fs::perms>(0660));
+    struct stat before {};
+    ASSERT_EQ(::stat(real.c_str(), &before), 0);
+
+    // Another program keeps the database open across the import.
+    Sql other(db());
+    other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('X', 'antes')");
+    // Enough rows deleted to leave free pages for the compaction to drop.
+    for (int k = 0; k < 200; ++k)
+        other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('del" + std::to_string(k) + "', '" +
+                   std::string(500, 'x') + "')");
+    other.exec("DELETE FROM Produtos WHERE Codigo LIKE 'del%'");
+    const auto sizeBefore = fs::file_size(real);
+
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    ASSERT_TRUE(result.compacted);
+
+    EXPECT_TRUE(fs::is_symlink(db()));
+    struct stat after {};
+    ASSERT_EQ(::stat(real.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_LT(static_cast<std::uintmax_t>(after.st_size), sizeBefore);
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+
+    // The other connection still writes into the file everyone sees.
+    other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('Y', 'depois')");
+    EXPECT_EQ(Sql(dir / "shared" / "hard.mdb").rows("SELECT Codigo FROM Produtos ORDER BY Codigo"),
+              (std::vector<std::string>{"1", "X", "Y"}));
 }
 
 TEST_F(ImportRunTest, UnwritableSettingsAreReported)

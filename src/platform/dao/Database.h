@@ -72,6 +72,13 @@ public:
     // inside another transaction on the same database.
     Transaction beginTransaction();
 
+    // Rewrites the file in place without its free pages, under SQLite's own
+    // locking: the file keeps its inode, links, owner and mode, and other
+    // connections to it stay valid. Waits for other writers and readers
+    // within the busy timeout, then throws Busy. Refused (Usage) inside a
+    // transaction.
+    void compact();
+
 private:
     friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);
     explicit Database(std::shared_ptr<Connection> connection);
@@ -99,9 +106,12 @@ private:
     bool m_active = false;
 };
 
-// Compacts a closed database into a new file with SQLite's VACUUM INTO.
+// Copies a database, compacted, into a new file with SQLite's VACUUM INTO.
 // Refuses (AlreadyExists) when the target exists; a partly written target
-// is removed on failure. The source is only read.
+// is removed on failure. The source is only read. The copy is created
+// readable by its owner alone while it is written, then takes the
+// source's owner and group where the process may set them, and the
+// source's mode (less the group's rights when the group could not be set).
 void compactDatabase(const std::filesystem::path& source, const std::filesystem::path& target,
                      OpenOptions options = {});
 
