@@ -44,6 +44,14 @@ std::string plural(std::int64_t n, std::string_view one, std::string_view many)
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+std::string joined(const std::vector<std::string>& codes)
+{
+    std::string out;
+    for (const std::string& code : codes)
+        out += (out.empty() ? "\"" : ", \"") + code + "\"";
+    return out;
+}
+
 // The columns a record writes, in the order they are assigned.
 enum Column {
     Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,
@@ -170,8 +178,21 @@ void Run::keepBackup()
 void Run::prepareTable()
 {
     const ProductTableUpgrade upgrade = upgradeProductTable(*m_db);
-    if (upgrade.failed())
-        fail(std::string(kDatabaseName), 0, "a tabela Produtos não pôde ser atualizada: " + upgrade.error);
+    if (upgrade.failed()) {
+        // Rows written into the old form would merge codes such as "0123"
+        // and "123": nothing is stored until the table can be upgraded.
+        std::string why = "a tabela Produtos não pôde ser atualizada, por isso nada foi importado";
+        if (!upgrade.duplicates.empty())
+            why += ". Estes códigos aparecem em mais de um registro (sem distinguir maiúsculas de minúsculas): " +
+                   joined(upgrade.duplicates) + "; deixe um só registro por código e importe de novo";
+        fail(std::string(kDatabaseName), 0, why + ". " + upgrade.error);
+        m_tableError = "a tabela Produtos não pôde ser atualizada";
+        return;
+    }
+    if (!upgrade.fractionalCodes.empty())
+        fail(std::string(kDatabaseName), 0,
+             "estes códigos antigos tinham casas decimais e foram guardados como texto assim: " +
+                 joined(upgrade.fractionalCodes) + "; confira-os");
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
     if (m_request.ckApagar) {

@@ -252,6 +252,42 @@ TEST_F(ImportRunTest, WipeKeepsABackupFirst)
     EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb.tmp"));
 }
 
+TEST_F(ImportRunTest, TableThatCannotBeUpgradedTakesNoRecords)
+{
+    writeFile(db(), "");
+    // An old numeric code column holding one code twice.
+    Sql(db()).exec("CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, PrecoConcentrado CURRENCY);"
+                   "INSERT INTO Produtos VALUES (123, 'a', 1), (123, 'b', 2), (9, 'c', 3);");
+    const std::vector<std::string> before = table("Codigo, Descricao");
+    writeFile(dir / "p.txt", product("0123", "Nova", "1,00") + product("55", "Outra", "1,00"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    request.ckApagar = true;
+    const ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_EQ(result.storedRecords(), 0);
+    EXPECT_FALSE(result.wiped);
+    EXPECT_NE(result.message.find("nada foi importado"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("\"123\""), std::string::npos) << result.message;
+    EXPECT_EQ(table("Codigo, Descricao"), before);
+    EXPECT_EQ(Sql(db()).rows("SELECT typeof(Codigo) FROM Produtos LIMIT 1"), std::vector<std::string>{"integer"});
+}
+
+TEST_F(ImportRunTest, CodesMatchWithoutRegardToLetterCase)
+{
+    Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('ab-12', 'Antigo')");
+    writeFile(dir / "c.txt", component("AB-12", "Primeiro", "1,00") + component("xy9", "Outro", "2,00") +
+                                 component("Ab-12", "Segundo", "3,00"));
+    request.componentes = "c.txt";
+    request.ckComp = true;
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_EQ(result.components.inserted, 1);
+    EXPECT_EQ(result.components.updated, 2);
+    // The row keeps the code as the last record wrote it.
+    EXPECT_EQ(table("Codigo, Descricao"), (std::vector<std::string>{"Ab-12|Segundo", "xy9|Outro"}));
+}
+
 TEST_F(ImportRunTest, DryRunChangesNothing)
 {
     Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('5', 'Antigo')");

@@ -202,6 +202,17 @@ void Database::execute(std::string_view sql)
     m_recordsAffected = sqlite3_changes64(connection.db);
 }
 
+std::vector<std::string> Database::texts(std::string_view sql)
+{
+    Connection& connection = live(m_connection);
+    Statement statement(connection, sql);
+    StatementReset reset(statement);
+    std::vector<std::string> out;
+    while (statement.step("ler o banco de dados"))
+        out.emplace_back(statement.columnText(0));
+    return out;
+}
+
 std::int64_t Database::recordsAffected() const
 {
     return m_recordsAffected;

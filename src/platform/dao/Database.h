@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimora::dao {
 
@@ -57,6 +59,8 @@ public:
     // Runs one SQL statement of the system as written. Jet's
     // "Delete * from T" is carried out as "DELETE FROM T".
     void execute(std::string_view sql);
+    // The first column of each row a query gives, as text ("" for NULL).
+    std::vector<std::string> texts(std::string_view sql);
     // Rows changed by the last execute.
     std::int64_t recordsAffected() const;
 

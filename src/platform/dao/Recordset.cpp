@@ -388,7 +388,10 @@ struct Recordset::Impl {
 
         Statement& statement = seeks[which];
         if (!statement.isPrepared()) {
-            const std::string column = quoteIdentifier(indexes[indexPosition].fields.front());
+            // The seek compares as its index does, or the index cannot serve it.
+            const Index& index = indexes[indexPosition];
+            const std::string column = quoteIdentifier(index.fields.front())
+                + (index.ignoreCase ? " COLLATE NOCASE" : "");
             const bool descending = comparison == "<" || comparison == "<=";
             const std::string order = descending ? " DESC" : "";
             statement = Statement(*connection, "SELECT rowid FROM " + quotedTable + " WHERE " + column + " "
