@@ -350,10 +350,6 @@ TEST_F(ImportRunTest, DryRunChangesNothing)
 TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
 {
     fs::remove(db());
-    {
-        Sql sql(dir / "Brimora.mdb");
-        sqlite3_close(sql.handle());
-    }
     sqlite3* raw = nullptr;
     sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
     sqlite3_exec(raw,
