@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -119,7 +120,9 @@ std::optional<std::filesystem::path> CommandLine::directory() const
     return path.lexically_normal();
 }
 
-int runCli(int argc, char** argv)
+namespace {
+
+int runCommand(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -142,6 +145,24 @@ int runCli(int argc, char** argv)
         return runInitDbCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "brimora: unknown command '%s'\n\n%s", argv[1], kUsage);
     return kExitRefused;
+}
+
+} // namespace
+
+int runCli(int argc, char** argv)
+{
+    const int status = runCommand(argc, argv);
+    // A report that did not reach its file is not a success: whoever reads
+    // it would take a cut one for the whole.
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::ferror(stdout)) {
+        const int cause = errno;
+        std::fprintf(stderr, "brimora: the output could not be written%s%s\n", cause ? ": " : "",
+                     cause ? std::strerror(cause) : "");
+        return kExitWithErrors;
+    }
+    return status;
 }
 
 } // namespace brimora::app

@@ -44,6 +44,14 @@ std::string plural(std::int64_t n, std::string_view one, std::string_view many)
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+std::string joined(const std::vector<std::string>& codes)
+{
+    std::string out;
+    for (const std::string& code : codes)
+        out += (out.empty() ? "\"" : ", \"") + code + "\"";
+    return out;
+}
+
 // The columns a record writes, in the order they are assigned.
 enum Column {
     Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,
@@ -78,6 +86,7 @@ public:
 private:
     void fail(std::string file, std::int64_t record, std::string what);
     void openDatabase();
+    bool databaseIsSound();
     void keepBackup();
     void prepareTable();
     void productLoop();
@@ -140,6 +149,12 @@ void Run::openDatabase()
             m_db->execute(kImportCachePragma);
         } catch (const dao::Error&) {
         }
+        // Checked before anything is written, the backup included: a
+        // backup of a damaged file would replace the good one.
+        if (!databaseIsSound()) {
+            m_db.reset();
+            return;
+        }
         // The copy is taken before the run's transaction holds the file.
         if (m_request.ckApagar && !m_request.dryRun)
             keepBackup();
@@ -149,6 +164,35 @@ void Run::openDatabase()
         m_transaction.reset();
         m_db.reset();
     }
+}
+
+bool Run::databaseIsSound()
+{
+    std::string damage;
+    try {
+        const std::vector<std::string> problems = m_db->texts("PRAGMA quick_check");
+        if (problems.size() == 1 && problems.front() == "ok")
+            return true;
+        damage = problems.empty() ? "a verificação não respondeu" : problems.front();
+    } catch (const dao::Error& error) {
+        constexpr int kCorrupt = 11, kNotADatabase = 26;
+        const int primary = error.sqliteCode() & 0xff;
+        if (primary != kCorrupt && primary != kNotADatabase)
+            throw;
+        damage = error.what();
+    }
+    const fs::path backup = m_request.directory / fs::path(std::string(kBackupName));
+    std::error_code ignored;
+    const std::string recovery = fs::is_regular_file(backup, ignored)
+        ? "Para recuperá-lo, substitua-o pela cópia de segurança \"" + backup.string() +
+              "\" (feita antes da última importação que zerou a tabela) e importe de novo"
+        : "Não há cópia de segurança; para recuperar o que for possível, use o comando "
+          "sqlite3 \"" + m_dbPath.string() + "\" .recover e grave o resultado em outro arquivo";
+    fail(std::string(kDatabaseName), 0,
+         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + damage + "); nada foi gravado nele. " +
+             recovery + ".");
+    m_tableError = "o banco de dados está danificado";
+    return false;
 }
 
 void Run::keepBackup()
@@ -175,8 +219,21 @@ void Run::keepBackup()
 void Run::prepareTable()
 {
     const ProductTableUpgrade upgrade = upgradeProductTable(*m_db);
-    if (upgrade.failed())
-        fail(std::string(kDatabaseName), 0, "a tabela Produtos não pôde ser atualizada: " + upgrade.error);
+    if (upgrade.failed()) {
+        // Rows written into the old form would merge codes such as "0123"
+        // and "123": nothing is stored until the table can be upgraded.
+        std::string why = "a tabela Produtos não pôde ser atualizada, por isso nada foi importado";
+        if (!upgrade.duplicates.empty())
+            why += ". Estes códigos aparecem em mais de um registro (sem distinguir maiúsculas de minúsculas): " +
+                   joined(upgrade.duplicates) + "; deixe um só registro por código e importe de novo";
+        fail(std::string(kDatabaseName), 0, why + ". " + upgrade.error);
+        m_tableError = "a tabela Produtos não pôde ser atualizada";
+        return;
+    }
+    if (!upgrade.fractionalCodes.empty())
+        fail(std::string(kDatabaseName), 0,
+             "estes códigos antigos tinham casas decimais e foram guardados como texto assim: " +
+                 joined(upgrade.fractionalCodes) + "; confira-os");
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
     if (m_request.ckApagar) {
@@ -403,35 +460,23 @@ void Run::finishDatabase()
 
 void Run::compact()
 {
-    const fs::path target = m_request.directory / fs::path(std::string(kCompactedName));
+    // Earlier versions compacted into this file and renamed it over the
+    // database; a copy left over by one of them is garbage now.
+    const fs::path leftover = m_request.directory / fs::path(std::string(kCompactedName));
     std::error_code error;
-    // A copy left over by an earlier run is this program's own temporary file.
-    fs::remove(target, error);
-    if (error) {
+    fs::remove(leftover, error);
+    if (error)
         fail(std::string(kCompactedName), 0,
-             "o arquivo temporário de uma importação anterior não pôde ser apagado (" + error.message() +
-                 "); o banco de dados não foi compactado");
-        return;
-    }
+             "o arquivo temporário de uma importação anterior não pôde ser apagado (" + error.message() + ")");
+    // In place, never through a new file renamed over the old one: the
+    // database is shared, may sit behind a link, and others keep it open;
+    // a renamed file would leave them writing into one without a name.
     try {
-        dao::compactDatabase(m_dbPath, target);
+        dao::Database db = dao::Database::open(m_dbPath);
+        db.compact();
     } catch (const std::exception& failure) {
-        fs::remove(target, error);
         fail(std::string(kDatabaseName), 0,
-             std::string("o banco de dados não foi compactado e ficou como estava: ") + failure.what());
-        return;
-    }
-    // The new file keeps the permissions the database had.
-    const auto mode = fs::status(m_dbPath, error).permissions();
-    if (!error)
-        fs::permissions(target, mode, error);
-    // One atomic step: "Brimora.mdb" is either the old file or the new one.
-    fs::rename(target, m_dbPath, error);
-    if (error) {
-        fs::remove(target, error);
-        fail(std::string(kDatabaseName), 0,
-             "o banco de dados compactado não pôde substituir o original, que ficou como estava (" +
-                 error.message() + ")");
+             std::string("o banco de dados não foi compactado; os registros gravados estão nele: ") + failure.what());
         return;
     }
     m_result.compacted = true;
@@ -540,16 +585,39 @@ std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, 
     return roundStandard(product);
 }
 
+namespace {
+
+// A pipe, device or socket opens like a file but may never end or never
+// answer, and the run would wait on it holding the database's write lock.
+std::optional<std::string> notAPlainFile(const fs::path& path, const std::string& text)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    return "Arquivo - " + text +
+           " - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de texto.";
+}
+
+} // namespace
+
 std::optional<std::string> checkImport(const ImportRequest& request)
 {
     if (!parseLocaleNumber(request.reajuste, request.locale))
         return std::string(kInvalidAdjustmentMessage);
-    const bool produtos = Arquivo_Existe(resolve(request.directory, request.produtos));
+    const fs::path produtosPath = resolve(request.directory, request.produtos);
+    const bool produtos = Arquivo_Existe(produtosPath);
     if (!produtos && request.ckProd)
         return "Arquivo - " + request.produtos + " - não foi encontrado.";
-    const bool componentes = Arquivo_Existe(resolve(request.directory, request.componentes));
+    if (request.ckProd)
+        if (auto refusal = notAPlainFile(produtosPath, request.produtos))
+            return refusal;
+    const fs::path componentesPath = resolve(request.directory, request.componentes);
+    const bool componentes = Arquivo_Existe(componentesPath);
     if (!componentes && request.ckComp)
         return "Arquivo - " + request.componentes + " - não foi encontrado.";
+    if (request.ckComp)
+        if (auto refusal = notAPlainFile(componentesPath, request.componentes))
+            return refusal;
     if (!Arquivo_Existe(request.directory / fs::path(std::string(kDatabaseName))))
         return "Banco de dados - " + std::string(kDatabaseName) + " - não foi encontrado.";
     return std::nullopt;

@@ -125,30 +125,41 @@ std::string canonical(std::string_view text, const NumberLocale& locale)
     }
     bool anyDigit = false;
     bool inFraction = false;
+    // A grouping separator only counts where it splits the whole part into
+    // groups of three: "2,5" under a comma grouping is a typo for 2.5, not
+    // 25, and reading it as 25 would silently scale the value.
+    bool grouped = false;
+    std::size_t groupDigits = 0;    // whole-part digits since the last separator
+    auto groupsClosed = [&] { return !grouped || groupDigits == 3; };
     while (i < text.size()) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             out += c;
             anyDigit = true;
+            if (!inFraction)
+                ++groupDigits;
             ++i;
             continue;
         }
         if (!inFraction && text.substr(i).starts_with(locale.decimal)) {
+            if (!groupsClosed())
+                return {};
             out += '.';
             inFraction = true;
             i += locale.decimal.size();
             continue;
         }
         const std::size_t group = inFraction ? 0 : groupingAt(text, i, locale);
-        // A grouping separator stands between two digits.
-        if (group > 0 && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9' && i + group < text.size() &&
-            text[i + group] >= '0' && text[i + group] <= '9') {
+        const bool firstGroupFits = !grouped && groupDigits >= 1 && groupDigits <= 3;
+        if (group > 0 && (firstGroupFits || (grouped && groupDigits == 3))) {
+            grouped = true;
+            groupDigits = 0;
             i += group;
             continue;
         }
         return {};
     }
-    if (!anyDigit)
+    if (!anyDigit || (!inFraction && !groupsClosed()))
         return {};
     return out;
 }

@@ -131,7 +131,9 @@ bool PriceListFile::open(const std::filesystem::path& path, std::string& error)
     m_eof = m_pendingCr = m_empty = m_binary = false;
     m_lineNumber = 0;
     m_error.clear();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe without a writer cannot hang the
+    // open; reads block again once it is open.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         error = openErrorText(errno);
         return false;
@@ -142,6 +144,7 @@ bool PriceListFile::open(const std::filesystem::path& path, std::string& error)
         close();
         return false;
     }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_buffer.assign(kBlockBytes, '\0');
     scan(S_ISREG(info.st_mode));
     if (!m_error.empty()) {

@@ -16,7 +16,7 @@ void createDatabase(const std::filesystem::path& path)
                    "CodigoUniversal TEXT, Marca TEXT, Origem TEXT, "
                    "CustoConcentrado CURRENCY, CustoDiluido CURRENCY, "
                    "PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY)");
-        db.execute("CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo)");
+        db.execute("CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE)");
         db.execute("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY)");
         transaction.commit();
     } catch (...) {

@@ -79,7 +79,8 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::chdir(dir.c_str());
-            const int out = ::open((dir / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const fs::path outPath = stdoutTo.empty() ? dir / ".stdout" : stdoutTo;
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
@@ -121,6 +122,7 @@ protected:
     brimora::testing::TempDir tmp{"brimora-e2e"};
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
+    fs::path stdoutTo;  // where standard output goes instead of .stdout
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -284,17 +286,16 @@ TEST_F(Cli, DatabaseThatIsNotSqliteIsLeftAlone)
     EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
 }
 
-TEST_F(Cli, FailedCompactionKeepsTheDatabase)
+TEST_F(Cli, CompactionLeftoverThatCannotBeRemovedIsReported)
 {
     ASSERT_EQ(run({"init-db"}).status, 0);
     spit(dir / "p.txt", product("1", "Um", "1"));
-    // Something that is not this program's leftover stands in the way.
+    // Something that is not this program's leftover stands where it was.
     fs::create_directory(dir / "BrimoraNew.mdb");
     spit(dir / "BrimoraNew.mdb" / "keep", "x");
     const Result r = run({"import", "--products", "p.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, "não foi compactado")) << r.err;
-    EXPECT_TRUE(contains(r.out, "Banco de dados não compactado.")) << r.out;
+    EXPECT_TRUE(contains(r.err, "não pôde ser apagado")) << r.err;
     EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"1"});
     EXPECT_TRUE(rows("PRAGMA integrity_check") == std::vector<std::string>{"ok"});
     EXPECT_EQ(slurp(dir / "BrimoraNew.mdb" / "keep"), "x");
@@ -358,4 +359,72 @@ TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
         EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos") == std::vector<std::string>{"999999|Antes"});
         EXPECT_EQ(slurp(dir / "config" / "Kelvanto.ini"), settingsBefore);
     }
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAnError)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    stdoutTo = "/dev/full";
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"}, {"import", "--help"}, {"import", "--products", "p.txt"}, {"packaging"}};
+    for (const auto& args : commands) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_TRUE(contains(r.err, "the output could not be written")) << r.err;
+    }
+}
+
+TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    ASSERT_EQ(run({"packaging", "--lata", "10,00", "--galao", "20,00"}).status, 0);
+    // Under pt_BR the point groups thousands: "12.50" is a slip, not 1250.
+    const Result r = run({"packaging", "--lata", "12.50"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "'12.50' is not an amount for --lata")) << r.err;
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"10|20"});
+    EXPECT_EQ(run({"packaging", "--lata", "1.250,00"}).status, 0);
+    EXPECT_TRUE(rows("SELECT Lata FROM Embalagem") == std::vector<std::string>{"1250"});
+}
+
+TEST_F(Cli, PackagingAmountsReadBackExactlyAtTheEdgesOfTheRange)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    const Result r = run({"packaging", "--lata", "1234567890123,4567", "--galao", "922337203685477,5807"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 1234567890123,4567")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Preço do galão de 3,6L: 922337203685477,5807")) << r.out;
+}
+
+// Another writer holds the database, as a long import does.
+TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    brimora::testing::Sql first(dir / "Brimora.mdb");
+
+    // Released within the wait: the second one stores its amounts.
+    first.exec("BEGIN IMMEDIATE");
+    pid_t second = spawn({"packaging", "--lata", "77", "--galao", "88"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    first.exec("COMMIT");
+    Result r = wait(second);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "gravados com sucesso")) << r.out;
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
+
+    // Held beyond it: neither command claims to have stored anything.
+    first.exec("BEGIN IMMEDIATE");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"packaging", "--lata", "1", "--galao", "2"},
+          std::vector<std::string>{"import", "--products", "p.txt"}}) {
+        r = run(args);
+        EXPECT_EQ(r.status, 2) << args.front();
+        EXPECT_TRUE(contains(r.err, "em uso por outro programa")) << r.err;
+        EXPECT_FALSE(contains(r.out, "sucesso")) << r.out;
+    }
+    first.exec("COMMIT");
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
+    EXPECT_TRUE(rows("SELECT count(*) FROM Produtos") == std::vector<std::string>{"0"});
 }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brimora;
 using namespace brimora::converter;
@@ -119,6 +120,7 @@ TEST_F(ImportRunTest, ImportsBothListsInsertingAndUpdatingByCode)
 TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
 {
     writeFile(dir / "p.txt", product("1", "x", "1"));
+    ASSERT_EQ(::mkfifo((dir / "fila").c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string reajuste;
@@ -131,12 +133,22 @@ TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
     } cases[] = {
         {"empty adjustment", "", "p.txt", true, "", false, true, "Favor informar um válor válido para o reajuste."},
         {"not a number", "dez", "p.txt", true, "", false, false, "Favor informar um válor válido para o reajuste."},
-        {"point under pt_BR groups", "1.5", "p.txt", true, "", false, false, std::nullopt},
+        {"grouping not in threes", "1.5", "p.txt", true, "", false, false,
+         "Favor informar um válor válido para o reajuste."},
+        {"grouping in threes", "1.500", "p.txt", true, "", false, false, std::nullopt},
         {"missing product list", "0", "nada.txt", true, "", false, true, "Arquivo - nada.txt - não foi encontrado."},
         {"folder as list", "0", ".", true, "", false, false, "Arquivo - . - não foi encontrado."},
         {"missing component list", "2,5", "p.txt", true, "nada.txt", true, false,
          "Arquivo - nada.txt - não foi encontrado."},
         {"unticked missing list is fine", "0", "nada.txt", false, "p.txt", true, false, std::nullopt},
+        // Such a list would hold the run, and the database's lock, for ever.
+        {"named pipe as list", "0", "fila", true, "", false, false,
+         "Arquivo - fila - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de "
+         "texto."},
+        {"device as list", "0", "p.txt", true, "/dev/zero", true, false,
+         "Arquivo - /dev/zero - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo "
+         "de texto."},
+        {"unticked pipe is fine", "0", "fila", false, "p.txt", true, false, std::nullopt},
         {"missing database", "0", "p.txt", true, "", false, true,
          "Banco de dados - Brimora.mdb - não foi encontrado."},
     };
@@ -212,8 +224,11 @@ TEST_F(ImportRunTest, WipeKeepsABackupFirst)
     request.componentes = "c.txt";
     request.ckComp = true;
     request.ckApagar = true;
+    // A private database gets a private backup.
+    fs::permissions(db(), fs::perms::owner_read | fs::perms::owner_write);
     const ImportResult result = run();
     ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_EQ(fs::status(dir / "Brimora.bak.mdb").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(result.wiped);
     EXPECT_EQ(result.wipedRows, 1);
     EXPECT_EQ(table("Codigo"), std::vector<std::string>{"C1"});
@@ -235,6 +250,81 @@ TEST_F(ImportRunTest, WipeKeepsABackupFirst)
     EXPECT_NE(blocked.message.find("a cópia de segurança não pôde ser feita"), std::string::npos) << blocked.message;
     EXPECT_EQ(table("Codigo"), (std::vector<std::string>{"C1", "C2"}));
     EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb.tmp"));
+}
+
+TEST_F(ImportRunTest, TableThatCannotBeUpgradedTakesNoRecords)
+{
+    writeFile(db(), "");
+    // An old numeric code column holding one code twice.
+    Sql(db()).exec("CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, PrecoConcentrado CURRENCY);"
+                   "INSERT INTO Produtos VALUES (123, 'a', 1), (123, 'b', 2), (9, 'c', 3);");
+    const std::vector<std::string> before = table("Codigo, Descricao");
+    writeFile(dir / "p.txt", product("0123", "Nova", "1,00") + product("55", "Outra", "1,00"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    request.ckApagar = true;
+    const ImportResult result = run();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_EQ(result.storedRecords(), 0);
+    EXPECT_FALSE(result.wiped);
+    EXPECT_NE(result.message.find("nada foi importado"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("\"123\""), std::string::npos) << result.message;
+    EXPECT_EQ(table("Codigo, Descricao"), before);
+    EXPECT_EQ(Sql(db()).rows("SELECT typeof(Codigo) FROM Produtos LIMIT 1"), std::vector<std::string>{"integer"});
+}
+
+TEST_F(ImportRunTest, CodesMatchWithoutRegardToLetterCase)
+{
+    Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('ab-12', 'Antigo')");
+    writeFile(dir / "c.txt", component("AB-12", "Primeiro", "1,00") + component("xy9", "Outro", "2,00") +
+                                 component("Ab-12", "Segundo", "3,00"));
+    request.componentes = "c.txt";
+    request.ckComp = true;
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    EXPECT_EQ(result.components.inserted, 1);
+    EXPECT_EQ(result.components.updated, 2);
+    // The row keeps the code as the last record wrote it.
+    EXPECT_EQ(table("Codigo, Descricao"), (std::vector<std::string>{"Ab-12|Segundo", "xy9|Outro"}));
+}
+
+TEST_F(ImportRunTest, DamagedDatabaseIsRefusedBeforeAnythingIsWritten)
+{
+    {
+        Sql fill(db());
+        fill.exec("BEGIN");
+        for (int k = 0; k < 400; ++k)
+            fill.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('" + std::to_string(k) + "', '" +
+                      std::string(200, 'd') + "')");
+        fill.exec("COMMIT");
+    }
+    // A page in the middle of the table overwritten, as a bad disk sector does.
+    std::string bytes = readFile(db());
+    const std::size_t page = 4096;
+    ASSERT_GT(bytes.size(), 12 * page);
+    for (std::size_t i = 6 * page; i < 6 * page + 64; ++i)
+        bytes[i] = '\x5a';
+    writeFile(db(), bytes);
+
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    request.ckApagar = true;
+    for (const bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup);
+        if (withBackup)
+            writeFile(dir / "Brimora.bak.mdb", "a good copy");
+        const ImportResult result = run();
+        EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+        EXPECT_EQ(result.storedRecords(), 0);
+        EXPECT_NE(result.message.find("está danificado"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(db().string()), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(withBackup ? "cópia de segurança \"" : ".recover"), std::string::npos)
+            << result.message;
+        EXPECT_TRUE(readFile(db()) == bytes);
+        EXPECT_FALSE(result.compacted);
+    }
+    EXPECT_EQ(readFile(dir / "Brimora.bak.mdb"), "a good copy");
 }
 
 TEST_F(ImportRunTest, DryRunChangesNothing)
@@ -260,10 +350,6 @@ TEST_F(ImportRunTest, DryRunChangesNothing)
 TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
 {
     fs::remove(db());
-    {
-        Sql sql(dir / "Brimora.mdb");
-        sqlite3_close(sql.handle());
-    }
     sqlite3* raw = nullptr;
     sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
     sqlite3_exec(raw,
@@ -357,28 +443,76 @@ TEST_F(ImportRunTest, LockedDatabaseIsWaitedForThenReported)
     EXPECT_TRUE(table("Codigo").empty());
 }
 
-TEST_F(ImportRunTest, CompactionLeftoverAndFailure)
+TEST_F(ImportRunTest, CompactionLeftoverIsRemovedOrReported)
 {
     writeFile(dir / "p.txt", product("1", "Um", "1"));
     request.produtos = "p.txt";
     request.ckProd = true;
 
-    // A copy left over by an earlier run is removed first.
+    // A copy left over by an earlier version is removed first.
     writeFile(dir / "BrimoraNew.mdb", "stale");
     ImportResult result = run();
     EXPECT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
     EXPECT_TRUE(result.compacted);
     EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
 
-    // A compaction that cannot be done keeps the database, with the import in it.
+    // One that cannot be removed is said, and no longer stands in the way.
     fs::create_directory(dir / "BrimoraNew.mdb");
     writeFile(dir / "BrimoraNew.mdb" / "blocker", "x");
     writeFile(dir / "p.txt", product("2", "Dois", "1"));
     result = run();
     EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
-    EXPECT_FALSE(result.compacted);
-    EXPECT_NE(result.message.find("não foi compactado"), std::string::npos) << result.message;
+    EXPECT_TRUE(result.compacted);
+    EXPECT_NE(result.message.find("não pôde ser apagado"), std::string::npos) << result.message;
     EXPECT_EQ(table("Codigo"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(readFile(dir / "BrimoraNew.mdb" / "blocker"), "x");
+}
+
+// The database is shared: compaction must leave the very file in place.
+TEST_F(ImportRunTest, CompactionKeepsTheFileItsLinksAndItsReaders)
+{
+    const fs::path real = dir / "shared" / "real.mdb";
+    fs::create_directory(dir / "shared");
+    fs::rename(db(), real);
+    fs::create_symlink(real, db());
+    fs::create_hard_link(real, dir / "shared" / "hard.mdb");
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    fs::permissions(real, static_cast<fs::perms>(0660));
+    struct stat before {};
+    ASSERT_EQ(::stat(real.c_str(), &before), 0);
+
+    // Another program keeps the database open across the import.
+    Sql other(db());
+    other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('X', 'antes')");
+    // Enough rows deleted to leave free pages for the compaction to drop.
+    for (int k = 0; k < 200; ++k)
+        other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('del" + std::to_string(k) + "', '" +
+                   std::string(500, 'x') + "')");
+    other.exec("DELETE FROM Produtos WHERE Codigo LIKE 'del%'");
+    const auto sizeBefore = fs::file_size(real);
+
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    const ImportResult result = run();
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+    ASSERT_TRUE(result.compacted);
+
+    EXPECT_TRUE(fs::is_symlink(db()));
+    struct stat after {};
+    ASSERT_EQ(::stat(real.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_LT(static_cast<std::uintmax_t>(after.st_size), sizeBefore);
+    EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+
+    // The other connection still writes into the file everyone sees.
+    other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('Y', 'depois')");
+    EXPECT_EQ(Sql(dir / "shared" / "hard.mdb").rows("SELECT Codigo FROM Produtos ORDER BY Codigo"),
+              (std::vector<std::string>{"1", "X", "Y"}));
 }
 
 TEST_F(ImportRunTest, UnwritableSettingsAreReported)

@@ -86,7 +86,15 @@ TEST(ParseLocaleNumber, AsTheUserTypesIt)
         {&br, " -3,25 ", -3.25},
         {&br, "+4", 4.0},
         {&br, "1.234,5", 1234.5},
-        {&br, "2.5", 25.0}, // the point groups digits here
+        // A grouping separator counts only between groups of three digits:
+        // elsewhere it is a mistyped decimal and must not scale the value.
+        {&br, "2.5", std::nullopt},
+        {&br, "12.50", std::nullopt},
+        {&br, "1.234.567", 1234567.0},
+        {&br, "1234.567", std::nullopt},
+        {&br, "1.2345", std::nullopt},
+        {&br, "1.23,5", std::nullopt},
+        {&br, "1.234.56", std::nullopt},
         {&br, ",5", 0.5},
         {&br, "", std::nullopt},
         {&br, "   ", std::nullopt},
@@ -98,7 +106,10 @@ TEST(ParseLocaleNumber, AsTheUserTypesIt)
         {&br, "10%", std::nullopt},
         {&us, "2.5", 2.5},
         {&us, "1,234.5", 1234.5},
-        {&us, "2,5", 25.0},
+        {&us, "2,5", std::nullopt},
+        {&us, "2,500", 2500.0},
+        {&us, "-12,345,678.9", -12345678.9},
+        {&us, "1,2345", std::nullopt},
         {&c, "2.5", 2.5},
         {&c, "2,5", std::nullopt},
         {&fr, "1 234,5", 1234.5},
@@ -108,6 +119,14 @@ TEST(ParseLocaleNumber, AsTheUserTypesIt)
         const auto value = parseLocaleNumber(k.text, *k.locale);
         EXPECT_EQ(value, k.value) << k.locale->name << " \"" << k.text << "\"";
     }
+}
+
+TEST(ParseLocaleCurrency, GroupingRuleHoldsForAmountsToo)
+{
+    const NumberLocale br = NumberLocale::forName("pt_BR.UTF-8");
+    EXPECT_EQ(parseLocaleCurrency("12.50", br), std::nullopt);
+    EXPECT_EQ(parseLocaleCurrency("1.250,00", br), Currency::fromUnits(1250));
+    EXPECT_EQ(parseLocaleCurrency("12,5", br), Currency::fromRaw(125000));
 }
 
 TEST(FormatStandard, GroupsAndRoundsHalvesAwayFromZero)

@@ -115,8 +115,10 @@ TEST(ProductTableUpgrade, AcceptsADatabaseMadeWithTheSqliteShell)
 TEST(ProductTableUpgrade, LeavesACurrentTableUntouched)
 {
     const char* schemas[] = {
-        "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT); CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
-        "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT); CREATE INDEX ID_CODIGO ON Produtos (Codigo);",
+        "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT);"
+        "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE);",
+        "CREATE TABLE Produtos (Codigo TEXT COLLATE NOCASE, Descricao TEXT);"
+        "CREATE INDEX ID_CODIGO ON Produtos (Codigo);",
         "CREATE TABLE Produtos (Descricao TEXT, Codigo VARCHAR(20));",
     };
     for (const char* schema : schemas) {
@@ -201,6 +203,9 @@ TEST(ProductTableUpgrade, AFailureAtAnyStepLeavesTheTableAsItWasAndIsReported)
         const ProductTableUpgrade result = upgradeProductTable(db);
         EXPECT_TRUE(result.failed());
         EXPECT_NE(result.error.find("Produtos"), std::string::npos) << result.error;
+        if (std::string(c.name).starts_with("codes repeat")) {
+            EXPECT_EQ(result.duplicates, std::vector<std::string>{"123"});
+        }
         EXPECT_EQ(dump(path), before);
         // Nothing is left half done on the connection either.
         db.execute("UPDATE Produtos SET Descricao = Descricao");
@@ -215,6 +220,56 @@ TEST(ProductTableUpgrade, AFailureAtAnyStepLeavesTheTableAsItWasAndIsReported)
 
     dao::Database closed;
     EXPECT_TRUE(upgradeProductTable(closed).failed());
+}
+
+TEST(ProductTableUpgrade, FloatingPointCodesKeepTheirDigits)
+{
+    for (const char* type : {"DOUBLE", "REAL", "FLOAT", "CURRENCY"}) {
+        SCOPED_TRACE(type);
+        TempDir dir;
+        const fs::path path = dir / "Brimora.mdb";
+        RawDb(path).exec(std::string("CREATE TABLE Produtos (Codigo ") + type + ", Descricao TEXT);"
+                         "INSERT INTO Produtos VALUES (123.0, 'a'), (7, 'b'), (12.5, 'c'), (-0.0, 'd'), (NULL, 'e');");
+        dao::Database db = dao::Database::open(path);
+        const ProductTableUpgrade result = upgradeProductTable(db);
+        ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
+        EXPECT_EQ(RawDb(path).rows("SELECT quote(Codigo) FROM Produtos ORDER BY rowid"),
+                  "'123'\n'7'\n'12.5'\n'0'\nNULL");
+        EXPECT_EQ(result.fractionalCodes, std::vector<std::string>{"12.5"});
+    }
+}
+
+TEST(ProductTableUpgrade, CodeIndexComesToIgnoreLetterCase)
+{
+    const std::string table = "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT);";
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    RawDb(path).exec(table + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                             "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('0012', 'b');");
+    {
+        dao::Database db = dao::Database::open(path);
+        ASSERT_EQ(upgradeProductTable(db).outcome, Outcome::Upgraded);
+        const dao::TableDef produtos = db.tableDef("Produtos");
+        const dao::Index* index = produtos.findIndex("Id_codigo");
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(index->unique);
+        EXPECT_TRUE(index->ignoreCase);
+        EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
+    }
+    EXPECT_THROW(RawDb(path).exec("INSERT INTO Produtos VALUES ('AB-12', 'c')"), std::runtime_error);
+
+    // Rows that differ only in case cannot share the index: they are named,
+    // and the table stays as it was.
+    TempDir other;
+    const fs::path twice = other / "Brimora.mdb";
+    RawDb(twice).exec(table + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                              "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('AB-12', 'b'), ('x', 'c'), ('X', 'd');");
+    const std::string before = dump(twice);
+    dao::Database db = dao::Database::open(twice);
+    const ProductTableUpgrade result = upgradeProductTable(db);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.duplicates, (std::vector<std::string>{"AB-12", "X"}));
+    EXPECT_EQ(dump(twice), before);
 }
 
 TEST(ProductTableUpgrade, InsideTheRunsTransactionItGoesWithTheRun)

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brimora::dao {
@@ -201,6 +202,17 @@ void Database::execute(std::string_view sql)
     m_recordsAffected = sqlite3_changes64(connection.db);
 }
 
+std::vector<std::string> Database::texts(std::string_view sql)
+{
+    Connection& connection = live(m_connection);
+    Statement statement(connection, sql);
+    StatementReset reset(statement);
+    std::vector<std::string> out;
+    while (statement.step("ler o banco de dados"))
+        out.emplace_back(statement.columnText(0));
+    return out;
+}
+
 std::int64_t Database::recordsAffected() const
 {
     return m_recordsAffected;
@@ -233,6 +245,17 @@ Transaction Database::beginTransaction()
         executeOn(connection, "SAVEPOINT brimora_" + std::to_string(depth), "iniciar a transação");
     ++connection.transactionDepth;
     return Transaction(m_connection, depth);
+}
+
+void Database::compact()
+{
+    Connection& connection = live(m_connection);
+    if (connection.transactionDepth > 0)
+        throw Error(Error::Kind::Usage, "O banco de dados não pode ser compactado durante uma transação.");
+    if (connection.readOnly)
+        throw Error(Error::Kind::ReadOnly, "O banco de dados " + quoted(connection.path)
+                                               + " é somente leitura; ele não foi compactado.");
+    executeOn(connection, "VACUUM", "compactar o banco de dados");
 }
 
 // ---- Transaction
@@ -298,7 +321,28 @@ void compactDatabase(const fs::path& source, const fs::path& target, OpenOptions
                     target.string());
     Database db = Database::open(source, options);
     Connection& connection = live(db.m_connection);
+    struct stat sourceInfo {};
+    if (::stat(source.c_str(), &sourceInfo) != 0)
+        throw Error(Error::Kind::Io, "Não foi possível ler os atributos de " + quoted(source) + ".", 0,
+                    source.string());
+
+    // The copy holds everything the source holds: it is created private and
+    // opened up only once it is whole, so no one can read it in between.
+    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw Error(Error::Kind::AlreadyExists,
+                        "O arquivo de destino " + quoted(target) + " já existe; a compactação foi recusada.", 0,
+                        target.string());
+        throw Error(Error::Kind::Io, "Não foi possível criar " + quoted(target) + ": " + std::strerror(errno) + ".",
+                    0, target.string());
+    }
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closeTarget{fd};
     try {
+        // VACUUM INTO accepts an empty file as its target.
         Statement vacuum(connection, "VACUUM INTO ?1");
         vacuum.bindText(1, target.string());
         StatementReset reset(vacuum);
@@ -307,16 +351,27 @@ void compactDatabase(const fs::path& source, const fs::path& target, OpenOptions
         fs::remove(target, ec);
         throw;
     }
-    // VACUUM INTO does not sync its output; the caller is about to put it
-    // in place of the original.
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced) {
+    // VACUUM INTO does not sync its output; the caller is about to rely on it.
+    if (::fsync(fd) != 0) {
         fs::remove(target, ec);
         throw Error(Error::Kind::Io, "Não foi possível gravar a cópia compactada " + quoted(target) + ".", 0,
                     target.string());
+    }
+    // Only root may give a file away; a group the process belongs to may
+    // still be set. Failing either is not an error, but the group's rights
+    // are then not handed to a group the source did not name.
+    if (::fchown(fd, sourceInfo.st_uid, sourceInfo.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), sourceInfo.st_gid);
+    struct stat targetInfo {};
+    mode_t mode = sourceInfo.st_mode & 0777;
+    if (::fstat(fd, &targetInfo) == 0 && targetInfo.st_gid != sourceInfo.st_gid)
+        mode &= ~static_cast<mode_t>(070);
+    if (::fchmod(fd, mode) != 0) {
+        fs::remove(target, ec);
+        throw Error(Error::Kind::Io,
+                    "Não foi possível ajustar as permissões da cópia " + quoted(target) + ": " + std::strerror(errno)
+                        + ".",
+                    0, target.string());
     }
 }
 

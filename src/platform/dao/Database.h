@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimora::dao {
 
@@ -57,6 +59,8 @@ public:
     // Runs one SQL statement of the system as written. Jet's
     // "Delete * from T" is carried out as "DELETE FROM T".
     void execute(std::string_view sql);
+    // The first column of each row a query gives, as text ("" for NULL).
+    std::vector<std::string> texts(std::string_view sql);
     // Rows changed by the last execute.
     std::int64_t recordsAffected() const;
 
@@ -71,6 +75,13 @@ public:
     // All or nothing: rolls back unless committed. Nests (as a savepoint)
     // inside another transaction on the same database.
     Transaction beginTransaction();
+
+    // Rewrites the file in place without its free pages, under SQLite's own
+    // locking: the file keeps its inode, links, owner and mode, and other
+    // connections to it stay valid. Waits for other writers and readers
+    // within the busy timeout, then throws Busy. Refused (Usage) inside a
+    // transaction.
+    void compact();
 
 private:
     friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);
@@ -99,9 +110,12 @@ private:
     bool m_active = false;
 };
 
-// Compacts a closed database into a new file with SQLite's VACUUM INTO.
+// Copies a database, compacted, into a new file with SQLite's VACUUM INTO.
 // Refuses (AlreadyExists) when the target exists; a partly written target
-// is removed on failure. The source is only read.
+// is removed on failure. The source is only read. The copy is created
+// readable by its owner alone while it is written, then takes the
+// source's owner and group where the process may set them, and the
+// source's mode (less the group's rights when the group could not be set).
 void compactDatabase(const std::filesystem::path& source, const std::filesystem::path& target,
                      OpenOptions options = {});
 

@@ -75,12 +75,15 @@ void TableDef::refresh()
             indexes.push_back(std::move(index));
         }
     }
-    Statement info(connection, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    Statement info(connection, "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno");
     for (Index& index : indexes) {
         StatementReset reset(info);
         info.bindText(1, index.name);
-        while (info.step("ler os índices da tabela"))
+        while (info.step("ler os índices da tabela")) {
+            if (index.fields.empty())
+                index.ignoreCase = equalsNoCase(info.columnText(1), "NOCASE");
             index.fields.emplace_back(info.columnText(0));
+        }
     }
 
     m_fields = std::move(fields);
@@ -122,6 +125,8 @@ void TableDef::appendIndex(const Index& index)
         if (i)
             sql += ", ";
         sql += quoteIdentifier(index.fields[i]);
+        if (index.ignoreCase)
+            sql += " COLLATE NOCASE";
     }
     sql += ")";
     Statement create(*m_connection, sql);

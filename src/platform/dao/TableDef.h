@@ -22,6 +22,9 @@ struct Index {
     std::vector<std::string> fields;
     bool unique = false;
     bool primary = false;
+    // Its fields compare without regard to ASCII case (COLLATE NOCASE), as
+    // the old engine compared text.
+    bool ignoreCase = false;
 
     // Adds a field by name, as CreateField followed by Fields.Append.
     Index& appendField(std::string field)

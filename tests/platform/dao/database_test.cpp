@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -337,6 +338,67 @@ TEST(DatabaseTransaction, AProcessKilledInTheMiddleLeavesTheDatabaseAsItWas)
 }
 
 // ---- Compaction
+
+TEST(Compaction, CopyIsNoMoreReadableThanTheSource)
+{
+    TempDir dir;
+    const fs::path source = makeDb(dir);
+    // Owner and group of the source are taken where the process may set
+    // them; the tests run as root, where it may.
+    const bool root = ::geteuid() == 0;
+    const struct {
+        unsigned mode;
+        unsigned uid;
+        unsigned gid;
+    } cases[] = {{0600, 0, 0}, {0640, 65534, 65534}, {0400, 0, 65534}};
+    for (const auto& c : cases) {
+        if (root) {
+            ASSERT_EQ(::chown(source.c_str(), c.uid, c.gid), 0);
+        }
+        fs::permissions(source, static_cast<fs::perms>(c.mode));
+        const fs::path target = dir / "copia.mdb";
+        fs::remove(target);
+        compactDatabase(source, target);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
+        if (root) {
+            EXPECT_EQ(info.st_uid, c.uid);
+            EXPECT_EQ(info.st_gid, c.gid);
+        }
+        EXPECT_EQ(RawDb(target).rows("SELECT count(*) FROM Produtos"), "2");
+    }
+}
+
+TEST(Compaction, InPlaceKeepsTheFileAndWaitsForReaders)
+{
+    TempDir dir;
+    const fs::path path = makeDb(dir);
+    RawDb other(path);
+    other.exec("CREATE TABLE Lixo (x BLOB); INSERT INTO Lixo VALUES (zeroblob(200000)); DROP TABLE Lixo;");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    Database db = Database::open(path, {.busyTimeout = 100ms});
+    {
+        Transaction t = db.beginTransaction();
+        EXPECT_EQ(errorOf([&] { db.compact(); }).kind(), Error::Kind::Usage);
+    }
+    // A reader in the middle of a read holds the file: the compaction waits,
+    // then says so, and the file is as it was.
+    other.exec("BEGIN; SELECT count(*) FROM Produtos;");
+    EXPECT_EQ(errorOf([&] { db.compact(); }).kind(), Error::Kind::Busy);
+    other.exec("COMMIT");
+
+    db.compact();
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_LT(after.st_size, before.st_size);
+    // The other connection goes on in the same file.
+    other.exec("INSERT INTO Produtos VALUES ('C3', 'Verniz', 3)");
+    EXPECT_EQ(RawDb(path).rows("SELECT Codigo FROM Produtos ORDER BY Codigo"), "A1\nB2\nC3");
+}
 
 TEST(Compaction, CopiesTheDataAndRefusesAnExistingTarget)
 {
