@@ -836,6 +836,10 @@ bool Converte::askToCancel()
 {
     if (!m_run || m_run->cancel.load())
         return m_run != nullptr;
+    // Once the records are stored the run only compacts the file: too late
+    // to undo, and over in a moment.
+    if (m_run->reporter.compactingNow.load())
+        return false;
     m_asking = true;
     host::MessageBoxRequest question;
     question.text = "Uma importação está em andamento. Deseja cancelá-la? O banco de dados ficará como estava.";
@@ -866,7 +870,7 @@ void Converte::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    if (askToCancel())
+    if (m_run->reporter.compactingNow.load() || askToCancel())
         m_closeAfterRun = true;
 }
 
