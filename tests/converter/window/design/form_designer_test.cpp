@@ -417,3 +417,63 @@ TEST_F(DesignerFixture, ASaveThatFailsIsToldAndKeepsTheFormModified)
     dialogs.queueMessageAnswer(host::kAnswerYes);
     EXPECT_FALSE(d.close());
 }
+
+// ---- Undo ----------------------------------------------------------------------
+
+TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
+{
+    struct Case {
+        const char* control;
+        std::function<void(PropertyPagesDialog&)> edit;
+        std::function<std::string(Converte&)> state;
+    };
+    const Case cases[] = {
+        {"ABA",
+         [](PropertyPagesDialog& pages) {
+             auto* tabs = dynamic_cast<tabstrip::designer::TabsPage*>(pages.page(0));
+             tabs->txt(0)->setText(QStringLiteral("&Outra"));
+             tabs->txt(1)->setText(QStringLiteral("140"));
+         },
+         [](Converte& w) {
+             return w.ABA().TabCaption(1) + "/" + std::to_string(w.ABA().TabWidth(1)) + "/" + w.ABA().AccessKeyList();
+         }},
+        {"Botao_Importar",
+         [](PropertyPagesDialog& pages) {
+             auto* general = dynamic_cast<button::designer::ButtonPage*>(pages.page(0));
+             general->shape()->setCurrentIndex(3);
+             general->caption()->setText(QStringLiteral("I&mportar"));
+             general->enabled()->setChecked(true);
+         },
+         [](Converte& w) {
+             const button::BotaoXP2& b = w.Botao_Importar();
+             return b.Caption() + "/" + std::to_string(b.ButtonShape()) + "/" + std::to_string(b.Enabled()) + "/" +
+                 w.formHost("Botao_Importar")->accessKeys();
+         }},
+    };
+    FormDesigner& d = open();
+    EXPECT_FALSE(d.undoAction()->isEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const std::string before = c.state(d.window());
+        d.select(c.control);
+        PropertyPagesDialog* pages = d.openProperties();
+        ASSERT_NE(pages, nullptr);
+        c.edit(*pages);
+        QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+        const std::string after = c.state(d.window());
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(d.undoAction()->isEnabled());
+
+        d.undoAction()->trigger();
+        EXPECT_EQ(c.state(d.window()), before);
+        EXPECT_FALSE(d.undoAction()->isEnabled());
+        EXPECT_TRUE(d.isModified());
+    }
+    // Undone is what is saved.
+    ASSERT_TRUE(d.save());
+    const LoadedForm saved = loadForm(formFile());
+    EXPECT_EQ(saved.form.bag("ABA").readText("TabText1", ""), "I&mportação");
+    // The default outline is not written.
+    EXPECT_FALSE(saved.form.bag("Botao_Importar").contains("Shape"));
+    EXPECT_FALSE(saved.form.bag("Botao_Importar").readBool("Enabled", true));
+}
