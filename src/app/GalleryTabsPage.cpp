@@ -21,8 +21,9 @@ using namespace gallery;
 namespace {
 
 const char* const kUsage =
-    "usage: brimora gallery --tabs-page [--zoom N] OUT.png KEY=VALUE ...\n"
-    "KEY is a stored property key of the tab strip, as for --tabstrip.\n";
+    "usage: brimora gallery --tabs-page [--page 1|2|3] [--zoom N] OUT.png KEY=VALUE ...\n"
+    "KEY is a stored property key of the tab strip, as for --tabstrip. --page opens\n"
+    "another page than the first (Tabs): 2 the font page, 3 the colour page.\n";
 
 // The stored key's value from its text; throws for a key the strip does
 // not store.
@@ -55,7 +56,7 @@ number:
 
 } // namespace
 
-QImage renderTabsPage(const std::vector<std::pair<std::string, std::string>>& properties)
+QImage renderTabsPage(const std::vector<std::pair<std::string, std::string>>& properties, int page)
 {
     host::PropertyBag bag;
     for (const auto& [key, value] : properties)
@@ -74,6 +75,7 @@ QImage renderTabsPage(const std::vector<std::pair<std::string, std::string>>& pr
         throw std::runtime_error(std::string("the tab strip refused: ") + e.what());
     }
     auto dialog = tabstrip::designer::makePropertyPages(strip);
+    dialog->showPage(page - 1);
     dialog->setAttribute(Qt::WA_DontShowOnScreen);
     dialog->show();
     QApplication::processEvents();
@@ -89,13 +91,22 @@ int runTabsPageGallery(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string out;
     int zoom = 1;
+    int page = 1;
     std::vector<std::pair<std::string, std::string>> properties;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
             if (a == "--tabs-page")
                 continue;
-            if (a == "--zoom" && i + 1 < args.size()) {
+            if (a == "--help" || a == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+            if (a == "--page" && i + 1 < args.size()) {
+                page = std::atoi(args[++i].c_str());
+                if (page < 1 || page > 3)
+                    throw std::runtime_error("--page wants 1 to 3, got \"" + args[i] + "\"");
+            } else if (a == "--zoom" && i + 1 < args.size()) {
                 zoom = std::atoi(args[++i].c_str());
                 if (zoom < 1 || zoom > 16)
                     throw std::runtime_error("--zoom wants 1 to 16, got \"" + args[i] + "\"");
@@ -122,7 +133,7 @@ int runTabsPageGallery(int argc, char** argv)
         }
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("the property pages need a widget application");
-        return saveImage(renderTabsPage(properties), out, zoom) ? 0 : 1;
+        return saveImage(renderTabsPage(properties, page), out, zoom) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
         return 2;

@@ -83,3 +83,30 @@ TEST(WindowCommand, ScreenshotOfEachTabWithoutADisplay)
     const Outcome noDir = runBrimora(env, "window --screenshot x.png -C /nonexistent/folder", dir.path() / "err");
     EXPECT_EQ(noDir.status, 1);
 }
+
+TEST(WindowCommand, ScaledScreensKeepTheLayoutAtTheDevicesPixels)
+{
+    brimora::testing::TempDir dir{"brimora-window-cmd"};
+    fs::create_directory(dir.path() / "config");
+    const struct {
+        const char* factor;
+        QSize size;
+        int firstRow;  // Picture1's first device row (30 logical)
+        int lastRow;   // its last device row (266 logical)
+    } cases[] = {{"2", {826, 538}, 60, 533}, {"1.5", {620, 404}, 45, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        const fs::path png = dir.path() / "scaled.png";
+        const std::string env = std::string("env -u DISPLAY QT_SCALE_FACTOR=") + c.factor + " XDG_CONFIG_HOME='" +
+                                (dir.path() / "config").string() + "'";
+        const Outcome o = runBrimora(env, "window -C '" + dir.path().string() + "' --screenshot '" + png.string() + "'",
+                                     dir.path() / "err");
+        ASSERT_EQ(o.status, 0) << o.err;
+        const QImage image(QString::fromStdString(png.string()));
+        ASSERT_EQ(image.size(), c.size);
+        // The backdrop is drawn at the device's pixels: its first rows white,
+        // its last steel blue, never a blend of neighbouring bands.
+        EXPECT_EQ(QColor(image.pixel(4, c.firstRow)), QColor(255, 255, 255));
+        EXPECT_EQ(QColor(image.pixel(4, c.lastRow)), QColor(169, 209, 222));
+    }
+}

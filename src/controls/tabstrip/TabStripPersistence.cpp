@@ -62,6 +62,11 @@ void xpTarvelTab::writeProperties(host::PropertyBag& bag)
 
 void xpTarvelTab::readProperties(const host::PropertyBag& bag)
 {
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+    } reading(m_readingProperties);
     using Setter = void (xpTarvelTab::*)(std::int32_t);
     const auto apply = [&](std::string_view key, Setter set, std::int32_t def) {
         tryStep([&] { (this->*set)(bag.readInt32(key, def)); });

@@ -4,6 +4,7 @@
 #include "controls/tabstrip/TabStripPainter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brimora::tabstrip {
 
@@ -53,7 +54,7 @@ void xpTarvelTab::setForeColorActive(OleColor value)
 
 void xpTarvelTab::setForeColorHot(OleColor value)
 {
-    // Shows at the next repaint; the hot tab changes often enough.
+    // Only stored: the hot caption takes the colour at the next repaint.
     m_model.foreColorHot = value;
     report(keys::kForeColorHot);
 }
@@ -95,14 +96,14 @@ void xpTarvelTab::setSelectedTab(std::int32_t value)
 
 cTabs& xpTarvelTab::record(std::int32_t index)
 {
-    if (index < 1 || static_cast<std::size_t>(index) > m_model.records.size())
-        throw host::HostError("Subscript out of range");
-    return m_model.records[static_cast<std::size_t>(index - 1)];
+    return const_cast<cTabs&>(std::as_const(*this).record(index));
 }
 
 const cTabs& xpTarvelTab::record(std::int32_t index) const
 {
-    return const_cast<xpTarvelTab*>(this)->record(index);
+    if (index < 1 || static_cast<std::size_t>(index) > m_model.records.size())
+        throw host::HostError("Subscript out of range");
+    return m_model.records[static_cast<std::size_t>(index - 1)];
 }
 
 std::string xpTarvelTab::TabCaption(std::int32_t index) const { return record(index).TabCaption; }
@@ -199,9 +200,11 @@ void xpTarvelTab::DrawTab()
         return;
     const TabStripSnapshot snapshot =
         TabStripSnapshot::of(m_model, m_host.font(), m_host.scaleWidth(), m_host.scaleHeight());
-    // A paint that finds no valid selection shows the nearest tab and keeps
-    // it, without an event: nothing was chosen.
-    if (snapshot.selected != 0)
+    // A paint that finds no tab chosen yet, or one that is gone, shows the
+    // nearest tab and keeps it, without an event. While stored properties
+    // are read the count of tabs is still the old one, so only "none
+    // chosen" is settled then.
+    if (snapshot.selected != 0 && (!m_readingProperties || m_model.selectedTab == 0))
         m_model.selectedTab = snapshot.selected;
     TabStripLayout painted = DrawTabTop(m_host.surface(), snapshot);
     const auto n = static_cast<std::size_t>(snapshot.tabs.size());

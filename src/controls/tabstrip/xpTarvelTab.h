@@ -125,6 +125,7 @@ private:
     TabStripModel m_model;
     TabStripLayout m_layout;
     TabStripEvents m_events;
+    bool m_readingProperties = false;
 };
 
 } // namespace brimora::tabstrip

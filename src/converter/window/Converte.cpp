@@ -3,13 +3,13 @@
 #include "common/OleColor.h"
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/qt/QtControlHost.h"
+#include "controls/host/qt/QtDialogs.h"
+#include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/PackagingPrices.h"
 #include "converter/window/Backdrop.h"
 #include "converter/window/CurrencyEdit.h"
 #include "converter/window/FormFile.h"
 #include "converter/window/Twips.h"
-#include "controls/host/qt/QtDialogs.h"
-#include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,10 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
-#include <QShortcut>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
@@ -413,8 +413,6 @@ void Converte::applyPalette()
 
 void Converte::buildControls()
 {
-    const QRgb frame = 0;
-    (void)frame;
     // Behind everything: the backdrop and its fan deck.
     m_picture1 = new KeptPicture(&m_backdrop, this);
     m_picture1->setObjectName("Picture1");
@@ -550,8 +548,8 @@ void Converte::buildImportPanel()
     m_ckWindows = checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
     auto* line = new LineControl(qcolor(kSysButtonShadow), m_picImportacao);
     line->setObjectName("Line1_0");
-    line->setGeometry(twips(0, 2340, 5175, 15).adjusted(0, 0, 0, 0));
-    line->resize(line->width(), 1);
+    const QRect lineAt = twips(0, 2340, 5175, 15);
+    line->setGeometry(lineAt.x(), lineAt.y(), lineAt.width(), 1);
 
     connect(m_ckProd, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckProd); });
     connect(m_ckComp, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckComp); });

@@ -332,13 +332,14 @@ TEST_F(TabStripPainting, AlignmentOnePaintsAsZeroAndOthersPaintNothing)
     host::PropertyBag bag = twoTabs();
     bag.set("Alignment", std::int32_t{1});
     one.load(bag);
-    EXPECT_TRUE(one.pixels() == zero.pixels());
+    EXPECT_TRUE(testing::samePicture(one.pixels(), zero.pixels(), "tabstrip_alignment_1"));
 
     const raster::Bitmap before = one.pixels();
     const TabStripLayout layoutBefore = one.strip->layout();
     one.strip->setAlignment(2);
     one.strip->setBackColor(rgb(0, 0, 0));
-    EXPECT_TRUE(one.pixels() == before) << "the surface keeps its previous picture";
+    EXPECT_TRUE(testing::samePicture(one.pixels(), before, "tabstrip_alignment_2"))
+        << "the surface keeps its previous picture";
     EXPECT_EQ(one.strip->layout().tabRects, layoutBefore.tabRects);
 }
 

@@ -104,7 +104,8 @@ TEST(TabStripPersistence, RoundTripThroughTheBagsTextForm)
     EXPECT_EQ(*y.TabPicture(1)->bitmap(), b);
     EXPECT_EQ(y.TabPicture(2), nullptr);
     EXPECT_EQ(y.AccessKeyList(), "me");
-    EXPECT_TRUE(c.pixels() == a.pixels()) << "the loaded strip paints as the saved one";
+    EXPECT_TRUE(testing::samePicture(c.pixels(), a.pixels(), "tabstrip_round_trip"))
+        << "the loaded strip paints as the saved one";
 }
 
 TEST(TabStripPersistence, ReadingAppliesEachKeyThroughItsSetterWithTheReadDefaults)
@@ -156,6 +157,22 @@ TEST(TabStripPersistence, AValueThatCannotBeReadKeepsWhatItHadAndTheRestLoads)
     EXPECT_EQ(t.TabWidth(2), 0) << "unreadable width stays as the new record had it";
     EXPECT_EQ(t.TabCaption(2), "&Embalagens");
     EXPECT_EQ(t.AccessKeyList(), "e");
+}
+
+TEST(TabStripPersistence, AStoredSelectionSurvivesReadingOntoAStripWithFewerTabs)
+{
+    HostedStrip s;
+    s.fresh(); // one tab
+    host::PropertyBag bag = testing::windowBag(2);
+    s.strip->readProperties(bag);
+    EXPECT_EQ(s.strip->SelectedTab(), 2);
+    s.strip->resize();
+    EXPECT_EQ(s.strip->layout().selected, 2);
+
+    bag.set("SelectedTab", std::int32_t{5});
+    HostedStrip t;
+    t.load(bag);
+    EXPECT_EQ(t.strip->SelectedTab(), 2) << "a stored selection past the tabs settles on the last";
 }
 
 TEST(TabStripPersistence, ReadingMakesTheRecordsAnew)

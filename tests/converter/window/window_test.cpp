@@ -441,6 +441,16 @@ TEST_F(WindowFixture, ScreenshotProbes)
     EXPECT_EQ(at(33, 27 + 60), QColor(152, 160, 160));
     EXPECT_EQ(at(33 + 366, 27 + 60), QColor(152, 160, 160));
     EXPECT_NE(at(32, 27 + 100), QColor(152, 160, 160)) << "left of the strip lies the backdrop";
+    // Two tabs of 80 pixels from x 2, 2 apart: tab 2's outline columns at
+    // 84 and 164 of the strip; the selected tab 1 enlarged to (0, 0, 84, 24)
+    // with its left side on the body frame's column. Right of the tabs the
+    // strip shows its white back colour.
+    const QColor frame(152, 160, 160);
+    EXPECT_EQ(at(33 + 84, 27 + 12), frame);
+    EXPECT_EQ(at(33 + 164, 27 + 12), frame);
+    EXPECT_EQ(at(33 + 0, 27 + 12), frame);
+    EXPECT_NE(at(33 + 124, 27 + 12), frame) << "inside tab 2";
+    EXPECT_EQ(at(33 + 250, 27 + 12), QColor(255, 255, 255));
     // The two push buttons: the import one drawn disabled on its panel, its
     // outline at its place (x 296..386, y 226..246), white just outside.
     const QRect button(33 + 9 + 254, 27 + 33 + 166, 91, 21);

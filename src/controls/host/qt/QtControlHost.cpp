@@ -113,14 +113,16 @@ bool takesFocus(const QWidget* w)
 // arrow key. False when there is none to move to.
 bool moveFocusAmongChildren(QWidget* container, int step)
 {
+    // The focus chain is a ring through every widget of the window, which
+    // itself is always on it.
     std::vector<QWidget*> children;
-    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
-        if (w->parentWidget() == container && takesFocus(w)
-            && std::find(children.begin(), children.end(), w) == children.end())
+    QWidget* const start = container->window();
+    QWidget* w = start;
+    do {
+        if (w->parentWidget() == container && takesFocus(w))
             children.push_back(w);
-        if (children.size() > 10000)
-            break;
-    }
+        w = w->nextInFocusChain();
+    } while (w && w != start);
     if (children.empty())
         return false;
     const auto n = static_cast<int>(children.size());

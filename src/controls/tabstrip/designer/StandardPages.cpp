@@ -32,6 +32,7 @@ QComboBox* propertyBox(QWidget* page, const std::vector<std::string>& names, QWi
     row->addRow(QStringLiteral("Property Name:"), list);
     layout->addLayout(row);
     layout->addWidget(chooser);
+    layout->addStretch(1);
     return list;
 }
 

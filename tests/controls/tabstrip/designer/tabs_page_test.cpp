@@ -152,6 +152,14 @@ TEST(TabsPage, ApplyWritesTheFieldsIntoTheShownTab)
     p.apply();
     EXPECT_EQ(p.strip.TabWidth(1), 60);
     EXPECT_EQ(p.shown(1), "60");
+
+    // Cancel closes without storing what the page holds.
+    p.host.clearReports();
+    p.type(0, "Dropped");
+    p.click(p.dialog->cancelButton());
+    EXPECT_FALSE(p.dialog->isVisible());
+    EXPECT_EQ(p.strip.TabCaption(1), "Fi&rst");
+    EXPECT_TRUE(p.host.reports().empty());
 }
 
 TEST(TabsPage, MovingTheScrollBarStoresTheEditsBeforeShowingTheNextTab)
