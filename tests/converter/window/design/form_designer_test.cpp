@@ -391,8 +391,9 @@ TEST_F(DesignerFixture, QuittingWithUnsavedChangesAsksWhetherToSave)
         EXPECT_EQ(dialogs.messages()[0].buttons, host::MessageButtons::YesNoCancel);
         EXPECT_EQ(dialogs.messages()[0].icon, host::MessageIcon::Question);
         EXPECT_EQ(fs::exists(formFile()), c.saved);
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(loadForm(formFile()).form.bag("Botao_Importar").readText("Caption", ""), "Im&portar");
+        }
         EXPECT_EQ(designer->isModified(), !c.saved);
         designer.reset();
     }
