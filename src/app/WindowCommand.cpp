@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +106,12 @@ int runWindowCommand(int argc, char** argv)
     QApplication app(qtArgc, qtArgv);
     g_starting = false;
     g_startupWarning.clear();
+    // The window speaks Portuguese whatever the locale: so do the buttons and
+    // the file dialog that Qt draws for it (Debian's qt6-translations-l10n;
+    // without it they stay in English).
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setApplicationName(QStringLiteral("brimora"));
     QApplication::setDesktopFileName(QStringLiteral("brimora"));
     host::QtControlHost::adoptScreenMetrics();

@@ -440,6 +440,10 @@ void Converte::buildControls()
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
     m_abaHost->start(&form.bag("ABA"));
+    // A strip read from its bag paints while its tabs are still being read
+    // and leaves the last paint to its next resize: the form's layout gives
+    // it that, or it would show no tabs until something else repainted it.
+    m_aba->resize();
     m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();
@@ -863,6 +867,10 @@ bool Converte::askToCancel()
 {
     if (!m_run || m_run->cancel.load())
         return m_run != nullptr;
+    // Once the records are stored the run only compacts the file: too late
+    // to undo, and over in a moment.
+    if (m_run->reporter.compactingNow.load())
+        return false;
     m_asking = true;
     host::MessageBoxRequest question;
     question.text = "Uma importação está em andamento. Deseja cancelá-la? O banco de dados ficará como estava.";
@@ -893,7 +901,7 @@ void Converte::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    if (askToCancel())
+    if (m_run->reporter.compactingNow.load() || askToCancel())
         m_closeAfterRun = true;
 }
 

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,13 @@ TEST_F(WindowFixture, SmokeOnX11ClicksThroughBothTabsAndImportsTheSamples)
 
     Converte& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The tab strip shows its tabs from the first frame, before anything
+    // (focus, the pointer) makes it paint again: what the X server shows,
+    // not a fresh rendering of the widgets.
+    QTest::qWait(200);
+    const QImage first = w.screen()->grabWindow(w.winId()).toImage();
+    EXPECT_EQ(QColor(first.pixel(33 + 84, 27 + 12)), QColor(152, 160, 160));
+    EXPECT_EQ(QColor(first.pixel(33 + 164, 27 + 12)), QColor(152, 160, 160));
     w.activateWindow();
     (void)QTest::qWaitForWindowActive(&w);
 
