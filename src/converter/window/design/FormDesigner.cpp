@@ -232,7 +232,8 @@ void FormDesigner::formChanged(const std::string&, std::string_view key)
     if (key != "SelectedTab")
         setModified(true);
     // A new shape, caption or tab changes what the mark surrounds.
-    m_mark->update();
+    if (m_mark)
+        m_mark->update();
 }
 
 void FormDesigner::setModified(bool modified) { setWindowModified(modified); }
@@ -251,7 +252,8 @@ FormFile FormDesigner::currentForm() const
 
 bool FormDesigner::save()
 {
-    // A page holding edits not yet applied: they are not in the form.
+    // What an open page holds unapplied is not the control's yet, and not
+    // saved: as in any designer, only applied changes are in the form.
     std::string error;
     const FormFile form = currentForm();
     if (!saveForm(form, m_options.formFile, &error)) {
