@@ -478,3 +478,29 @@ TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
     EXPECT_FALSE(saved.form.bag("Botao_Importar").contains("Shape"));
     EXPECT_FALSE(saved.form.bag("Botao_Importar").readBool("Enabled", true));
 }
+
+TEST_F(DesignerFixture, AValueOutsideThePagesListsIsLeftAloneWhenOthersApply)
+{
+    // A hand-edited form: the button loads any outline number unchecked.
+    std::string text = formText(FormFile::converte());
+    const auto at = text.find("[Botao_Gravar]");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "Shape = i32 99\n\n");
+    writeFile(formFile(), text);
+    FormDesigner& d = open();
+    ASSERT_EQ(d.loadProblem(), "");
+    ASSERT_EQ(d.window().Botao_Importar().ButtonShape(), 99);
+
+    d.select("Botao_Importar");
+    PropertyPagesDialog* pages = d.openProperties();
+    auto* general = dynamic_cast<button::designer::ButtonPage*>(pages->page(0));
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->shape()->currentIndex(), -1);
+    general->caption()->setText(QStringLiteral("&Trazer"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    EXPECT_EQ(d.window().Botao_Importar().Caption(), "&Trazer");
+    EXPECT_EQ(d.window().Botao_Importar().ButtonShape(), 99);
+    EXPECT_TRUE(dialogs.messages().empty());
+    // OK closed the pages: nothing was refused.
+    EXPECT_EQ(d.properties(), nullptr);
+}
