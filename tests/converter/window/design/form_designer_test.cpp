@@ -113,7 +113,7 @@ TEST_F(DesignerFixture, ClicksOnButtonsReachNoRunTimeCode)
     int clicks = 0;
     gravar.events().Click = [&] { ++clicks; };
     click("Botao_Gravar");
-    QTest::keyClick(d.controlWidget("Botao_Gravar"), Qt::Key_G, Qt::AltModifier);
+    QTest::keyClick(&d, Qt::Key_G, Qt::AltModifier);
     QTest::keyClick(d.controlWidget("Botao_Gravar"), Qt::Key_Space);
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 0);
