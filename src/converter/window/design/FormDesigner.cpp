@@ -256,6 +256,13 @@ bool FormDesigner::save()
     // saved: as in any designer, only applied changes are in the form.
     std::string error;
     const FormFile form = currentForm();
+    // Never write a form the window would refuse to run on.
+    try {
+        checkForm(form);
+    } catch (const std::exception& refusal) {
+        tell(host::MessageIcon::Exclamation, std::string("The form is not saved: ") + refusal.what() + ".");
+        return false;
+    }
     if (!saveForm(form, m_options.formFile, &error)) {
         tell(host::MessageIcon::Critical,
              "The form cannot be saved to \"" + m_options.formFile.string() + "\": " + error + ".");

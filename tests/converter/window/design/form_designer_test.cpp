@@ -399,6 +399,21 @@ TEST_F(DesignerFixture, QuittingWithUnsavedChangesAsksWhetherToSave)
     }
 }
 
+TEST_F(DesignerFixture, AFormTheWindowWouldRefuseIsNotSaved)
+{
+    FormDesigner& d = open();
+    // The Tabs page takes any whole width; the window's form does not.
+    d.window().ABA().setTabWidth(2, 99999);
+    EXPECT_FALSE(d.save());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find("TabWidth2 is 99999"), std::string::npos) << dialogs.messages()[0].text;
+    EXPECT_FALSE(fs::exists(formFile()));
+    EXPECT_TRUE(d.isModified());
+    d.window().ABA().setTabWidth(2, 100);
+    EXPECT_TRUE(d.save());
+    EXPECT_EQ(loadForm(formFile()).problem, "");
+}
+
 TEST_F(DesignerFixture, ASaveThatFailsIsToldAndKeepsTheFormModified)
 {
     // A folder where the file should be: it cannot be replaced by a file.
