@@ -15,4 +15,6 @@ printf '[Tintas]\nArquivo Brimora=produtos.txt\n[TintasComp]\nArquivo Brimora=co
   > "$XDG_CONFIG_HOME/Kelvanto.ini"
 b window -C "$work" --screenshot "$root/docs/window-import.png" --tab 1 2>/dev/null
 b window -C "$work" --screenshot "$root/docs/window-packaging.png" --tab 2 2>/dev/null
-echo "docs/window-import.png docs/window-packaging.png"
+b design --screenshot "$root/docs/design-selected.png" --select Botao_Importar 2>/dev/null
+b design --screenshot "$root/docs/design-button-pages.png" --select Botao_Importar --pages 2>/dev/null
+echo "docs/window-import.png docs/window-packaging.png docs/design-selected.png docs/design-button-pages.png"

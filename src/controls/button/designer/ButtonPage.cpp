@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <type_traits>
 
 namespace brimora::button::designer {
 
@@ -194,6 +195,12 @@ bool ButtonPage::applyChanges()
     // Sets one property when the page holds another value than the button,
     // and notes whether the button took it.
     auto put = [&](auto wanted, auto get, auto set) {
+        // A list showing no choice (the button holds a value outside it, as
+        // a hand-edited form may give it) leaves that value alone.
+        if constexpr (std::is_same_v<decltype(wanted), int>) {
+            if (wanted < 0)
+                return;
+        }
         if (get() == wanted)
             return;
         set(wanted);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
@@ -134,6 +135,10 @@ void FormDesigner::buildMenus()
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_undo = edit->addAction(QStringLiteral("&Undo Apply"), this, [this] { undo(); });
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_undo->setEnabled(false);
+    edit->addSeparator();
     m_properties = edit->addAction(QStringLiteral("&Properties..."), this, [this] { openProperties(); });
     m_properties->setShortcut(QKeySequence(Qt::Key_F4));
     m_properties->setEnabled(false);
@@ -170,6 +175,21 @@ tabstrip::designer::PropertyPagesDialog* FormDesigner::openProperties()
     }
     m_pages->setWindowTitle(QStringLiteral("Property Pages - ") + qs(m_selected));
     m_pages->setWindowModality(Qt::WindowModal);
+    // OK and Apply press before the dialog applies and click after it: the
+    // control as it was is kept when the apply changed it.
+    const std::string control = m_selected;
+    for (QPushButton* button : {m_pages->okButton(), m_pages->applyButton()}) {
+        connect(button, &QPushButton::pressed, this, [this, control] {
+            m_beforeApply = Snapshot{control, m_window->formHost(control)->save(), m_changes};
+        });
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (m_beforeApply && m_changes > m_beforeApply->changes) {
+                m_undoStep = std::move(m_beforeApply);
+                m_undo->setEnabled(true);
+            }
+            m_beforeApply.reset();
+        });
+    }
     // Closed pages go: the next opening binds fresh ones to the control.
     connect(m_pages.get(), &QDialog::finished, this, [this] {
         if (m_pages)
@@ -179,12 +199,41 @@ tabstrip::designer::PropertyPagesDialog* FormDesigner::openProperties()
     return m_pages.get();
 }
 
+void FormDesigner::undo()
+{
+    if (!m_undoStep)
+        return;
+    const Snapshot step = std::move(*m_undoStep);
+    m_undoStep.reset();
+    m_undo->setEnabled(false);
+    // Open pages show the state being undone.
+    if (m_pages)
+        m_pages->close();
+    host::QtControlHost* host = m_window->formHost(step.control);
+    // Loaded again from its bag, as a host does: every property together,
+    // the host-held ones included.
+    if (auto* button = dynamic_cast<button::BotaoXP2*>(host->control())) {
+        // Loading an option button joins its group; it must not be there twice.
+        if (button->Mode() == 2)
+            button->OptionToggle(-1);
+        button->readProperties(step.bag);
+    } else {
+        host->control()->readProperties(step.bag);
+        // The strip repaints at its next resize after a load.
+        host->control()->resize();
+    }
+    setModified(true);
+    m_mark->update();
+}
+
 void FormDesigner::formChanged(const std::string&, std::string_view key)
 {
+    ++m_changes;
     if (key != "SelectedTab")
         setModified(true);
     // A new shape, caption or tab changes what the mark surrounds.
-    m_mark->update();
+    if (m_mark)
+        m_mark->update();
 }
 
 void FormDesigner::setModified(bool modified) { setWindowModified(modified); }
@@ -203,9 +252,17 @@ FormFile FormDesigner::currentForm() const
 
 bool FormDesigner::save()
 {
-    // A page holding edits not yet applied: they are not in the form.
+    // What an open page holds unapplied is not the control's yet, and not
+    // saved: as in any designer, only applied changes are in the form.
     std::string error;
     const FormFile form = currentForm();
+    // Never write a form the window would refuse to run on.
+    try {
+        checkForm(form);
+    } catch (const std::exception& refusal) {
+        tell(host::MessageIcon::Exclamation, std::string("The form is not saved: ") + refusal.what() + ".");
+        return false;
+    }
     if (!saveForm(form, m_options.formFile, &error)) {
         tell(host::MessageIcon::Critical,
              "The form cannot be saved to \"" + m_options.formFile.string() + "\": " + error + ".");

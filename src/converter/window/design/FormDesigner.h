@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -71,6 +72,10 @@ public:
     // The form as it would be saved now.
     FormFile currentForm() const;
 
+    // Puts the control the last apply changed back as it was before it;
+    // one step, enabled while there is one.
+    void undo();
+    QAction* undoAction() const { return m_undo; }
     QAction* saveAction() const { return m_save; }
     QAction* propertiesAction() const { return m_properties; }
 
@@ -100,6 +105,17 @@ private:
     // keeps the tab it was loaded with.
     std::int32_t m_storedSelectedTab = 1;
     std::unique_ptr<tabstrip::designer::PropertyPagesDialog> m_pages;
+    // A control's stored properties at one moment.
+    struct Snapshot {
+        std::string control;
+        host::PropertyBag bag;
+        std::size_t changes = 0;
+    };
+    std::optional<Snapshot> m_beforeApply;
+    std::optional<Snapshot> m_undoStep;
+    // Reports heard since the designer opened.
+    std::size_t m_changes = 0;
+    QAction* m_undo = nullptr;
     QAction* m_save = nullptr;
     QAction* m_properties = nullptr;
     bool m_problemShown = false;

@@ -113,7 +113,7 @@ TEST_F(DesignerFixture, ClicksOnButtonsReachNoRunTimeCode)
     int clicks = 0;
     gravar.events().Click = [&] { ++clicks; };
     click("Botao_Gravar");
-    QTest::keyClick(d.controlWidget("Botao_Gravar"), Qt::Key_G, Qt::AltModifier);
+    QTest::keyClick(&d, Qt::Key_G, Qt::AltModifier);
     QTest::keyClick(d.controlWidget("Botao_Gravar"), Qt::Key_Space);
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 0);
@@ -391,11 +391,27 @@ TEST_F(DesignerFixture, QuittingWithUnsavedChangesAsksWhetherToSave)
         EXPECT_EQ(dialogs.messages()[0].buttons, host::MessageButtons::YesNoCancel);
         EXPECT_EQ(dialogs.messages()[0].icon, host::MessageIcon::Question);
         EXPECT_EQ(fs::exists(formFile()), c.saved);
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(loadForm(formFile()).form.bag("Botao_Importar").readText("Caption", ""), "Im&portar");
+        }
         EXPECT_EQ(designer->isModified(), !c.saved);
         designer.reset();
     }
+}
+
+TEST_F(DesignerFixture, AFormTheWindowWouldRefuseIsNotSaved)
+{
+    FormDesigner& d = open();
+    // The Tabs page takes any whole width; the window's form does not.
+    d.window().ABA().setTabWidth(2, 99999);
+    EXPECT_FALSE(d.save());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find("TabWidth2 is 99999"), std::string::npos) << dialogs.messages()[0].text;
+    EXPECT_FALSE(fs::exists(formFile()));
+    EXPECT_TRUE(d.isModified());
+    d.window().ABA().setTabWidth(2, 100);
+    EXPECT_TRUE(d.save());
+    EXPECT_EQ(loadForm(formFile()).problem, "");
 }
 
 TEST_F(DesignerFixture, ASaveThatFailsIsToldAndKeepsTheFormModified)
@@ -416,4 +432,90 @@ TEST_F(DesignerFixture, ASaveThatFailsIsToldAndKeepsTheFormModified)
     // Quitting then, and answering Yes, stays: the changes were not kept.
     dialogs.queueMessageAnswer(host::kAnswerYes);
     EXPECT_FALSE(d.close());
+}
+
+// ---- Undo ----------------------------------------------------------------------
+
+TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
+{
+    struct Case {
+        const char* control;
+        std::function<void(PropertyPagesDialog&)> edit;
+        std::function<std::string(Converte&)> state;
+    };
+    const Case cases[] = {
+        {"ABA",
+         [](PropertyPagesDialog& pages) {
+             auto* tabs = dynamic_cast<tabstrip::designer::TabsPage*>(pages.page(0));
+             tabs->txt(0)->setText(QStringLiteral("&Outra"));
+             tabs->txt(1)->setText(QStringLiteral("140"));
+         },
+         [](Converte& w) {
+             return w.ABA().TabCaption(1) + "/" + std::to_string(w.ABA().TabWidth(1)) + "/" + w.ABA().AccessKeyList();
+         }},
+        {"Botao_Importar",
+         [](PropertyPagesDialog& pages) {
+             auto* general = dynamic_cast<button::designer::ButtonPage*>(pages.page(0));
+             general->shape()->setCurrentIndex(3);
+             general->caption()->setText(QStringLiteral("I&mportar"));
+             general->enabled()->setChecked(true);
+         },
+         [](Converte& w) {
+             const button::BotaoXP2& b = w.Botao_Importar();
+             return b.Caption() + "/" + std::to_string(b.ButtonShape()) + "/" + std::to_string(b.Enabled()) + "/" +
+                 w.formHost("Botao_Importar")->accessKeys();
+         }},
+    };
+    FormDesigner& d = open();
+    EXPECT_FALSE(d.undoAction()->isEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const std::string before = c.state(d.window());
+        d.select(c.control);
+        PropertyPagesDialog* pages = d.openProperties();
+        ASSERT_NE(pages, nullptr);
+        c.edit(*pages);
+        QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+        const std::string after = c.state(d.window());
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(d.undoAction()->isEnabled());
+
+        d.undoAction()->trigger();
+        EXPECT_EQ(c.state(d.window()), before);
+        EXPECT_FALSE(d.undoAction()->isEnabled());
+        EXPECT_TRUE(d.isModified());
+    }
+    // Undone is what is saved.
+    ASSERT_TRUE(d.save());
+    const LoadedForm saved = loadForm(formFile());
+    EXPECT_EQ(saved.form.bag("ABA").readText("TabText1", ""), "I&mportação");
+    // The default outline is not written.
+    EXPECT_FALSE(saved.form.bag("Botao_Importar").contains("Shape"));
+    EXPECT_FALSE(saved.form.bag("Botao_Importar").readBool("Enabled", true));
+}
+
+TEST_F(DesignerFixture, AValueOutsideThePagesListsIsLeftAloneWhenOthersApply)
+{
+    // A hand-edited form: the button loads any outline number unchecked.
+    std::string text = formText(FormFile::converte());
+    const auto at = text.find("[Botao_Gravar]");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "Shape = i32 99\n\n");
+    writeFile(formFile(), text);
+    FormDesigner& d = open();
+    ASSERT_EQ(d.loadProblem(), "");
+    ASSERT_EQ(d.window().Botao_Importar().ButtonShape(), 99);
+
+    d.select("Botao_Importar");
+    PropertyPagesDialog* pages = d.openProperties();
+    auto* general = dynamic_cast<button::designer::ButtonPage*>(pages->page(0));
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->shape()->currentIndex(), -1);
+    general->caption()->setText(QStringLiteral("&Trazer"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    EXPECT_EQ(d.window().Botao_Importar().Caption(), "&Trazer");
+    EXPECT_EQ(d.window().Botao_Importar().ButtonShape(), 99);
+    EXPECT_TRUE(dialogs.messages().empty());
+    // OK closed the pages: nothing was refused.
+    EXPECT_EQ(d.properties(), nullptr);
 }
