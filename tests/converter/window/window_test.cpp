@@ -313,8 +313,9 @@ TEST_F(WindowFixture, ImportarRefusesWithTheFirstFailingCheck)
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
         EXPECT_EQ(dialogs.messages[0].text, c.message);
         EXPECT_FALSE(w.importRunning());
-        if (c.message.starts_with("Favor"))
+        if (c.message.starts_with("Favor")) {
             EXPECT_TRUE(w.TXTReajuste()->hasFocus());
+        }
         settings = MemorySettings{};
     }
 }
