@@ -290,12 +290,12 @@ Transaction Database::beginTransaction()
         pg::Session& server = live(m_server);
         const int depth = server.transactionDepth;
         if (depth == 0) {
-            server.exec("BEGIN", "iniciar a transação");
+            server.control("BEGIN", "iniciar a transação");
             try {
                 // One writer per schema at a time, whichever workstation it
                 // runs on; the lock ends with the transaction.
-                server.exec("SELECT pg_advisory_xact_lock(hashtext('brimora:' || current_schema()))",
-                            "esperar pela outra estação");
+                server.control("SELECT pg_advisory_xact_lock(hashtext('brimora:' || current_schema()))",
+                               "esperar pela outra estação");
             } catch (...) {
                 server.execQuietly("ROLLBACK");
                 throw;
@@ -304,7 +304,7 @@ Transaction Database::beginTransaction()
             // A batch never spans a savepoint, so a rollback to one drops
             // only rows staged inside it.
             server.settle();
-            server.exec("SAVEPOINT brimora_" + std::to_string(depth), "iniciar a transação");
+            server.control("SAVEPOINT brimora_" + std::to_string(depth), "iniciar a transação");
         }
         ++server.transactionDepth;
         return Transaction(m_server, depth);
@@ -406,14 +406,14 @@ void Transaction::commit()
             }
             // A transaction the server already gave up ends in "ROLLBACK"
             // without an error: that is no commit.
-            const pg::Result result = server.exec("COMMIT", "gravar a transação");
+            const pg::Result result = server.control("COMMIT", "gravar a transação");
             m_active = false;
             server.transactionDepth = 0;
             if (result.commandTag() != "COMMIT")
                 throw Error(Error::Kind::Io, "O servidor " + server.display()
                                                  + " desfez a transação; nada dela foi gravado.");
         } else {
-            server.exec("RELEASE SAVEPOINT brimora_" + std::to_string(m_depth), "gravar a transação");
+            server.control("RELEASE SAVEPOINT brimora_" + std::to_string(m_depth), "gravar a transação");
             m_active = false;
             server.transactionDepth = m_depth;
         }

@@ -564,6 +564,9 @@ void Cursor::stageRow()
         for (std::size_t i = 0; i < m_slots.size(); ++i)
             if (m_assigned[i])
                 columns += ", " + m_quoted[i];
+        // The batch is a step of its own: when it cannot be merged, the
+        // transaction goes on without it and the commit says so.
+        m_session->control("SAVEPOINT brimora_batch", "preparar a gravação em lote");
         m_session->exec("CREATE TEMP TABLE " + m_stage + " ON COMMIT DROP AS SELECT 0::bigint AS brimora_n" + columns
                             + " FROM " + m_info.qualified + " WITH NO DATA",
                         "preparar a gravação em lote", m_info.name);
@@ -606,9 +609,24 @@ void Cursor::flushBulk()
         m_session->bulk = nullptr;
     const std::string rows = std::move(m_copy);
     m_copy.clear();
-    if (!rows.empty())
-        m_session->copyInPut(rows, "gravar os registros em lote");
-    m_session->copyInEnd("gravar os registros em lote");
+    try {
+        if (!rows.empty())
+            m_session->copyInPut(rows, "gravar os registros em lote");
+        m_session->copyInEnd("gravar os registros em lote");
+        mergeBatch();
+        m_session->control("RELEASE SAVEPOINT brimora_batch", "gravar os registros em lote");
+    } catch (...) {
+        m_session->execQuietly("ROLLBACK TO SAVEPOINT brimora_batch; RELEASE SAVEPOINT brimora_batch");
+        m_stagedKeys.clear();
+        m_knownLoaded = false;
+        throw;
+    }
+    m_stagedKeys.clear();
+    m_knownGeneration = m_session->generation;
+}
+
+void Cursor::mergeBatch()
+{
 
     std::string columns;
     std::string updates;
@@ -629,8 +647,6 @@ void Cursor::flushBulk()
                         + ") DO UPDATE SET " + updates,
                     "gravar os registros em lote", m_info.name);
     m_session->exec("DROP TABLE " + m_stage, "gravar os registros em lote");
-    m_stagedKeys.clear();
-    m_knownGeneration = m_session->generation;
 }
 
 void Cursor::abandonBulk() noexcept
@@ -642,6 +658,7 @@ void Cursor::abandonBulk() noexcept
         m_session->bulk = nullptr;
     m_copy.clear();
     m_session->copyInCancel();
+    m_session->execQuietly("ROLLBACK TO SAVEPOINT brimora_batch; RELEASE SAVEPOINT brimora_batch");
     m_stagedKeys.clear();
     m_knownLoaded = false;
 }

@@ -96,6 +96,7 @@ private:
     void loadKeys();
     bool canStage() const;
     void stageRow();
+    void mergeBatch();
     void storeDirect();
     std::string compared(const std::string& operand) const;
 

@@ -184,10 +184,31 @@ Result Session::exec(std::string_view sql, std::string_view action, std::string_
     return exec(sql, Parameters{}, action, subject);
 }
 
+Result Session::control(std::string_view sql, std::string_view action)
+{
+    return run(sql, Parameters{}, action, sql);
+}
+
 Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                      std::string_view subject)
 {
     settle();
+    if (transactionDepth == 0)
+        return run(sql, parameters, action, subject);
+    run("SAVEPOINT brimora_step", Parameters{}, action, subject);
+    try {
+        Result result = run(sql, parameters, action, subject);
+        run("RELEASE SAVEPOINT brimora_step", Parameters{}, action, subject);
+        return result;
+    } catch (...) {
+        execQuietly("ROLLBACK TO SAVEPOINT brimora_step; RELEASE SAVEPOINT brimora_step");
+        throw;
+    }
+}
+
+Result Session::run(std::string_view sql, const Parameters& parameters, std::string_view action,
+                    std::string_view subject)
+{
     ++generation;
     const std::string text(sql);
     std::vector<const char*> values;

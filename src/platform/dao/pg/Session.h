@@ -67,9 +67,15 @@ public:
     const std::string& display() const { return m_display; }
 
     // A statement as written, after merging pending bulk rows. Throws Error.
+    // Inside a transaction a failing statement changes nothing and leaves
+    // the transaction usable, as on the embedded engine: it runs under a
+    // savepoint of its own (the server would otherwise refuse everything
+    // after it until the end of the transaction).
     Result exec(std::string_view sql, std::string_view action, std::string_view subject = {});
     Result exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                 std::string_view subject = {});
+    // Transaction control (BEGIN, SAVEPOINT, COMMIT, ...): as written.
+    Result control(std::string_view sql, std::string_view action);
 
     // COPY ... FROM STDIN: start, send rows in COPY's text form, end.
     void copyInBegin(std::string_view sql, std::string_view action);
@@ -99,6 +105,8 @@ public:
 
 private:
     explicit Session(pg_conn* connection, std::string display);
+    Result run(std::string_view sql, const Parameters& parameters, std::string_view action,
+               std::string_view subject);
     bool copyOutLine(std::string& line, std::string_view action);
     void copyOutStart(std::string_view sql, std::string_view action);
     void copyOutFinish(std::string_view action);
