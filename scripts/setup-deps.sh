@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 googletest libgtest-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core)
+          libbenchmark-dev xvfb xauth fonts-dejavu-core
+          libpq-dev postgresql)
 
 missing=()
 for p in "${packages[@]}"; do

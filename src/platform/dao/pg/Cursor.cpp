@@ -110,41 +110,61 @@ const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
 
 // ---- KeySet
 
-bool KeySet::contains(std::uint64_t hash) const
+std::uint64_t* KeySet::find(std::uint64_t key, bool add)
 {
-    if (m_slots.empty())
-        return false;
-    hash = hash ? hash : 1;
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (m_slots[i] == hash)
-            return true;
-        if (m_slots[i] == 0)
-            return false;
-    }
-}
-
-bool KeySet::insert(std::uint64_t hash)
-{
-    hash = hash ? hash : 1;
-    if ((m_count + 1) * 2 > m_slots.size()) {
+    if (add && (m_count + 1) * 2 > m_slots.size()) {
         std::vector<std::uint64_t> old(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
         old.swap(m_slots);
         m_count = 0;
-        for (std::uint64_t h : old)
-            if (h)
-                insert(h);
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (m_slots[i] == hash)
-            return false;
-        if (m_slots[i] == 0) {
-            m_slots[i] = hash;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::uint64_t stored : old) {
+            if (!stored)
+                continue;
+            std::size_t i = (stored >> 2) & mask;
+            while (m_slots[i])
+                i = (i + 1) & mask;
+            m_slots[i] = stored;
             ++m_count;
-            return true;
         }
     }
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = (key >> 2) & mask;; i = (i + 1) & mask) {
+        if ((m_slots[i] & ~std::uint64_t{1}) == key)
+            return &m_slots[i];
+        if (m_slots[i] == 0) {
+            if (!add)
+                return nullptr;
+            m_slots[i] = key;
+            ++m_count;
+            return &m_slots[i];
+        }
+    }
+}
+
+bool KeySet::contains(std::uint64_t hash) const
+{
+    return const_cast<KeySet*>(this)->find(identity(hash), false) != nullptr;
+}
+
+void KeySet::insert(std::uint64_t hash)
+{
+    find(identity(hash), true);
+}
+
+bool KeySet::mark(std::uint64_t hash)
+{
+    std::uint64_t* slot = find(identity(hash), true);
+    const bool marked = *slot & 1u;
+    *slot |= 1u;
+    return marked;
+}
+
+void KeySet::clearMarks()
+{
+    for (std::uint64_t& slot : m_slots)
+        slot &= ~std::uint64_t{1};
 }
 
 void KeySet::clear()
@@ -164,7 +184,26 @@ Cursor::Cursor(std::shared_ptr<Session> session, TableInfo info)
     m_order = m_info.orderColumn.empty() ? std::string("ctid") : quoteIdentifier(m_info.orderColumn);
     m_slots.resize(m_info.fields.size());
     m_assigned.assign(m_info.fields.size(), false);
-    moveFirst();
+}
+
+bool Cursor::eof() const
+{
+    position();
+    return m_at == At::Nothing;
+}
+
+void Cursor::position() const
+{
+    if (m_at != At::Unknown)
+        return;
+    const Result first = m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified
+                                             + " ORDER BY " + m_order + " LIMIT 1",
+                                         "ler a tabela", m_info.name);
+    m_at = first.rows() == 0 ? At::Nothing : At::Row;
+    if (m_at == At::Row) {
+        m_ctid = first.text(0, 0);
+        m_orderValue = first.text(0, 1);
+    }
 }
 
 Cursor::~Cursor()
@@ -328,13 +367,13 @@ void Cursor::positionOn(const Result& result)
 void Cursor::moveFirst()
 {
     clearEdit();
-    positionOn(m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " ORDER BY "
-                                   + m_order + " LIMIT 1",
-                               "ler a tabela", m_info.name));
+    m_at = At::Unknown;
+    position();
 }
 
 void Cursor::moveNext()
 {
+    position();
     if (m_at == At::Key)
         resolveKey();
     if (m_at == At::Nothing)
@@ -492,6 +531,7 @@ void Cursor::resolveKey()
 void Cursor::edit()
 {
     clearEdit();
+    position();
     if (m_at == At::Nothing)
         throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m_info.name + "\" para editar.", 0,
                     m_info.name);
@@ -548,7 +588,6 @@ void Cursor::update()
             flushBulk();
         if (canStage()) {
             stageRow();
-            m_known.insert(hash);
             return;
         }
     }
@@ -575,13 +614,12 @@ void Cursor::stageRow()
         m_batchOpen = true;
         m_batchColumns = m_assigned;
         m_staged = 0;
-        m_stagedKeys.clear();
         m_batchRepeats = false;
         m_session->bulk = this;
         // Starting the batch is no change to the table's keys.
         m_knownGeneration = m_session->generation;
     }
-    if (!m_stagedKeys.insert(keyHash(m_slots[m_keyColumn].value())))
+    if (m_known.mark(keyHash(m_slots[m_keyColumn].value())))
         m_batchRepeats = true;
     m_copy += std::to_string(++m_staged);
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -617,11 +655,11 @@ void Cursor::flushBulk()
         m_session->control("RELEASE SAVEPOINT brimora_batch", "gravar os registros em lote");
     } catch (...) {
         m_session->execQuietly("ROLLBACK TO SAVEPOINT brimora_batch; RELEASE SAVEPOINT brimora_batch");
-        m_stagedKeys.clear();
         m_knownLoaded = false;
         throw;
     }
-    m_stagedKeys.clear();
+    if (m_batchRepeats || m_staged > 0)
+        m_known.clearMarks();
     m_knownGeneration = m_session->generation;
 }
 
@@ -659,7 +697,6 @@ void Cursor::abandonBulk() noexcept
     m_copy.clear();
     m_session->copyInCancel();
     m_session->execQuietly("ROLLBACK TO SAVEPOINT brimora_batch; RELEASE SAVEPOINT brimora_batch");
-    m_stagedKeys.clear();
     m_knownLoaded = false;
 }
 
@@ -714,6 +751,7 @@ void Cursor::storeDirect()
 Value Cursor::get(std::string_view column)
 {
     const int position = requireColumn(column);
+    this->position();
     if (m_at == At::Key)
         resolveKey();
     if (m_at == At::Nothing)

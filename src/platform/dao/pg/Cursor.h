@@ -24,16 +24,21 @@
 namespace brimora::dao::pg {
 
 // Hashes of keys, 8 bytes a key: enough to say whether a code was met
-// without holding the codes.
+// without holding the codes. Each key also carries one mark, so that a
+// second set is not needed to tell which keys a batch holds already.
 class KeySet {
 public:
     bool contains(std::uint64_t hash) const;
-    // False when it was there already.
-    bool insert(std::uint64_t hash);
+    void insert(std::uint64_t hash);
+    // Inserts when absent and marks; true when the key was marked already.
+    bool mark(std::uint64_t hash);
+    void clearMarks();
     void clear();
     std::size_t size() const { return m_count; }
 
 private:
+    static std::uint64_t identity(std::uint64_t hash) { return (hash | 2u) & ~std::uint64_t{1}; }
+    std::uint64_t* find(std::uint64_t key, bool add);
     std::vector<std::uint64_t> m_slots;
     std::size_t m_count = 0;
 };
@@ -46,7 +51,7 @@ public:
     Cursor& operator=(const Cursor&) = delete;
 
     const std::string& tableName() const { return m_info.name; }
-    bool eof() const { return m_at == At::Nothing; }
+    bool eof() const;
     bool noMatch() const { return m_noMatch; }
     void moveFirst();
     void moveNext();
@@ -69,7 +74,9 @@ public:
     void abandonBulk() noexcept override;
 
 private:
-    enum class At { Nothing, Row, Key };
+    // Unknown: not yet looked for (the first row is found when it is asked
+    // for, not when the cursor opens: an import seeks and never asks).
+    enum class At { Unknown, Nothing, Row, Key };
     enum class Mode { None, Edit, Add };
     struct Slot {
         bool null = true;
@@ -110,9 +117,10 @@ private:
     int m_keyColumn = -1;
     bool m_keyIgnoresCase = false;
 
-    At m_at = At::Nothing;
-    std::string m_ctid;
-    std::string m_orderValue;
+    void position() const;
+    mutable At m_at = At::Unknown;
+    mutable std::string m_ctid;
+    mutable std::string m_orderValue;
     std::string m_key;
     bool m_noMatch = false;
 
@@ -133,7 +141,6 @@ private:
     std::string m_stage;
     std::string m_copy;
     std::int64_t m_staged = 0;
-    KeySet m_stagedKeys;
     bool m_batchRepeats = false;
 };
 
