@@ -212,7 +212,8 @@ double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& sett
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT rowid FROM Produtos WHERE Codigo = ?1", -1, &select, nullptr), db, "select");
+    // Codes compare as the code index compares them, or it could not serve the select.
+    check(sqlite3_prepare_v2(db, "SELECT rowid FROM Produtos WHERE Codigo = ?1 COLLATE NOCASE", -1, &select, nullptr), db, "select");
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, "
                              "Marca, CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem) "
@@ -311,7 +312,7 @@ double timeShell(const fs::path& dir, std::string& settings)
                "CAST(CustoConcentrado AS NUMERIC), CAST(CustoDiluido AS NUMERIC), "
                "CAST(PrecoConcentrado AS NUMERIC), CAST(PrecoDiluido AS NUMERIC), Origem "
                "FROM staging WHERE true ORDER BY rowid "
-               "ON CONFLICT (Codigo) DO UPDATE SET Descricao = excluded.Descricao, Grupo = excluded.Grupo, "
+               "ON CONFLICT (Codigo COLLATE NOCASE) DO UPDATE SET Descricao = excluded.Descricao, Grupo = excluded.Grupo, "
                "Ano = excluded.Ano, GrupoPreco = excluded.GrupoPreco, CodigoUniversal = excluded.CodigoUniversal, "
                "Marca = excluded.Marca, CustoConcentrado = excluded.CustoConcentrado, "
                "CustoDiluido = excluded.CustoDiluido, PrecoConcentrado = excluded.PrecoConcentrado, "

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -89,8 +90,14 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& ex
     for (std::string& e : envStore)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    // Only this program's figures are printed.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    const int spawned = ::posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
         return -1;
     int status = 0;
     struct rusage usage {};
@@ -191,10 +198,12 @@ int main(int argc, char** argv)
     }
 
     writeLists(dir / "produtos.txt", dir / "stage.tsv", n);
-    std::printf("%lld product records, distinct codes; server on a Unix socket (fsync off, the same for both)\n",
-                static_cast<long long>(n));
+    std::printf("%lld product records, distinct codes; server on a Unix socket (fsync off, the same for both);"
+                " median of %d rounds\n",
+                static_cast<long long>(n), 5);
+    std::fflush(stdout);
 
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     for (const bool overFull : {false, true}) {
         std::vector<double> ours;
         std::vector<double> psql;
@@ -216,6 +225,7 @@ int main(int argc, char** argv)
         std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n",
                     overFull ? "over the same records (updates)" : "into an empty table (inserts)", a, b, a / b,
                     result.message.c_str());
+        std::fflush(stdout);
     }
     {
         freshTables(url);

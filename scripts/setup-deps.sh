@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 googletest libgtest-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core
+          libbenchmark-dev xvfb xauth fonts-dejavu-core clang libclang-rt-dev
           libpq-dev postgresql)
 
 missing=()

@@ -86,6 +86,7 @@ public:
 private:
     void fail(std::string file, std::int64_t record, std::string what);
     void openDatabase();
+    bool databaseIsSound();
     void keepBackup();
     void prepareTable();
     void productLoop();
@@ -145,6 +146,12 @@ void Run::openDatabase()
             m_db->execute(kImportCachePragma);
         } catch (const dao::Error&) {
         }
+        // Checked before anything is written, the backup included: a
+        // backup of a damaged file would replace the good one.
+        if (!databaseIsSound()) {
+            m_db.reset();
+            return;
+        }
         // The copy is taken before the run's transaction holds the file.
         if (m_request.ckApagar && !m_request.dryRun)
             keepBackup();
@@ -154,6 +161,38 @@ void Run::openDatabase()
         m_transaction.reset();
         m_db.reset();
     }
+}
+
+bool Run::databaseIsSound()
+{
+    // A server keeps its own pages whole; there is no file to check.
+    if (m_location.isServer())
+        return true;
+    std::string damage;
+    try {
+        const std::vector<std::string> problems = m_db->texts("PRAGMA quick_check");
+        if (problems.size() == 1 && problems.front() == "ok")
+            return true;
+        damage = problems.empty() ? "a verificação não respondeu" : problems.front();
+    } catch (const dao::Error& error) {
+        constexpr int kCorrupt = 11, kNotADatabase = 26;
+        const int primary = error.sqliteCode() & 0xff;
+        if (primary != kCorrupt && primary != kNotADatabase)
+            throw;
+        damage = error.what();
+    }
+    const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
+    std::error_code ignored;
+    const std::string recovery = fs::is_regular_file(backup, ignored)
+        ? "Para recuperá-lo, substitua-o pela cópia de segurança \"" + backup.string() +
+              "\" (feita antes da última importação que zerou a tabela) e importe de novo"
+        : "Não há cópia de segurança; para recuperar o que for possível, use o comando "
+          "sqlite3 \"" + m_dbPath.string() + "\" .recover e grave o resultado em outro arquivo";
+    fail(std::string(kDatabaseName), 0,
+         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + damage + "); nada foi gravado nele. " +
+             recovery + ".");
+    m_tableError = "o banco de dados está danificado";
+    return false;
 }
 
 void Run::keepBackup()

@@ -354,3 +354,12 @@ TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)
     EXPECT_EQ(run({"packaging", "--lata", "1.250,00"}).status, 0);
     EXPECT_TRUE(rows("SELECT Lata FROM Embalagem") == std::vector<std::string>{"1250"});
 }
+
+TEST_F(Cli, PackagingAmountsReadBackExactlyAtTheEdgesOfTheRange)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    const Result r = run({"packaging", "--lata", "1234567890123,4567", "--galao", "922337203685477,5807"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 1234567890123,4567")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Preço do galão de 3,6L: 922337203685477,5807")) << r.out;
+}

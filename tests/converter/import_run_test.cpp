@@ -288,6 +288,45 @@ TEST_F(ImportRunTest, CodesMatchWithoutRegardToLetterCase)
     EXPECT_EQ(table("Codigo, Descricao"), (std::vector<std::string>{"Ab-12|Segundo", "xy9|Outro"}));
 }
 
+TEST_F(ImportRunTest, DamagedDatabaseIsRefusedBeforeAnythingIsWritten)
+{
+    {
+        Sql fill(db());
+        fill.exec("BEGIN");
+        for (int k = 0; k < 400; ++k)
+            fill.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('" + std::to_string(k) + "', '" +
+                      std::string(200, 'd') + "')");
+        fill.exec("COMMIT");
+    }
+    // A page in the middle of the table overwritten, as a bad disk sector does.
+    std::string bytes = readFile(db());
+    const std::size_t page = 4096;
+    ASSERT_GT(bytes.size(), 12 * page);
+    for (std::size_t i = 6 * page; i < 6 * page + 64; ++i)
+        bytes[i] = '\x5a';
+    writeFile(db(), bytes);
+
+    writeFile(dir / "p.txt", product("1", "Um", "1"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    request.ckApagar = true;
+    for (const bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup);
+        if (withBackup)
+            writeFile(dir / "Brimora.bak.mdb", "a good copy");
+        const ImportResult result = run();
+        EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+        EXPECT_EQ(result.storedRecords(), 0);
+        EXPECT_NE(result.message.find("está danificado"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(db().string()), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(withBackup ? "cópia de segurança \"" : ".recover"), std::string::npos)
+            << result.message;
+        EXPECT_TRUE(readFile(db()) == bytes);
+        EXPECT_FALSE(result.compacted);
+    }
+    EXPECT_EQ(readFile(dir / "Brimora.bak.mdb"), "a good copy");
+}
+
 TEST_F(ImportRunTest, DryRunChangesNothing)
 {
     Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('5', 'Antigo')");
@@ -311,10 +350,6 @@ TEST_F(ImportRunTest, DryRunChangesNothing)
 TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
 {
     fs::remove(db());
-    {
-        Sql sql(dir / "Brimora.mdb");
-        sqlite3_close(sql.handle());
-    }
     sqlite3* raw = nullptr;
     sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
     sqlite3_exec(raw,

@@ -249,7 +249,8 @@ TEST(ProductTableUpgrade, CodeIndexComesToIgnoreLetterCase)
     {
         dao::Database db = dao::Database::open(path);
         ASSERT_EQ(upgradeProductTable(db).outcome, Outcome::Upgraded);
-        const dao::Index* index = db.tableDef("Produtos").findIndex("Id_codigo");
+        const dao::TableDef produtos = db.tableDef("Produtos");
+        const dao::Index* index = produtos.findIndex("Id_codigo");
         ASSERT_NE(index, nullptr);
         EXPECT_TRUE(index->unique);
         EXPECT_TRUE(index->ignoreCase);

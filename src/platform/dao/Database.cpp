@@ -240,7 +240,10 @@ void Database::execute(std::string_view sql)
 std::vector<std::string> Database::texts(std::string_view sql)
 {
     if (m_server) {
-        const pg::Result result = m_server->exec(pg::translate(sql), "ler o banco de dados", sql);
+        const std::string text = pg::translate(sql);
+        if (text.empty())
+            return {};
+        const pg::Result result = m_server->exec(text, "ler o banco de dados", sql);
         std::vector<std::string> out;
         for (int r = 0; r < result.rows(); ++r)
             out.emplace_back(result.isNull(r, 0) ? std::string_view() : result.text(r, 0));

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -51,16 +53,81 @@ struct Slot {
     std::string_view borrowed; // the caller's text, alive until update()
 };
 
+// The largest whole amount of the currency range, in units.
+constexpr std::int64_t kMaxUnits = INT64_MAX / Currency::kScale;
+
+// How an amount is kept, so that other programs read it as a number and
+// this one reads back the very amount:
+//  - a whole amount: an INTEGER of units (12.0000 as 12);
+//  - an amount that a REAL holds to the ten-thousandth (every amount below
+//    about 5.5e11): that REAL (12.5);
+//  - any other, that is a fraction on an amount beyond that: an INTEGER of
+//    ten-thousandths. Its magnitude is then above kMaxUnits, which no
+//    whole amount of the range reaches, so it is never taken for units.
 void setCurrencyNumber(Slot& slot, Currency c)
 {
-    // Whole amounts stay integers so that large ones keep every digit.
     if (c.raw() % Currency::kScale == 0) {
         slot.kind = Slot::Kind::Int;
         slot.i = c.raw() / Currency::kScale;
-    } else {
-        slot.kind = Slot::Kind::Real;
-        slot.d = c.toDouble();
+        return;
     }
+    const double real = c.toDouble();
+    const std::optional<Currency> back = Currency::fromDouble(real);
+    const bool beyondUnits = c.raw() > kMaxUnits || c.raw() < -kMaxUnits;
+    if ((back && *back == c) || !beyondUnits) {
+        slot.kind = Slot::Kind::Real;
+        slot.d = real;
+    } else {
+        slot.kind = Slot::Kind::Int;
+        slot.i = c.raw();
+    }
+}
+
+// The amount an INTEGER in a currency column stands for (see above).
+Currency currencyOfInteger(std::int64_t stored)
+{
+    if (stored > kMaxUnits || stored < -kMaxUnits)
+        return Currency::fromRaw(stored);
+    return Currency::fromUnits(stored);
+}
+
+// A plain decimal ("-12.3456") read without passing through a double, so
+// that amounts beyond a double's precision keep every digit. Empty for
+// anything else, more than four decimals included.
+std::optional<Currency> exactAmount(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if ((whole.empty() && fraction.empty()) || fraction.size() > 4)
+        return std::nullopt;
+    // Magnitudes in unsigned, so that the most negative amount fits.
+    std::uint64_t magnitude = 0;
+    for (const std::string_view digits : {whole, fraction}) {
+        for (const char c : digits) {
+            if (c < '0' || c > '9' || magnitude > (UINT64_MAX - 9) / 10)
+                return std::nullopt;
+            magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    for (std::size_t k = fraction.size(); k < 4; ++k) {
+        if (magnitude > UINT64_MAX / 10)
+            return std::nullopt;
+        magnitude *= 10;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (magnitude > limit)
+        return std::nullopt;
+    return Currency::fromRaw(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
 }
 
 std::optional<double> parseNumber(std::string_view text)
@@ -202,6 +269,12 @@ struct Recordset::Impl {
                 slot.s.assign(text);
             }
             return;
+        }
+        if (family == Family::Currency) {
+            if (const std::optional<Currency> amount = exactAmount(text)) {
+                setCurrencyNumber(slot, *amount);
+                return;
+            }
         }
         const std::optional<double> number = parseNumber(text);
         if (!number)
@@ -412,9 +485,13 @@ struct Recordset::Impl {
             return std::string(selectRow.columnText(i));
         case Family::Currency:
             if (storage == SQLITE_INTEGER)
-                return Currency::fromUnits(selectRow.columnInt(i));
+                return currencyOfInteger(selectRow.columnInt(i));
             if (storage == SQLITE_FLOAT) {
                 if (auto c = Currency::fromDouble(selectRow.columnDouble(i)))
+                    return *c;
+            }
+            if (storage == SQLITE_TEXT) {
+                if (auto c = exactAmount(selectRow.columnText(i)))
                     return *c;
             }
             break;
@@ -797,8 +874,18 @@ Currency Recordset::getCurrency(std::string_view column) const
         return *c;
     if (std::holds_alternative<Null>(value))
         return {};
-    if (const auto* integer = std::get_if<std::int64_t>(&value))
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        if (*integer > kMaxUnits || *integer < -kMaxUnits)
+            throw Error(Error::Kind::Usage,
+                        "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + m_impl->table
+                            + "\" está fora da faixa de valores monetários.",
+                        SQLITE_MISMATCH, m_impl->table + "." + std::string(column));
         return Currency::fromUnits(*integer);
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        if (auto exact = exactAmount(*text))
+            return *exact;
+    }
     std::optional<double> number;
     if (const auto* real = std::get_if<double>(&value))
         number = *real;

@@ -103,6 +103,28 @@ std::optional<std::string> readFile(const fs::path& file)
     return content;
 }
 
+// Some editors start a UTF-8 file with a byte-order mark; it is not part
+// of the first line, and a rewrite keeps it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view withoutMark(std::string_view content)
+{
+    if (content.starts_with(kByteOrderMark))
+        content.remove_prefix(kByteOrderMark.size());
+    return content;
+}
+
+// A file nobody may write is the user's way of freezing the settings; a
+// rename would replace it regardless of its own permissions, so they are
+// asked first. Root passes access(), hence the look at the mode too.
+bool mayWrite(const fs::path& target)
+{
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(target.c_str(), W_OK) == 0;
+}
+
 std::string homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -128,6 +150,8 @@ bool replaceFile(const fs::path& file, const std::string& content)
         if (ec)
             return false;
     }
+    if (!mayWrite(target))
+        return false;
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec))
@@ -174,7 +198,7 @@ std::string readProfileString(std::string_view section, std::string_view key, st
     std::string value(defaultValue);
     if (const std::optional<std::string> content = readFile(file)) {
         bool inSection = false;
-        for (const Line& line : splitLines(*content)) {
+        for (const Line& line : splitLines(withoutMark(*content))) {
             if (const auto name = sectionName(line.text)) {
                 if (inSection)
                     break;
@@ -235,9 +259,10 @@ bool writeProfileString(std::string_view section, std::string_view key, std::str
 
     const std::string_view eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     const std::string entry = std::string(key) + "=" + std::string(value);
-    const std::vector<Line> lines = splitLines(content);
+    const std::string_view body = withoutMark(content);
+    const std::vector<Line> lines = splitLines(body);
 
-    std::string result;
+    std::string result(content.substr(0, content.size() - body.size()));
     result.reserve(content.size() + entry.size() + section.size() + 8);
     bool inSection = false;
     bool done = false;
@@ -276,7 +301,7 @@ bool writeProfileString(std::string_view section, std::string_view key, std::str
         if (inSection) {
             result.insert(lastInSection, entry + std::string(eol));
         } else {
-            if (!result.empty() && result.back() != '\n')
+            if (result.size() > content.size() - body.size() && result.back() != '\n')
                 result += eol;
             result += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
         }

@@ -274,6 +274,44 @@ TEST_F(RecordsetTest, ValuesAreStoredInTheColumnsOwnTypes)
     EXPECT_EQ(rs.getCurrency("CustoConcentrado"), Currency::fromRaw(99999));
 }
 
+TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
+{
+    // Whole amounts as INTEGER units and others as REAL where a REAL holds
+    // them to the ten-thousandth; beyond that, INTEGER ten-thousandths,
+    // which lie above every whole amount of the range.
+    const struct {
+        std::int64_t raw;
+        const char* stored;
+    } cases[] = {
+        {125000, "real|12.5"},
+        {-1, "real|-0.0001"},
+        {549755813887999, "real|54975581388.7999"},
+        {12345678901234567, "integer|12345678901234567"},
+        {INT64_MAX, "integer|9223372036854775807"},
+        // The REAL nearest to the lowest amount still reads back as it.
+        {INT64_MIN, "real|-922337203685478.0"},
+        {INT64_MAX / 10000 * 10000, "integer|922337203685477"},
+        {-(INT64_MAX / 10000 * 10000), "integer|-922337203685477"},
+    };
+    Recordset rs = db.openRecordset("Produtos");
+    for (const auto& c : cases) {
+        const Currency amount = Currency::fromRaw(c.raw);
+        SCOPED_TRACE(amount.toString());
+        for (const bool asText : {false, true}) {
+            rs.moveFirst();
+            rs.edit();
+            if (asText)
+                rs.setText("CustoConcentrado", amount.toString());
+            else
+                rs.setCurrency("CustoConcentrado", amount);
+            rs.update();
+            EXPECT_EQ(rs.getCurrency("CustoConcentrado"), amount);
+            EXPECT_EQ(rows("SELECT typeof(CustoConcentrado), CustoConcentrado FROM Produtos WHERE Codigo = '200'"),
+                      c.stored);
+        }
+    }
+}
+
 TEST_F(RecordsetTest, OldNumericCodesAreFoundByTheirText)
 {
     RawDb(path).exec("CREATE TABLE Velha (Codigo INTEGER, Nome TEXT); CREATE INDEX ID_VELHA ON Velha (Codigo);"

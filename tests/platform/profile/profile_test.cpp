@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace brimora::profile {
 namespace {
 
@@ -202,6 +204,40 @@ TEST(ProfileWrite, RefusesWhatItCannotStoreAndLeavesTheFileAsItWas)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 2);
+}
+
+TEST(ProfileWrite, AFileNobodyMayWriteIsLeftAsItWas)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    writeBytes(file, kSettings);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto inode = [&] {
+        struct stat info {};
+        ::stat(file.c_str(), &info);
+        return info.st_ino;
+    };
+    const auto before = inode();
+    EXPECT_FALSE(writeProfileString("Tintas", "Arquivo Brimora", "novo", file));
+    EXPECT_EQ(bytesOf(file), kSettings);
+    EXPECT_EQ(inode(), before);
+}
+
+TEST(ProfileFile, AByteOrderMarkIsReadPastAndKept)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string eol : {"\r\n", "\n"}) {
+        SCOPED_TRACE(eol.size());
+        writeBytes(file, mark + "[Tintas]" + eol + "Arquivo Brimora=C:\\listas\\p.txt" + eol);
+        EXPECT_EQ(readProfileString("tintas", "Arquivo Brimora", "", 100, file), "C:\\listas\\p.txt");
+        ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "novo.txt", file));
+        EXPECT_EQ(bytesOf(file), mark + "[Tintas]" + eol + "Arquivo Brimora=novo.txt" + eol);
+    }
+    writeBytes(file, mark);
+    ASSERT_TRUE(writeProfileString("Reajuste", "Arquivo Brimora", "10", file));
+    EXPECT_EQ(bytesOf(file), mark + "[Reajuste]\nArquivo Brimora=10\n");
 }
 
 TEST(ProfileWrite, WritesOverACorruptFileWithoutLosingIt)

@@ -3,6 +3,7 @@
 #include "common/Rounding.h"
 
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -606,10 +607,10 @@ void Cursor::stageRow()
         // The batch is a step of its own: when it cannot be merged, the
         // transaction goes on without it and the commit says so.
         m_session->control("SAVEPOINT brimora_batch", "preparar a gravação em lote");
-        m_session->exec("CREATE TEMP TABLE " + m_stage + " ON COMMIT DROP AS SELECT 0::bigint AS brimora_n" + columns
-                            + " FROM " + m_info.qualified + " WITH NO DATA",
+        m_session->exec("CREATE TEMP TABLE " + m_stage + " ON COMMIT DROP AS SELECT " + columns.substr(2) + " FROM "
+                            + m_info.qualified + " WITH NO DATA",
                         "preparar a gravação em lote", m_info.name);
-        m_session->copyInBegin("COPY " + m_stage + " (brimora_n" + columns + ") FROM STDIN",
+        m_session->copyInBegin("COPY " + m_stage + " (" + columns.substr(2) + ") FROM STDIN",
                                "gravar os registros em lote");
         m_batchOpen = true;
         m_batchColumns = m_assigned;
@@ -621,11 +622,13 @@ void Cursor::stageRow()
     }
     if (m_known.mark(keyHash(m_slots[m_keyColumn].value())))
         m_batchRepeats = true;
-    m_copy += std::to_string(++m_staged);
+    ++m_staged;
+    bool first = true;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_assigned[i])
             continue;
-        m_copy += '\t';
+        if (!std::exchange(first, false))
+            m_copy += '\t';
         if (m_slots[i].null)
             m_copy += "\\N";
         else
@@ -677,9 +680,10 @@ void Cursor::mergeBatch()
     const std::string& keyText = m_info.firstKeys[m_indexPosition];
     const std::string key = m_keyIgnoresCase ? "(" + keyText + ")" : m_quoted[m_keyColumn];
     // A code met twice in the batch: its last record decides the row, as
-    // the second record updates the row the first stored.
+    // the second record updates the row the first stored. One COPY fills
+    // the fresh staging table in the order it sends the rows.
     const std::string source = m_batchRepeats
-        ? "SELECT DISTINCT ON (" + key + ") " + columns + " FROM " + m_stage + " ORDER BY " + key + ", brimora_n DESC"
+        ? "SELECT DISTINCT ON (" + key + ") " + columns + " FROM " + m_stage + " ORDER BY " + key + ", ctid DESC"
         : "SELECT " + columns + " FROM " + m_stage;
     m_session->exec("INSERT INTO " + m_info.qualified + " (" + columns + ") " + source + " ON CONFLICT (" + key
                         + ") DO UPDATE SET " + updates,
