@@ -635,7 +635,9 @@ void Cursor::stageRow()
             appendCopyText(m_copy, m_slots[i].value());
     }
     m_copy += '\n';
-    if (m_copy.size() >= (1u << 18)) {
+    // Smaller than a socket's buffer, so that the server reads one piece
+    // while the next is being made instead of each waiting for the other.
+    if (m_copy.size() >= (1u << 15)) {
         m_session->copyInPut(m_copy, "gravar os registros em lote");
         m_copy.clear();
     }
