@@ -368,3 +368,35 @@ TEST_F(Cli, PackagingAmountsReadBackExactlyAtTheEdgesOfTheRange)
     EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 1234567890123,4567")) << r.out;
     EXPECT_TRUE(contains(r.out, "Preço do galão de 3,6L: 922337203685477,5807")) << r.out;
 }
+
+// Another writer holds the database, as a long import does.
+TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    brimora::testing::Sql first(dir / "Brimora.mdb");
+
+    // Released within the wait: the second one stores its amounts.
+    first.exec("BEGIN IMMEDIATE");
+    pid_t second = spawn({"packaging", "--lata", "77", "--galao", "88"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    first.exec("COMMIT");
+    Result r = wait(second);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "gravados com sucesso")) << r.out;
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
+
+    // Held beyond it: neither command claims to have stored anything.
+    first.exec("BEGIN IMMEDIATE");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"packaging", "--lata", "1", "--galao", "2"},
+          std::vector<std::string>{"import", "--products", "p.txt"}}) {
+        r = run(args);
+        EXPECT_EQ(r.status, 2) << args.front();
+        EXPECT_TRUE(contains(r.err, "em uso por outro programa")) << r.err;
+        EXPECT_FALSE(contains(r.out, "sucesso")) << r.out;
+    }
+    first.exec("COMMIT");
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
+    EXPECT_TRUE(rows("SELECT count(*) FROM Produtos") == std::vector<std::string>{"0"});
+}

@@ -218,17 +218,26 @@ std::string readProfileString(std::string_view section, std::string_view key, st
     if (const std::size_t nul = value.find('\0'); nul != std::string::npos)
         value.resize(nul);
 
-    // At most size - 1 characters, cut between UTF-8 sequences.
+    // At most size - 1 characters, cut between UTF-8 sequences. A byte
+    // that no lead byte announces counts as a character of its own, or a
+    // run of stray continuation bytes would pass the limit whole.
     if (size == 0)
         return {};
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80)
-            continue;
+    std::size_t i = 0;
+    while (i < value.size()) {
         if (characters == size - 1) {
             value.resize(i);
             break;
         }
+        const unsigned char lead = static_cast<unsigned char>(value[i]);
+        const std::size_t length = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xC0 && lead <= 0xDF ? 2 : 1;
+        std::size_t next = i + 1;
+        while (next < value.size() && next < i + length
+               && (static_cast<unsigned char>(value[next]) & 0xC0) == 0x80)
+            ++next;
+        i = next;
         ++characters;
     }
     return value;

@@ -104,6 +104,10 @@ TEST(ProfileRead, GivesBackAtMostSizeMinusOneCharacters)
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 1, file), "");
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 0, file), "");
     EXPECT_EQ(readProfileString("Nada", "Arquivo Brimora", std::string(120, 'd'), 100, file), std::string(99, 'd'));
+    // Bytes that are not UTF-8 count one each: a file cannot pass the limit
+    // with a run of stray continuation bytes.
+    writeBytes(file, "[Tintas]\nArquivo Brimora=\x93" + std::string(300, '\x81') + "\n");
+    EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 100, file), "\x93" + std::string(98, '\x81'));
 }
 
 TEST(ProfileRead, ACorruptFileReadsAsDefaults)
