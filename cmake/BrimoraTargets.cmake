@@ -44,8 +44,14 @@ endfunction()
 # One test executable per tested folder, made of every *_test.cpp there and
 # any helper sources beside them (subfolders with their own CMakeLists.txt
 # excepted). Tests run on Qt's offscreen platform.
+# SERVER: its tests may use the throw-away PostgreSQL server, which CTest
+# starts before them and stops after them (tests/CMakeLists.txt).
 function(brimora_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERVER" "" "LIBS" ${ARGN})
+  set(server_properties)
+  if(ARG_SERVER)
+    set(server_properties FIXTURES_REQUIRED pg_test_server)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   brimora_drop_subprojects(sources)
@@ -58,8 +64,9 @@ function(brimora_tests name)
   target_compile_definitions(${name} PRIVATE
     BRIMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     BRIMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    BRIMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    BRIMORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    BRIMORA_PG_TEST_DIR="${BRIMORA_PG_TEST_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${server_properties})
 endfunction()

@@ -29,7 +29,9 @@ constexpr const char* kUsage =
     "  --version   show the version\n"
     "\n"
     "Exit status: 0 success, 1 refused by a check or bad usage, 2 finished with errors.\n"
-    "The database is \"Brimora.mdb\" in the working directory (or in DIR with -C DIR);\n"
+    "The database is \"Brimora.mdb\" in the working directory (or in DIR with -C DIR),\n"
+    "or the one named by --database, $BRIMORA_DATABASE or the settings file (a file\n"
+    "path or a postgresql:// URL);\n"
     "the settings file is $XDG_CONFIG_HOME/Kelvanto.ini (~/.config/Kelvanto.ini).\n";
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/Cli.h"
 #include "app/TerminalProgress.h"
 
+#include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
 #include "converter/Settings.h"
 
@@ -15,8 +16,8 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kImportHelp =
-    "Usage: brimora import [-C DIR] [--products FILE] [--components FILE] [--adjust PERCENT]\n"
-    "                      [--wipe] [--windows-program] [--dry-run]\n"
+    "Usage: brimora import [-C DIR] [--database URL|FILE] [--products FILE] [--components FILE]\n"
+    "                      [--adjust PERCENT] [--wipe] [--windows-program] [--dry-run]\n"
     "\n"
     "One import run: each record of the named lists adds a row to the table Produtos\n"
     "of \"Brimora.mdb\", or updates the row with its code. The whole run is one\n"
@@ -25,13 +26,20 @@ constexpr const char* kImportHelp =
     "\n"
     "  -C DIR              run as if started in DIR (where Brimora.mdb is looked up;\n"
     "                      relative list paths are taken from there too)\n"
+    "  --database URL|FILE the database: a PostgreSQL server as a libpq URL\n"
+    "                      (postgresql://user@host/dbname?sslmode=require) or a\n"
+    "                      file; else $BRIMORA_DATABASE, else the setting\n"
+    "                      [BancoDeDados] of Kelvanto.ini, else Brimora.mdb. The\n"
+    "                      password comes from ~/.pgpass, pg_service.conf or\n"
+    "                      PGPASSWORD, never from the URL\n"
     "  --products FILE     import this product price list (13 lines per record)\n"
     "  --components FILE   import this component price list (4 lines per record)\n"
     "  --adjust PERCENT    raise (or, negative, lower) component prices by PERCENT,\n"
     "                      written as your locale writes numbers (\"2,5\" under pt_BR;\n"
     "                      the locale is LC_ALL, else LC_NUMERIC, else LANG); default 0\n"
     "  --wipe              empty the table Produtos first (\"Zerar informações já\n"
-    "                      existentes\"); a copy is kept as Brimora.bak.mdb\n"
+    "                      existentes\"); a copy is kept as Brimora.bak.mdb beside\n"
+    "                      the file, or on a server as the table Produtos_bak\n"
     "  --windows-program   lines 9 and 10 of a product record are the concentrated\n"
     "                      price and the diluted cost (\"Programa Windows\")\n"
     "  --dry-run           do the whole run and report it, then undo it: nothing is\n"
@@ -121,6 +129,9 @@ void printSummary(const converter::ImportResult& result)
         std::printf("Tabela Produtos atualizada: Codigo agora é texto com o índice único Id_codigo.\n");
     if (result.backup)
         std::printf("Cópia de segurança antes de zerar a tabela: %s\n", result.backup->c_str());
+    if (!result.backupTable.empty())
+        std::printf("Cópia de segurança antes de zerar a tabela: tabela %s no mesmo banco de dados\n",
+                    result.backupTable.c_str());
     if (result.wiped)
         std::printf("Tabela Produtos %s: %s.\n", dry ? "seria zerada" : "zerada",
                     plural(result.wipedRows, "registro apagado", "registros apagados").c_str());
@@ -146,7 +157,7 @@ void printSummary(const converter::ImportResult& result)
 int runImportCommand(int argc, char** argv)
 {
     CommandLine line("import", {"--wipe", "--windows-program", "--dry-run", "--help"},
-                     {"-C", "--products", "--components", "--adjust"});
+                     {"-C", "--database", "--products", "--components", "--adjust"});
     if (!line.parse(argc, argv))
         return kExitRefused;
     if (line.has("--help")) {
@@ -173,8 +184,16 @@ int runImportCommand(int argc, char** argv)
         return (*directory / *named).lexically_normal().string();
     };
 
+    const converter::DatabaseChoice database = converter::chooseDatabase(line.value("--database"), *directory, &settings);
+    if (!database.ok()) {
+        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        return kExitRefused;
+    }
+
     converter::ImportRequest request;
     request.directory = *directory;
+    if (database.source != converter::DatabaseChoice::Source::Default)
+        request.database = database.location;
     request.produtos = boxText(products, stored.produtos);
     request.componentes = boxText(components, stored.componentes);
     request.ckProd = products.has_value();
@@ -204,6 +223,8 @@ int runImportCommand(int argc, char** argv)
         reporter.printMessages();
         return kExitRefused;
     }
+    if (database.location.isServer())
+        std::printf("Banco de dados: %s\n", database.displayText().c_str());
     printSummary(result);
     reporter.printMessages();
     return result.outcome == converter::ImportResult::Outcome::Succeeded ? kExitSuccess : kExitWithErrors;

@@ -1,6 +1,8 @@
 #include "app/Cli.h"
 
+#include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
+#include "converter/Settings.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/PackagingPrices.h"
 
@@ -11,7 +13,7 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kPackagingHelp =
-    "Usage: brimora packaging [-C DIR] [--lata AMOUNT] [--galao AMOUNT]\n"
+    "Usage: brimora packaging [-C DIR] [--database URL|FILE] [--lata AMOUNT] [--galao AMOUNT]\n"
     "\n"
     "Shows the prices of the 1 L can and of the 3.6 L gallon kept in the table\n"
     "Embalagem of \"Brimora.mdb\". With an option, stores them first; an option not\n"
@@ -19,6 +21,7 @@ constexpr const char* kPackagingHelp =
     "numbers (\"12,50\" under pt_BR).\n"
     "\n"
     "  -C DIR           run as if started in DIR (where Brimora.mdb is looked up)\n"
+    "  --database URL|FILE  the database, as for brimora import --database\n"
     "  --lata AMOUNT    price of the 1 L can (\"Preço da lata de 1L\")\n"
     "  --galao AMOUNT   price of the 3.6 L gallon (\"Preço do galão de 3,6L\")\n"
     "  --help           show this help\n"
@@ -35,7 +38,7 @@ std::string shown(const std::optional<Currency>& amount, const converter::Number
 
 int runPackagingCommand(int argc, char** argv)
 {
-    CommandLine line("packaging", {"--help"}, {"-C", "--lata", "--galao"});
+    CommandLine line("packaging", {"--help"}, {"-C", "--database", "--lata", "--galao"});
     if (!line.parse(argc, argv))
         return kExitRefused;
     if (line.has("--help")) {
@@ -58,9 +61,18 @@ int runPackagingCommand(int argc, char** argv)
         }
     }
 
-    const auto dbPath = *directory / std::string(converter::kDatabaseName);
-    if (!converter::Arquivo_Existe(dbPath)) {
-        std::fprintf(stderr, "Banco de dados - %s - não foi encontrado.\n", std::string(converter::kDatabaseName).c_str());
+    converter::ProfileSettingsStore settings;
+    const converter::DatabaseChoice database = converter::chooseDatabase(line.value("--database"), *directory, &settings);
+    if (!database.ok()) {
+        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        return kExitRefused;
+    }
+    const dao::Location& dbPath = database.location;
+    if (dbPath.isFile() && !converter::Arquivo_Existe(dbPath.path())) {
+        const std::string name = database.source == converter::DatabaseChoice::Source::Default
+            ? std::string(converter::kDatabaseName)
+            : dbPath.path().string();
+        std::fprintf(stderr, "Banco de dados - %s - não foi encontrado.\n", name.c_str());
         return kExitRefused;
     }
 

@@ -107,7 +107,9 @@ private:
     const ImportRequest& m_request;
     ImportReporter& m_reporter;
     ImportResult m_result;
+    dao::Location m_location;
     fs::path m_dbPath;
+    std::string m_dbName;           // how failures name the database
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;
     std::optional<dao::Recordset> m_table;
@@ -135,9 +137,9 @@ void Run::fail(std::string file, std::int64_t record, std::string what)
 void Run::openDatabase()
 {
     try {
-        m_db.emplace(dao::Database::open(m_dbPath));
+        m_db.emplace(dao::Database::open(m_location));
         if (m_db->isReadOnly() && !m_request.dryRun) {
-            fail(std::string(kDatabaseName), 0,
+            fail(m_dbName, 0,
                  "o banco de dados é somente leitura; nada pôde ser gravado nele");
             m_tableError = "o banco de dados é somente leitura";
             m_db.reset();
@@ -160,7 +162,7 @@ void Run::openDatabase()
             keepBackup();
         m_transaction.emplace(m_db->beginTransaction());
     } catch (const dao::Error& error) {
-        fail(std::string(kDatabaseName), 0, error.what());
+        fail(m_dbName, 0, error.what());
         m_transaction.reset();
         m_db.reset();
     }
@@ -168,6 +170,9 @@ void Run::openDatabase()
 
 bool Run::databaseIsSound()
 {
+    // A server keeps its own pages whole; there is no file to check.
+    if (m_location.isServer())
+        return true;
     std::string damage;
     try {
         const std::vector<std::string> problems = m_db->texts("PRAGMA quick_check");
@@ -181,7 +186,7 @@ bool Run::databaseIsSound()
             throw;
         damage = error.what();
     }
-    const fs::path backup = m_request.directory / fs::path(std::string(kBackupName));
+    const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
     std::error_code ignored;
     const std::string recovery = fs::is_regular_file(backup, ignored)
         ? "Para recuperá-lo, substitua-o pela cópia de segurança \"" + backup.string() +
@@ -197,10 +202,26 @@ bool Run::databaseIsSound()
 
 void Run::keepBackup()
 {
+    if (m_location.isServer()) {
+        // On a server the copy stays in the same database, as a table that
+        // the wipe's own transaction cannot take with it.
+        try {
+            dao::Transaction transaction = m_db->beginTransaction();
+            m_db->copyTable("Produtos", kServerBackupTable);
+            transaction.commit();
+            m_result.backupTable = std::string(kServerBackupTable);
+        } catch (const std::exception& error) {
+            fail(std::string(kServerBackupTable), 0,
+                 std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
+                             "apagada: ") +
+                     error.what());
+        }
+        return;
+    }
     // A copy of the table as it was, so that a wrong tick on
     // "Zerar informações já existentes" can be undone.
-    const fs::path backup = m_request.directory / fs::path(std::string(kBackupName));
-    const fs::path partial = m_request.directory / fs::path(std::string(kBackupName) + ".tmp");
+    const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
+    const fs::path partial = m_dbPath.parent_path() / fs::path(std::string(kBackupName) + ".tmp");
     std::error_code ignored;
     fs::remove(partial, ignored);
     try {
@@ -226,24 +247,24 @@ void Run::prepareTable()
         if (!upgrade.duplicates.empty())
             why += ". Estes códigos aparecem em mais de um registro (sem distinguir maiúsculas de minúsculas): " +
                    joined(upgrade.duplicates) + "; deixe um só registro por código e importe de novo";
-        fail(std::string(kDatabaseName), 0, why + ". " + upgrade.error);
+        fail(m_dbName, 0, why + ". " + upgrade.error);
         m_tableError = "a tabela Produtos não pôde ser atualizada";
         return;
     }
     if (!upgrade.fractionalCodes.empty())
-        fail(std::string(kDatabaseName), 0,
+        fail(m_dbName, 0,
              "estes códigos antigos tinham casas decimais e foram guardados como texto assim: " +
                  joined(upgrade.fractionalCodes) + "; confira-os");
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
     if (m_request.ckApagar) {
-        if (m_request.dryRun || m_result.backup) {
+        if (m_request.dryRun || m_result.backup || !m_result.backupTable.empty()) {
             try {
                 m_db->execute("Delete * from Produtos");
                 m_result.wiped = true;
                 m_result.wipedRows = m_db->recordsAffected();
             } catch (const dao::Error& error) {
-                fail(std::string(kDatabaseName), 0,
+                fail(m_dbName, 0,
                      std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
             }
         }
@@ -263,12 +284,12 @@ void Run::prepareTable()
         // Each assignment is its own step: a column the table lacks is left
         // out of every row, and said once.
         if (!missing.empty())
-            fail(std::string(kDatabaseName), 0,
+            fail(m_dbName, 0,
                  "a tabela Produtos não tem as colunas " + missing + "; os registros foram gravados sem elas");
     } catch (const dao::Error& error) {
         m_table.reset();
         m_tableError = std::string("a tabela Produtos não pode receber registros: ") + error.what();
-        fail(std::string(kDatabaseName), 0, m_tableError);
+        fail(m_dbName, 0, m_tableError);
     }
 }
 
@@ -443,7 +464,7 @@ void Run::finishDatabase()
                 m_transaction->commit();
                 m_committed = true;
             } catch (const dao::Error& error) {
-                fail(std::string(kDatabaseName), 0,
+                fail(m_dbName, 0,
                      std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
                 for (ListSummary* s : {&m_result.products, &m_result.components}) {
                     s->notStored += s->inserted + s->updated;
@@ -460,6 +481,18 @@ void Run::finishDatabase()
 
 void Run::compact()
 {
+    if (m_location.isServer()) {
+        try {
+            dao::Database db = dao::Database::open(m_location);
+            db.compact();
+            m_result.compacted = true;
+        } catch (const std::exception& failure) {
+            fail(m_dbName, 0,
+                 std::string("a manutenção das tabelas no servidor falhou; os registros gravados estão nele: ")
+                     + failure.what());
+        }
+        return;
+    }
     // Earlier versions compacted into this file and renamed it over the
     // database; a copy left over by one of them is garbage now.
     const fs::path leftover = m_request.directory / fs::path(std::string(kCompactedName));
@@ -475,7 +508,7 @@ void Run::compact()
         dao::Database db = dao::Database::open(m_dbPath);
         db.compact();
     } catch (const std::exception& failure) {
-        fail(std::string(kDatabaseName), 0,
+        fail(m_dbName, 0,
              std::string("o banco de dados não foi compactado; os registros gravados estão nele: ") + failure.what());
         return;
     }
@@ -528,7 +561,10 @@ std::string Run::finalMessage() const
 
 ImportResult Run::execute()
 {
-    m_dbPath = m_request.directory / fs::path(std::string(kDatabaseName));
+    m_location = m_request.database.value_or(
+        dao::Location::file(m_request.directory / fs::path(std::string(kDatabaseName))));
+    m_dbPath = m_location.path();
+    m_dbName = m_location.isServer() ? m_location.display() : std::string(kDatabaseName);
     m_result.products.requested = m_request.ckProd;
     m_result.products.path = resolve(m_request.directory, m_request.produtos).string();
     m_result.components.requested = m_request.ckComp;
@@ -618,8 +654,14 @@ std::optional<std::string> checkImport(const ImportRequest& request)
     if (request.ckComp)
         if (auto refusal = notAPlainFile(componentesPath, request.componentes))
             return refusal;
-    if (!Arquivo_Existe(request.directory / fs::path(std::string(kDatabaseName))))
-        return "Banco de dados - " + std::string(kDatabaseName) + " - não foi encontrado.";
+    // A server is reached when the run opens it, and says itself why not.
+    if (request.database && request.database->isServer())
+        return std::nullopt;
+    const fs::path database = request.database ? request.database->path()
+                                               : request.directory / fs::path(std::string(kDatabaseName));
+    if (!Arquivo_Existe(database))
+        return "Banco de dados - " + (request.database ? database.string() : std::string(kDatabaseName))
+            + " - não foi encontrado.";
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "converter/LocaleNumbers.h"
 #include "converter/PriceList.h"
+#include "platform/dao/Location.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,8 @@ inline constexpr std::string_view kApplicationTitle = "Kelvanto - Brimora";
 inline constexpr std::string_view kDatabaseName = "Brimora.mdb";
 inline constexpr std::string_view kCompactedName = "BrimoraNew.mdb";
 inline constexpr std::string_view kBackupName = "Brimora.bak.mdb";
+// On a server the copy taken before a wipe is this table, beside Produtos.
+inline constexpr std::string_view kServerBackupTable = "Produtos_bak";
 inline constexpr std::string_view kImportSucceededMessage = "Importação finalizada com sucesso !";
 inline constexpr std::string_view kInvalidAdjustmentMessage = "Favor informar um válor válido para o reajuste.";
 inline constexpr std::string_view kImportCancelledMessage =
@@ -50,6 +53,9 @@ public:
 // What the import tab holds when "&Importar" is clicked.
 struct ImportRequest {
     std::filesystem::path directory = ".";  // where "Brimora.mdb" is looked up
+    // Another database than "Brimora.mdb" in `directory`: a file, or a
+    // server (see DatabaseChoice).
+    std::optional<dao::Location> database;
     // Texts of the two path boxes; a relative path is taken from `directory`.
     std::string produtos;
     std::string componentes;
@@ -96,7 +102,8 @@ struct ImportResult {
     ListSummary components;
     std::vector<ImportFailure> failures;   // the first ones, in order
     std::int64_t failureCount = 0;
-    std::optional<std::filesystem::path> backup; // copy kept before a wipe
+    std::optional<std::filesystem::path> backup; // copy kept before a wipe (a file)
+    std::string backupTable;    // on a server: the table holding that copy
     bool wiped = false;
     std::int64_t wipedRows = 0;
     bool upgraded = false;      // `Produtos` was brought to its current form

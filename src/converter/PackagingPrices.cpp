@@ -26,9 +26,14 @@ std::optional<Currency> readAmount(const dao::Recordset& embalagem, const char* 
 
 PackagingPrices loadPackagingPrices(const std::filesystem::path& dbPath)
 {
+    return loadPackagingPrices(dao::Location::file(dbPath));
+}
+
+PackagingPrices loadPackagingPrices(const dao::Location& database)
+{
     PackagingPrices prices;
     try {
-        dao::Database db = dao::Database::open(dbPath);
+        dao::Database db = dao::Database::open(database);
         dao::Recordset embalagem = db.openRecordset("Embalagem", dao::dbOpenTable);
         if (!embalagem.eof()) {
             // Each amount on its own: one that cannot be read leaves the other.
@@ -43,9 +48,14 @@ PackagingPrices loadPackagingPrices(const std::filesystem::path& dbPath)
 
 PackagingSave savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao)
 {
+    return savePackagingPrices(dao::Location::file(dbPath), lata, galao);
+}
+
+PackagingSave savePackagingPrices(const dao::Location& database, Currency lata, Currency galao)
+{
     PackagingSave result;
     try {
-        dao::Database db = dao::Database::open(dbPath);
+        dao::Database db = dao::Database::open(database);
         dao::Transaction transaction = db.beginTransaction();
         {
             dao::Recordset embalagem = db.openRecordset("Embalagem", dao::dbOpenTable);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Currency.h"
+#include "platform/dao/Location.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@ struct PackagingPrices {
 };
 
 PackagingPrices loadPackagingPrices(const std::filesystem::path& dbPath);
+PackagingPrices loadPackagingPrices(const dao::Location& database);
 
 struct PackagingSave {
     bool ok = false;
@@ -30,7 +32,9 @@ struct PackagingSave {
 };
 
 // Stores both amounts in the first row of `Embalagem` (adding it when the
-// table is empty), or neither. Never throws.
+// table is empty), or neither. Never throws. While an import holds the
+// database the save waits for it within the busy timeout, then fails.
 PackagingSave savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao);
+PackagingSave savePackagingPrices(const dao::Location& database, Currency lata, Currency galao);
 
 } // namespace brimora::converter

@@ -196,6 +196,10 @@ TEST_F(Cli, RefusalsAndBadUsage)
         {"unknown command", true, {"importar"}, "unknown command"},
         {"bad amount", true, {"packaging", "--lata", "doze"}, "not an amount"},
         {"packaging without database", false, {"packaging"}, "Banco de dados - Brimora.mdb - não foi encontrado."},
+        {"password in the URL", true,
+         {"import", "--database", "postgresql://loja:segredo@db1/k", "--products", "p.txt"}, "loja:***@db1"},
+        {"password as a parameter", true, {"packaging", "--database", "postgresql:///k?password=segredo"}, "pgpass"},
+        {"named file missing", true, {"packaging", "--database", "outro.mdb"}, "outro.mdb - não foi encontrado."},
     };
     for (const auto& c : cases) {
         fs::remove(dir / "Brimora.mdb");
@@ -206,6 +210,7 @@ TEST_F(Cli, RefusalsAndBadUsage)
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_TRUE(contains(r.err, c.err)) << c.name << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.name << ": " << r.out;
+        EXPECT_FALSE(contains(r.err, "segredo")) << c.name << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "config" / "Kelvanto.ini"));
 }

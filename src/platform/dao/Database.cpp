@@ -2,6 +2,9 @@
 
 #include "platform/dao/Connection.h"
 #include "platform/dao/Recordset.h"
+#include "platform/dao/pg/Catalog.h"
+#include "platform/dao/pg/Dialect.h"
+#include "platform/dao/pg/Session.h"
 
 #include <sqlite3.h>
 
@@ -106,6 +109,11 @@ Database::Database(std::shared_ptr<Connection> connection)
 {
 }
 
+Database::Database(std::shared_ptr<pg::Session> server)
+    : m_server(std::move(server))
+{
+}
+
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
@@ -143,6 +151,13 @@ Database Database::open(const fs::path& path, OpenOptions options)
     return Database(std::move(connection));
 }
 
+Database Database::open(const Location& location, OpenOptions options)
+{
+    if (location.isFile())
+        return open(location.path(), options);
+    return Database(pg::Session::connect(location, static_cast<int>(options.busyTimeout.count())));
+}
+
 Database Database::create(const fs::path& path, OpenOptions options)
 {
     // O_EXCL makes the refusal hold even against a file appearing now.
@@ -168,12 +183,17 @@ Database Database::create(const fs::path& path, OpenOptions options)
 
 bool Database::isOpen() const
 {
-    return m_connection && m_connection->db;
+    return (m_connection && m_connection->db) || m_server;
 }
 
 bool Database::isReadOnly() const
 {
     return m_connection && m_connection->readOnly;
+}
+
+Location Database::location() const
+{
+    return m_server ? Location::server(m_server->display()) : Location::file(path());
 }
 
 const fs::path& Database::path() const
@@ -185,6 +205,14 @@ const fs::path& Database::path() const
 void Database::close() noexcept
 {
     m_connection.reset();
+    m_server.reset();
+}
+
+static pg::Session& live(const std::shared_ptr<pg::Session>& server)
+{
+    if (!server)
+        throw Error(Error::Kind::Usage, "O banco de dados está fechado.");
+    return *server;
 }
 
 static Connection& live(const std::shared_ptr<Connection>& connection)
@@ -196,6 +224,13 @@ static Connection& live(const std::shared_ptr<Connection>& connection)
 
 void Database::execute(std::string_view sql)
 {
+    if (m_server) {
+        const std::string text = pg::translate(sql);
+        if (text.empty())
+            return;
+        m_recordsAffected = m_server->exec(text, "executar o comando", sql).affected();
+        return;
+    }
     Connection& connection = live(m_connection);
     const std::string text = translateJetSql(sql);
     executeOn(connection, text, "executar o comando");
@@ -204,6 +239,16 @@ void Database::execute(std::string_view sql)
 
 std::vector<std::string> Database::texts(std::string_view sql)
 {
+    if (m_server) {
+        const std::string text = pg::translate(sql);
+        if (text.empty())
+            return {};
+        const pg::Result result = m_server->exec(text, "ler o banco de dados", sql);
+        std::vector<std::string> out;
+        for (int r = 0; r < result.rows(); ++r)
+            out.emplace_back(result.isNull(r, 0) ? std::string_view() : result.text(r, 0));
+        return out;
+    }
     Connection& connection = live(m_connection);
     Statement statement(connection, sql);
     StatementReset reset(statement);
@@ -220,6 +265,8 @@ std::int64_t Database::recordsAffected() const
 
 bool Database::hasTable(std::string_view table)
 {
+    if (m_server)
+        return pg::readTable(*m_server, table).has_value();
     Connection& connection = live(m_connection);
     Statement statement(connection, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     StatementReset reset(statement);
@@ -230,6 +277,11 @@ bool Database::hasTable(std::string_view table)
 TableDef Database::tableDef(std::string_view table)
 {
     TableDef def(m_connection, std::string(table));
+    if (m_server) {
+        def.m_server = m_server;
+        def.refresh();
+        return def;
+    }
     live(m_connection);
     def.refresh();
     return def;
@@ -237,6 +289,29 @@ TableDef Database::tableDef(std::string_view table)
 
 Transaction Database::beginTransaction()
 {
+    if (m_server) {
+        pg::Session& server = live(m_server);
+        const int depth = server.transactionDepth;
+        if (depth == 0) {
+            server.control("BEGIN", "iniciar a transação");
+            try {
+                // One writer per schema at a time, whichever workstation it
+                // runs on; the lock ends with the transaction.
+                server.control("SELECT pg_advisory_xact_lock(hashtext('brimora:' || current_schema()))",
+                               "esperar pela outra estação");
+            } catch (...) {
+                server.execQuietly("ROLLBACK");
+                throw;
+            }
+        } else {
+            // A batch never spans a savepoint, so a rollback to one drops
+            // only rows staged inside it.
+            server.settle();
+            server.control("SAVEPOINT brimora_" + std::to_string(depth), "iniciar a transação");
+        }
+        ++server.transactionDepth;
+        return Transaction(m_server, depth);
+    }
     Connection& connection = live(m_connection);
     const int depth = connection.transactionDepth;
     if (depth == 0)
@@ -247,8 +322,40 @@ Transaction Database::beginTransaction()
     return Transaction(m_connection, depth);
 }
 
+void Database::copyTable(std::string_view table, std::string_view copy)
+{
+    if (m_server) {
+        const pg::TableInfo source = pg::requireTable(*m_server, table);
+        std::string name;
+        for (char c : copy)
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (auto old = pg::readTable(*m_server, copy))
+            m_server->exec("DROP TABLE " + old->qualified, "substituir a cópia da tabela", copy);
+        m_server->exec("CREATE TABLE " + pg::quoteIdentifier(name) + " AS TABLE " + source.qualified,
+                       "copiar a tabela", table);
+        return;
+    }
+    Connection& connection = live(m_connection);
+    executeOn(connection, "DROP TABLE IF EXISTS " + quoteIdentifier(copy), "substituir a cópia da tabela");
+    executeOn(connection, "CREATE TABLE " + quoteIdentifier(copy) + " AS SELECT * FROM " + quoteIdentifier(table),
+              "copiar a tabela");
+}
+
 void Database::compact()
 {
+    if (m_server) {
+        pg::Session& server = live(m_server);
+        if (server.transactionDepth > 0)
+            throw Error(Error::Kind::Usage, "O banco de dados não pode ser compactado durante uma transação.");
+        const pg::Result tables = server.exec(
+            "SELECT string_agg(quote_ident(n.nspname) || '.' || quote_ident(c.relname), ', ')"
+            " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+            " WHERE c.relkind = 'r' AND n.nspname = current_schema() AND pg_has_role(c.relowner, 'USAGE')",
+            "compactar o banco de dados");
+        if (tables.rows() == 1 && !tables.isNull(0, 0))
+            server.exec("VACUUM (ANALYZE) " + std::string(tables.text(0, 0)), "compactar o banco de dados");
+        return;
+    }
     Connection& connection = live(m_connection);
     if (connection.transactionDepth > 0)
         throw Error(Error::Kind::Usage, "O banco de dados não pode ser compactado durante uma transação.");
@@ -267,8 +374,16 @@ Transaction::Transaction(std::shared_ptr<Connection> connection, int depth)
 {
 }
 
+Transaction::Transaction(std::shared_ptr<pg::Session> server, int depth)
+    : m_server(std::move(server))
+    , m_depth(depth)
+    , m_active(true)
+{
+}
+
 Transaction::Transaction(Transaction&& other) noexcept
     : m_connection(std::move(other.m_connection))
+    , m_server(std::move(other.m_server))
     , m_depth(other.m_depth)
     , m_active(std::exchange(other.m_active, false))
 {
@@ -283,6 +398,30 @@ void Transaction::commit()
 {
     if (!m_active)
         throw Error(Error::Kind::Usage, "A transação já foi encerrada.");
+    if (m_server) {
+        pg::Session& server = live(m_server);
+        server.settle();
+        if (m_depth == 0) {
+            if (server.deferredFailure) {
+                const Error failure = *server.deferredFailure;
+                server.deferredFailure.reset();
+                throw failure;
+            }
+            // A transaction the server already gave up ends in "ROLLBACK"
+            // without an error: that is no commit.
+            const pg::Result result = server.control("COMMIT", "gravar a transação");
+            m_active = false;
+            server.transactionDepth = 0;
+            if (result.commandTag() != "COMMIT")
+                throw Error(Error::Kind::Io, "O servidor " + server.display()
+                                                 + " desfez a transação; nada dela foi gravado.");
+        } else {
+            server.control("RELEASE SAVEPOINT brimora_" + std::to_string(m_depth), "gravar a transação");
+            m_active = false;
+            server.transactionDepth = m_depth;
+        }
+        return;
+    }
     Connection& connection = live(m_connection);
     if (m_depth == 0)
         executeOn(connection, "COMMIT", "gravar a transação");
@@ -297,6 +436,22 @@ void Transaction::rollback() noexcept
     if (!m_active)
         return;
     m_active = false;
+    if (m_server) {
+        pg::Session& server = *m_server;
+        if (server.bulk) {
+            server.bulk->abandonBulk();
+            server.bulk = nullptr;
+        }
+        if (m_depth == 0) {
+            server.execQuietly("ROLLBACK");
+            server.deferredFailure.reset();
+        } else {
+            const std::string name = "brimora_" + std::to_string(m_depth);
+            server.execQuietly(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str());
+        }
+        server.transactionDepth = m_depth;
+        return;
+    }
     if (!m_connection || !m_connection->db)
         return;
     Connection& connection = *m_connection;

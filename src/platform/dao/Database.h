@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/Error.h"
+#include "platform/dao/Location.h"
 #include "platform/dao/TableDef.h"
 #include "platform/dao/Types.h"
 
@@ -17,6 +18,9 @@ namespace brimora::dao {
 class Recordset;
 class Transaction;
 struct Connection;
+namespace pg {
+class Session;
+}
 
 struct OpenOptions {
     // How long to wait for another process that holds the database before
@@ -27,7 +31,9 @@ struct OpenOptions {
     bool readOnly = false;
 };
 
-// An open SQLite database, shared read-write. Moving is allowed, copying
+// An open database, shared read-write: an SQLite file, or a PostgreSQL
+// server for shops with several workstations. Both engines behave alike
+// behind this interface; where the server differs, the comments say so. Moving is allowed, copying
 // is not. Table definitions, recordsets and transactions taken from it
 // keep the connection alive until they are gone, so closing the database
 // first is safe.
@@ -43,6 +49,12 @@ public:
     // exists, whatever it holds.
     static Database create(const std::filesystem::path& path, OpenOptions options = {});
 
+    // A file as open(path); a server by its URL, through libpq (its
+    // password file, service file and environment; TLS as the URL's
+    // sslmode says). Throws Io when the server cannot be reached or refuses
+    // the login; the message shows the URL without its password.
+    static Database open(const Location& location, OpenOptions options = {});
+
     // A closed database; open() or create() give an open one.
     Database() = default;
     Database(Database&&) noexcept;
@@ -53,11 +65,16 @@ public:
 
     bool isOpen() const;
     bool isReadOnly() const;
+    // The file; empty for a server.
     const std::filesystem::path& path() const;
+    Location location() const;
+    bool isServer() const { return m_server != nullptr; }
     void close() noexcept;
 
     // Runs one SQL statement of the system as written. Jet's
-    // "Delete * from T" is carried out as "DELETE FROM T".
+    // "Delete * from T" is carried out as "DELETE FROM T"; on a server the
+    // text is first put in its dialect (pg/Dialect), and the embedded
+    // engine's PRAGMA settings are left out.
     void execute(std::string_view sql);
     // The first column of each row a query gives, as text ("" for NULL).
     std::vector<std::string> texts(std::string_view sql);
@@ -73,20 +90,29 @@ public:
     Recordset openRecordset(std::string_view table, int type = dbOpenTable);
 
     // All or nothing: rolls back unless committed. Nests (as a savepoint)
-    // inside another transaction on the same database.
+    // inside another transaction on the same database. On a server the
+    // outer transaction also holds the database's writer lock (an advisory
+    // lock per schema), so that two workstations never interleave their
+    // writes: the second waits within the busy timeout, then gets Busy.
     Transaction beginTransaction();
+
+    // Replaces table `copy` with a copy of `table`'s rows and columns.
+    void copyTable(std::string_view table, std::string_view copy);
 
     // Rewrites the file in place without its free pages, under SQLite's own
     // locking: the file keeps its inode, links, owner and mode, and other
     // connections to it stay valid. Waits for other writers and readers
     // within the busy timeout, then throws Busy. Refused (Usage) inside a
-    // transaction.
+    // transaction. On a server: the server's own maintenance (VACUUM
+    // ANALYZE) of the tables of the current schema that the login owns.
     void compact();
 
 private:
     friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);
     explicit Database(std::shared_ptr<Connection> connection);
+    explicit Database(std::shared_ptr<pg::Session> server);
     std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<pg::Session> m_server;
     std::int64_t m_recordsAffected = 0;
 };
 
@@ -105,7 +131,9 @@ public:
 private:
     friend class Database;
     Transaction(std::shared_ptr<Connection> connection, int depth);
+    Transaction(std::shared_ptr<pg::Session> server, int depth);
     std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<pg::Session> m_server;
     int m_depth = 0;
     bool m_active = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/dao/Connection.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/TableDef.h"
+#include "platform/dao/pg/Cursor.h"
 
 #include "common/Rounding.h"
 
@@ -510,6 +511,25 @@ Recordset::Recordset(std::unique_ptr<Impl> impl)
 {
 }
 
+Recordset::Recordset(std::unique_ptr<pg::Cursor> server)
+    : m_server(std::move(server))
+{
+}
+
+namespace {
+
+int requireServerColumn(const pg::Cursor& cursor, std::string_view column)
+{
+    const int position = cursor.fieldIndex(column);
+    if (position < 0)
+        throw Error(Error::Kind::NotFound,
+                    "A coluna \"" + std::string(column) + "\" não existe na tabela \"" + cursor.tableName() + "\".", 0,
+                    cursor.tableName() + "." + std::string(column));
+    return position;
+}
+
+} // namespace
+
 Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::~Recordset() = default;
@@ -518,6 +538,8 @@ Recordset Database::openRecordset(std::string_view table, int type)
 {
     if (type != dbOpenTable)
         throw Error(Error::Kind::Usage, "Apenas cursores de tabela são suportados.", 0, std::string(table));
+    if (m_server)
+        return Recordset(std::make_unique<pg::Cursor>(m_server, pg::requireTable(*m_server, table)));
     TableDef def = tableDef(table);
     auto impl = std::make_unique<Recordset::Impl>();
     impl->connection = m_connection;
@@ -559,21 +581,29 @@ static Recordset::Impl& live(const std::unique_ptr<Recordset::Impl>& impl)
 
 const std::string& Recordset::tableName() const
 {
+    if (m_server) [[unlikely]]
+        return m_server->tableName();
     return live(m_impl).table;
 }
 
 bool Recordset::eof() const
 {
+    if (m_server) [[unlikely]]
+        return m_server->eof();
     return !live(m_impl).hasCurrent;
 }
 
 bool Recordset::noMatch() const
 {
+    if (m_server) [[unlikely]]
+        return m_server->noMatch();
     return live(m_impl).noMatch;
 }
 
 void Recordset::moveFirst()
 {
+    if (m_server) [[unlikely]]
+        return m_server->moveFirst();
     Impl& m = live(m_impl);
     m.clearEdit();
     m.positionOn(m.firstRow, "ler a tabela");
@@ -581,6 +611,8 @@ void Recordset::moveFirst()
 
 void Recordset::moveNext()
 {
+    if (m_server) [[unlikely]]
+        return m_server->moveNext();
     Impl& m = live(m_impl);
     if (!m.hasCurrent)
         throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m.table + "\".", 0, m.table);
@@ -591,6 +623,8 @@ void Recordset::moveNext()
 
 void Recordset::setIndex(std::string_view name)
 {
+    if (m_server) [[unlikely]]
+        return m_server->setIndex(name);
     Impl& m = live(m_impl);
     for (std::size_t i = 0; i < m.indexes.size(); ++i) {
         if (equalsNoCase(m.indexes[i].name, name) && !m.indexes[i].fields.empty()) {
@@ -607,11 +641,15 @@ void Recordset::setIndex(std::string_view name)
 
 const std::string& Recordset::index() const
 {
+    if (m_server) [[unlikely]]
+        return m_server->index();
     return live(m_impl).indexName;
 }
 
 void Recordset::seek(std::string_view comparison, std::string_view key)
 {
+    if (m_server) [[unlikely]]
+        return m_server->seekText(comparison, key);
     Impl& m = live(m_impl);
     Statement& statement = m.seekStatement(comparison);
     statement.bindTextStatic(1, key);
@@ -622,6 +660,8 @@ void Recordset::seek(std::string_view comparison, std::string_view key)
 
 void Recordset::seek(std::string_view comparison, const Value& key)
 {
+    if (m_server) [[unlikely]]
+        return m_server->seek(comparison, key);
     Impl& m = live(m_impl);
     Statement& statement = m.seekStatement(comparison);
     if (std::holds_alternative<Null>(key)) {
@@ -647,6 +687,8 @@ void Recordset::seek(std::string_view comparison, const Value& key)
 
 void Recordset::edit()
 {
+    if (m_server) [[unlikely]]
+        return m_server->edit();
     Impl& m = live(m_impl);
     m.clearEdit();
     if (!m.hasCurrent)
@@ -657,6 +699,8 @@ void Recordset::edit()
 
 void Recordset::addNew()
 {
+    if (m_server) [[unlikely]]
+        return m_server->addNew();
     Impl& m = live(m_impl);
     m.clearEdit();
     m.mode = Impl::Mode::Add;
@@ -664,22 +708,30 @@ void Recordset::addNew()
 
 void Recordset::cancelUpdate() noexcept
 {
+    if (m_server) [[unlikely]]
+        return m_server->cancelUpdate();
     if (m_impl)
         m_impl->clearEdit();
 }
 
 bool Recordset::isEditing() const
 {
+    if (m_server) [[unlikely]]
+        return m_server->isEditing();
     return m_impl && m_impl->mode != Impl::Mode::None;
 }
 
 int Recordset::fieldIndex(std::string_view column) const
 {
+    if (m_server) [[unlikely]]
+        return m_server->fieldIndex(column);
     return live(m_impl).column(column);
 }
 
 void Recordset::set(std::string_view column, const Value& value)
 {
+    if (m_server) [[unlikely]]
+        return m_server->set(requireServerColumn(*m_server, column), value);
     Impl& m = live(m_impl);
     const int position = m.requireColumn(column);
     m.requireEditing(position);
@@ -688,6 +740,8 @@ void Recordset::set(std::string_view column, const Value& value)
 
 void Recordset::set(int position, const Value& value)
 {
+    if (m_server) [[unlikely]]
+        return m_server->set(position, value);
     Impl& m = live(m_impl);
     m.requireEditing(position);
     m.assign(position, value);
@@ -695,12 +749,16 @@ void Recordset::set(int position, const Value& value)
 
 void Recordset::setText(std::string_view column, std::string_view text)
 {
+    if (m_server) [[unlikely]]
+        return setText(requireServerColumn(*m_server, column), text);
     Impl& m = live(m_impl);
     setText(m.requireColumn(column), text);
 }
 
 void Recordset::setText(int position, std::string_view text)
 {
+    if (m_server) [[unlikely]]
+        return m_server->setText(position, text, false);
     Impl& m = live(m_impl);
     m.requireEditing(position);
     m.assignText(position, text);
@@ -709,6 +767,8 @@ void Recordset::setText(int position, std::string_view text)
 
 void Recordset::setTextView(int position, std::string_view text)
 {
+    if (m_server) [[unlikely]]
+        return m_server->setText(position, text, true);
     Impl& m = live(m_impl);
     m.requireEditing(position);
     m.assignText(position, text, true);
@@ -717,6 +777,8 @@ void Recordset::setTextView(int position, std::string_view text)
 
 void Recordset::setCurrency(int position, Currency value)
 {
+    if (m_server) [[unlikely]]
+        return m_server->setCurrency(position, value);
     Impl& m = live(m_impl);
     m.requireEditing(position);
     m.assignCurrency(position, value);
@@ -745,6 +807,8 @@ void Recordset::setNull(std::string_view column)
 
 void Recordset::update(int type)
 {
+    if (m_server) [[unlikely]]
+        return m_server->update();
     Impl& m = live(m_impl);
     if (m.mode == Impl::Mode::None)
         throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + m.table + "\".", 0, m.table);
@@ -779,6 +843,8 @@ void Recordset::update(int type)
 
 Value Recordset::get(std::string_view column) const
 {
+    if (m_server) [[unlikely]]
+        return m_server->get(column);
     const Impl& m = live(m_impl);
     const int position = m.requireColumn(column);
     if (!m.hasCurrent)
@@ -828,7 +894,7 @@ Currency Recordset::getCurrency(std::string_view column) const
     std::optional<Currency> c = number ? Currency::fromDouble(*number) : std::nullopt;
     if (!c)
         throw Error(Error::Kind::Usage,
-                    "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + m_impl->table
+                    "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + tableName()
                         + "\" não é um valor monetário.",
                     SQLITE_MISMATCH, m_impl->table + "." + std::string(column));
     return *c;
@@ -836,12 +902,13 @@ Currency Recordset::getCurrency(std::string_view column) const
 
 void Recordset::close() noexcept
 {
+    m_server.reset();
     m_impl.reset();
 }
 
 bool Recordset::isOpen() const
 {
-    return m_impl != nullptr;
+    return m_impl != nullptr || m_server != nullptr;
 }
 
 } // namespace brimora::dao

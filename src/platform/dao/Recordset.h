@@ -10,6 +10,9 @@
 namespace brimora::dao {
 
 struct Connection;
+namespace pg {
+class Cursor;
+}
 
 // A table cursor (dbOpenTable). moveFirst/moveNext meet the rows in table
 // order (the order they were added), with or without an index; the index
@@ -100,7 +103,10 @@ public:
 private:
     friend class Database;
     explicit Recordset(std::unique_ptr<Impl> impl);
+    explicit Recordset(std::unique_ptr<pg::Cursor> server);
     std::unique_ptr<Impl> m_impl;
+    // The server engine's cursor, when the database is on a server.
+    std::unique_ptr<pg::Cursor> m_server;
 };
 
 } // namespace brimora::dao

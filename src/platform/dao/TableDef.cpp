@@ -1,6 +1,7 @@
 #include "platform/dao/TableDef.h"
 
 #include "platform/dao/Connection.h"
+#include "platform/dao/pg/Catalog.h"
 
 namespace brimora::dao {
 
@@ -37,6 +38,13 @@ const Index* TableDef::findIndex(std::string_view name) const
 
 void TableDef::refresh()
 {
+    if (m_server) {
+        pg::TableInfo info = pg::requireTable(*m_server, m_name);
+        m_name = std::move(info.name);
+        m_fields = std::move(info.fields);
+        m_indexes = std::move(info.indexes);
+        return;
+    }
     const Connection& connection = *m_connection;
     {
         Statement table(connection,
@@ -92,6 +100,11 @@ void TableDef::refresh()
 
 void TableDef::deleteIndex(std::string_view name)
 {
+    if (m_server) {
+        pg::dropIndex(*m_server, pg::requireTable(*m_server, m_name), name);
+        refresh();
+        return;
+    }
     const Index* index = findIndex(name);
     if (!index) {
         // The snapshot may be old; the database decides.
@@ -117,6 +130,11 @@ Index TableDef::createIndex(std::string name) const
 
 void TableDef::appendIndex(const Index& index)
 {
+    if (m_server) {
+        pg::createIndex(*m_server, pg::requireTable(*m_server, m_name), index);
+        refresh();
+        return;
+    }
     if (index.fields.empty())
         throw Error(Error::Kind::Usage, "O índice \"" + index.name + "\" não tem campos.", 0, index.name);
     std::string sql = index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";

@@ -8,6 +8,9 @@
 namespace brimora::dao {
 
 struct Connection;
+namespace pg {
+class Session;
+}
 
 struct Field {
     std::string name;
@@ -63,6 +66,7 @@ private:
     friend class Database;
     TableDef(std::shared_ptr<Connection> connection, std::string name);
     std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<pg::Session> m_server;
     std::string m_name;
     std::vector<Field> m_fields;
     std::vector<Index> m_indexes;

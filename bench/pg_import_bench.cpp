@@ -1,0 +1,255 @@
+// The import run on a PostgreSQL server against psql doing the same by hand:
+// `\copy` of the same records into a staging table, then one
+// INSERT ... ON CONFLICT by code, in one transaction. Both into an empty
+// table (all inserts) and over the same records (all updates), on a
+// throw-away server of its own. Also the peak memory of the program
+// importing 100,000 and 1,000,000 records into the server.
+//
+//   pg_import_bench [N]     N product records (300000)
+
+#include "converter/ImportRun.h"
+#include "converter/Schema.h"
+#include "platform/dao/Database.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace brimora;
+using namespace brimora::converter;
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string money(std::int64_t cents)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    return buffer;
+}
+
+// Distinct codes in scrambled order (7919 is prime and does not divide N).
+std::int64_t code(std::int64_t i, std::int64_t n)
+{
+    return 1000000 + (i * 7919) % n;
+}
+
+// The same records as a price list (13 lines each) and in COPY's text form.
+void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n)
+{
+    std::ofstream out(list, std::ios::binary);
+    std::ofstream rows(copy, std::ios::binary);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::string c = std::to_string(code(i, n));
+        const std::int64_t base = 1000 + (code(i, n) * 37) % 90000;
+        const std::string values[] = {c, "Tinta Acrilica Fosca cor " + c, "Acrilico", "2024", "GP" + std::to_string(i % 7),
+                                      "U" + c, "Kelvanto", money(base), money(base + 150), money(base * 2),
+                                      money(base * 2 + 99), "Nacional"};
+        for (const std::string& v : values)
+            out << v << "\r\n";
+        out << "\r\n";
+        // Column order of the staging table below.
+        rows << values[0] << '\t' << values[1] << '\t' << values[2] << '\t' << values[3] << '\t' << values[4] << '\t'
+             << values[5] << '\t' << values[6] << '\t' << values[11] << '\t' << values[7] << '\t' << values[8] << '\t'
+             << values[9] << '\t' << values[10] << '\n';
+    }
+}
+
+int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}, long* maxRssKb = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e)
+        envStore.emplace_back(*e);
+    for (const std::string& e : extraEnv)
+        envStore.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // Only this program's figures are printed.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    if (maxRssKb)
+        *maxRssKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string firstLine(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+class SilentReporter : public ImportReporter {
+public:
+    void message(MessageIcon, std::string_view) override {}
+};
+
+void freshTables(const std::string& url)
+{
+    dao::Database db = dao::Database::open(dao::Location::server(url));
+    db.execute("DROP TABLE IF EXISTS Produtos");
+    db.execute("DROP TABLE IF EXISTS Embalagem");
+    db.close();
+    createDatabase(dao::Location::server(url));
+}
+
+double timeOurs(const std::string& url, const fs::path& dir, bool compact, ImportResult& result)
+{
+    ImportRequest request;
+    request.directory = dir;
+    request.database = dao::Location::server(url);
+    request.produtos = "produtos.txt";
+    request.ckProd = true;
+    request.compact = compact;
+    SilentReporter reporter;
+    const auto start = Clock::now();
+    result = runImport(request, reporter);
+    return secondsSince(start);
+}
+
+double timePsql(const std::string& url, const fs::path& copy)
+{
+    const std::string script =
+        "CREATE TEMP TABLE stage (Codigo text, Descricao text, Grupo text, Ano text, GrupoPreco text,"
+        " CodigoUniversal text, Marca text, Origem text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
+        " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4));\n"
+        "\\copy stage FROM '" + copy.string() + "'\n"
+        "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem,"
+        " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido) SELECT * FROM stage"
+        " ON CONFLICT (lower(Codigo COLLATE \"C\")) DO UPDATE SET Codigo = EXCLUDED.Codigo,"
+        " Descricao = EXCLUDED.Descricao, Grupo = EXCLUDED.Grupo, Ano = EXCLUDED.Ano,"
+        " GrupoPreco = EXCLUDED.GrupoPreco, CodigoUniversal = EXCLUDED.CodigoUniversal, Marca = EXCLUDED.Marca,"
+        " Origem = EXCLUDED.Origem, CustoConcentrado = EXCLUDED.CustoConcentrado,"
+        " CustoDiluido = EXCLUDED.CustoDiluido, PrecoConcentrado = EXCLUDED.PrecoConcentrado,"
+        " PrecoDiluido = EXCLUDED.PrecoDiluido;\n";
+    const fs::path file = copy.parent_path() / "psql.sql";
+    std::ofstream(file) << script;
+    const auto start = Clock::now();
+    const int status = run({"psql", "-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-d", url, "-f", file.string()});
+    const double seconds = secondsSince(start);
+    if (status != 0)
+        std::printf("psql failed (status %d)\n", status);
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : 300000;
+    char pattern[] = "/tmp/brimora-pg-bench-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    const fs::path dir = pattern;
+    // The server runs as an unprivileged user, who must reach its folder.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                             | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path serverDir = dir / "server";
+    const std::string script = std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh";
+    run({"bash", script, "start", serverDir.string()});
+    const std::string url = firstLine(serverDir / "url");
+    if (url.empty()) {
+        std::printf("pg_import_bench: skipped, no PostgreSQL server could be started: %s\n",
+                    firstLine(serverDir / "unavailable").c_str());
+        fs::remove_all(dir);
+        return 0;
+    }
+
+    writeLists(dir / "produtos.txt", dir / "stage.tsv", n);
+    std::printf("%lld product records, distinct codes; server on a Unix socket (fsync off, the same for both);"
+                " median of %d rounds\n",
+                static_cast<long long>(n), 5);
+    std::fflush(stdout);
+
+    constexpr int kRounds = 5;
+    for (const bool overFull : {false, true}) {
+        std::vector<double> ours;
+        std::vector<double> psql;
+        ImportResult result;
+        for (int round = 0; round < kRounds; ++round) {
+            // Alternate who goes first, so neither always meets a warmer cache.
+            for (int turn = 0; turn < 2; ++turn) {
+                freshTables(url);
+                if (overFull)
+                    timePsql(url, dir / "stage.tsv");
+                if ((turn + round) % 2 == 0)
+                    ours.push_back(timeOurs(url, dir, false, result));
+                else
+                    psql.push_back(timePsql(url, dir / "stage.tsv"));
+            }
+        }
+        const double a = median(ours);
+        const double b = median(psql);
+        std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n",
+                    overFull ? "over the same records (updates)" : "into an empty table (inserts)", a, b, a / b,
+                    result.message.c_str());
+        std::fflush(stdout);
+    }
+    {
+        freshTables(url);
+        ImportResult result;
+        const double withMaintenance = timeOurs(url, dir, true, result);
+        std::printf("brimora import with the server's maintenance (VACUUM ANALYZE) at the end: %.3f s (%s)\n",
+                    withMaintenance, result.compacted ? "done" : "not done");
+    }
+
+    // Peak memory of the program itself, at ten times the records.
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path program = self.parent_path().parent_path() / "brimora";
+    for (const std::int64_t records : {std::int64_t{100000}, std::int64_t{1000000}}) {
+        writeLists(dir / "memory.txt", dir / "memory.tsv", records);
+        freshTables(url);
+        long rss = 0;
+        const int status = run({program.string(), "import", "--database", url, "--products",
+                                (dir / "memory.txt").string()},
+                               {"XDG_CONFIG_HOME=" + dir.string()}, &rss);
+        std::printf("peak memory importing %lld records: %.1f MB (exit %d)\n", static_cast<long long>(records),
+                    rss / 1024.0, status);
+    }
+
+    run({"bash", script, "stop", serverDir.string()});
+    fs::remove_all(dir);
+    return 0;
+}

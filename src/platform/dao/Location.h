@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace brimora::dao {
+
+// Where a database is: a file (the embedded engine) or a PostgreSQL server
+// named by a libpq URL ("postgresql://..." or "postgres://..."). The URL is
+// kept as given, because libpq reads it; it is never printed as it is.
+class Location {
+public:
+    Location() = default;
+    static Location file(std::filesystem::path path);
+    static Location server(std::string url);
+    // A URL names a server; anything else is a file path, taken from
+    // `base` when relative.
+    static Location parse(std::string_view text, const std::filesystem::path& base = {});
+    static bool isServerUrl(std::string_view text);
+
+    bool isServer() const { return m_server; }
+    bool isFile() const { return !m_server; }
+    const std::filesystem::path& path() const { return m_path; }
+    // The URL for libpq; empty for a file.
+    const std::string& url() const { return m_url; }
+
+    // For messages and the window: the path, or the URL with any password
+    // replaced by "***".
+    std::string display() const;
+
+private:
+    bool m_server = false;
+    std::filesystem::path m_path;
+    std::string m_url;
+};
+
+// The URL with the password of its user part and any "password" parameter
+// replaced by "***"; the rest as given.
+std::string withoutPassword(std::string_view url);
+
+} // namespace brimora::dao

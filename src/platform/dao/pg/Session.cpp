@@ -1,0 +1,356 @@
+#include "platform/dao/pg/Session.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace brimora::dao::pg {
+
+// ---- Result
+
+Result::Result(Result&& other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
+
+Result& Result::operator=(Result&& other) noexcept
+{
+    if (this != &other) {
+        if (m_result)
+            PQclear(m_result);
+        m_result = std::exchange(other.m_result, nullptr);
+    }
+    return *this;
+}
+
+Result::~Result()
+{
+    if (m_result)
+        PQclear(m_result);
+}
+
+int Result::rows() const
+{
+    return m_result ? PQntuples(m_result) : 0;
+}
+
+bool Result::isNull(int row, int column) const
+{
+    return PQgetisnull(m_result, row, column) != 0;
+}
+
+std::string_view Result::text(int row, int column) const
+{
+    return std::string_view(PQgetvalue(m_result, row, column),
+                            static_cast<std::size_t>(PQgetlength(m_result, row, column)));
+}
+
+std::int64_t Result::affected() const
+{
+    const char* text = m_result ? PQcmdTuples(m_result) : "";
+    return *text ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+std::string_view Result::commandTag() const
+{
+    return m_result ? std::string_view(PQcmdStatus(m_result)) : std::string_view();
+}
+
+// ---- Errors
+
+namespace {
+
+// The server's notices (a VACUUM skipping a table it may not touch) are
+// not the user's business; libpq would print them on standard error.
+void ignoreNotice(void*, const char*) {}
+
+Error::Kind kindOf(std::string_view state)
+{
+    if (state.empty() || state.starts_with("08") || state.starts_with("57P") || state == "25P02")
+        return Error::Kind::Io;
+    if (state == "55P03" || state == "40P01" || state == "40001" || state == "55006")
+        return Error::Kind::Busy;
+    if (state.starts_with("23"))
+        return Error::Kind::Constraint;
+    if (state == "25006" || state == "42501")
+        return Error::Kind::ReadOnly;
+    if (state == "42P01" || state == "42703" || state == "42704" || state == "3D000")
+        return Error::Kind::NotFound;
+    if (state == "42P07" || state == "42701")
+        return Error::Kind::AlreadyExists;
+    return Error::Kind::Sql;
+}
+
+std::string trimmed(const char* text)
+{
+    std::string out = text ? text : "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+void Session::raise(const pg_result* result, std::string_view action, std::string_view subject) const
+{
+    const char* stateText = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    std::string state = stateText ? stateText : "";
+    const bool lost = PQstatus(m_connection) != CONNECTION_OK;
+    if (lost)
+        state = "08006";
+    const Error::Kind kind = kindOf(state);
+    std::string message;
+    if (lost) {
+        message = "A conexão com o servidor " + m_display + " foi perdida ao " + std::string(action)
+            + "; o servidor desfez o que não foi confirmado.";
+        const std::string why = trimmed(PQerrorMessage(m_connection));
+        if (!why.empty())
+            message += " (" + why + ")";
+    } else if (kind == Error::Kind::Busy) {
+        message = "O banco de dados " + m_display
+            + " está em uso por outra estação (uma importação ou uma gravação em andamento); ao "
+            + std::string(action) + " a espera terminou. Tente de novo quando ela terminar.";
+    } else {
+        std::string why = trimmed(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+        if (why.empty())
+            why = trimmed(PQerrorMessage(m_connection));
+        message = "Não foi possível " + std::string(action) + " no servidor " + m_display + ": " + why;
+        if (const char* context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr)
+            message += " (" + trimmed(context) + ")";
+        message += ".";
+    }
+    if (kind == Error::Kind::Io && !lost && state == "25P02")
+        message += " A transação foi desfeita.";
+    throw Error(kind, message, 0, std::string(subject));
+}
+
+// ---- Session
+
+Session::Session(pg_conn* connection, std::string display)
+    : m_connection(connection), m_display(std::move(display))
+{
+}
+
+Session::~Session()
+{
+    if (m_connection)
+        PQfinish(m_connection);
+}
+
+std::shared_ptr<Session> Session::connect(const Location& location, int busyTimeoutMs)
+{
+    // The URL goes to libpq as it is: its password file, service file and
+    // environment supply what it leaves out, and its sslmode decides TLS.
+    const char* keywords[] = {"dbname", "fallback_application_name", nullptr};
+    const char* values[] = {location.url().c_str(), "brimora", nullptr};
+    pg_conn* connection = PQconnectdbParams(keywords, values, 1);
+    if (!connection)
+        throw Error(Error::Kind::Io, "Sem memória para conectar ao servidor " + location.display() + ".");
+    if (PQstatus(connection) != CONNECTION_OK) {
+        // libpq's message names the host and the user, never the password.
+        const std::string why = trimmed(PQerrorMessage(connection));
+        PQfinish(connection);
+        throw Error(Error::Kind::Io,
+                    "Não foi possível conectar ao servidor de banco de dados " + location.display() + ": " + why,
+                    0, location.display());
+    }
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    std::shared_ptr<Session> session(new Session(connection, location.display()));
+    // A lock held by another workstation is waited for as long as a file
+    // database waits for another writer, unless the server, the role or
+    // the URL already chose a limit.
+    session->exec("SELECT set_config('lock_timeout', $1, false) WHERE current_setting('lock_timeout') = '0'",
+                  Parameters{std::to_string(busyTimeoutMs) + "ms"}, "conectar ao banco de dados");
+    return session;
+}
+
+void Session::settle()
+{
+    if (BulkWriter* writer = std::exchange(bulk, nullptr))
+        writer->flushBulk();
+}
+
+namespace {
+
+bool succeeded(pg_result* result)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+} // namespace
+
+Result Session::exec(std::string_view sql, std::string_view action, std::string_view subject)
+{
+    return exec(sql, Parameters{}, action, subject);
+}
+
+Result Session::control(std::string_view sql, std::string_view action)
+{
+    return run(sql, Parameters{}, action, sql);
+}
+
+Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
+                     std::string_view subject)
+{
+    settle();
+    if (transactionDepth == 0)
+        return run(sql, parameters, action, subject);
+    run("SAVEPOINT brimora_step", Parameters{}, action, subject);
+    try {
+        Result result = run(sql, parameters, action, subject);
+        run("RELEASE SAVEPOINT brimora_step", Parameters{}, action, subject);
+        return result;
+    } catch (...) {
+        execQuietly("ROLLBACK TO SAVEPOINT brimora_step; RELEASE SAVEPOINT brimora_step");
+        throw;
+    }
+}
+
+Result Session::run(std::string_view sql, const Parameters& parameters, std::string_view action,
+                    std::string_view subject)
+{
+    ++generation;
+    const std::string text(sql);
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const auto& p : parameters)
+        values.push_back(p ? p->c_str() : nullptr);
+    Result result(parameters.empty()
+                      ? PQexec(m_connection, text.c_str())
+                      : PQexecParams(m_connection, text.c_str(), static_cast<int>(values.size()), nullptr,
+                                     values.data(), nullptr, nullptr, 0));
+    if (!succeeded(result.handle()))
+        raise(result.handle(), action, subject.empty() ? sql : subject);
+    return result;
+}
+
+void Session::execQuietly(const char* sql) noexcept
+{
+    if (PQstatus(m_connection) == CONNECTION_OK)
+        PQclear(PQexec(m_connection, sql));
+}
+
+void Session::copyInBegin(std::string_view sql, std::string_view action)
+{
+    settle();
+    ++generation;
+    const std::string text(sql);
+    Result result(PQexec(m_connection, text.c_str()));
+    if (!result.handle() || PQresultStatus(result.handle()) != PGRES_COPY_IN)
+        raise(result.handle(), action, sql);
+}
+
+void Session::copyInPut(std::string_view data, std::string_view action)
+{
+    if (PQputCopyData(m_connection, data.data(), static_cast<int>(data.size())) != 1)
+        raise(nullptr, action, {});
+}
+
+void Session::copyInEnd(std::string_view action)
+{
+    if (PQputCopyEnd(m_connection, nullptr) != 1)
+        raise(nullptr, action, {});
+    Result result(PQgetResult(m_connection));
+    // Drain whatever follows, so that the connection is ready again.
+    while (pg_result* more = PQgetResult(m_connection))
+        PQclear(more);
+    if (!succeeded(result.handle()))
+        raise(result.handle(), action, {});
+}
+
+void Session::copyInCancel() noexcept
+{
+    PQputCopyEnd(m_connection, "cancelada");
+    while (pg_result* more = PQgetResult(m_connection))
+        PQclear(more);
+}
+
+void Session::copyOutStart(std::string_view sql, std::string_view action)
+{
+    settle();
+    ++generation;
+    const std::string text(sql);
+    Result result(PQexec(m_connection, text.c_str()));
+    if (!result.handle() || PQresultStatus(result.handle()) != PGRES_COPY_OUT)
+        raise(result.handle(), action, sql);
+}
+
+bool Session::copyOutLine(std::string& line, std::string_view action)
+{
+    char* buffer = nullptr;
+    const int n = PQgetCopyData(m_connection, &buffer, 0);
+    if (n == -1)
+        return false;
+    if (n < 0)
+        raise(nullptr, action, {});
+    line.assign(buffer, static_cast<std::size_t>(n));
+    PQfreemem(buffer);
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return true;
+}
+
+void Session::copyOutFinish(std::string_view action)
+{
+    Result result(PQgetResult(m_connection));
+    while (pg_result* more = PQgetResult(m_connection))
+        PQclear(more);
+    if (!succeeded(result.handle()))
+        raise(result.handle(), action, {});
+}
+
+// ---- Text helpers
+
+std::string quoteIdentifier(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void appendCopyText(std::string& out, std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(run, p);
+        if (p == end)
+            break;
+        out += '\\';
+        out += *p == '\t' ? 't' : *p == '\n' ? 'n' : *p == '\r' ? 'r' : '\\';
+        ++p;
+    }
+}
+
+std::string unescapeCopyText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        switch (c) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'v': out += '\v'; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+} // namespace brimora::dao::pg

@@ -1,0 +1,135 @@
+#pragma once
+
+// Internal to the database layer: one libpq connection and what the server
+// engine's database, table definitions, cursors and transactions share.
+// Keeps libpq-fe.h out of every header.
+
+#include "platform/dao/Error.h"
+#include "platform/dao/Location.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace brimora::dao::pg {
+
+// One result of the server, freed with it.
+class Result {
+public:
+    Result() = default;
+    explicit Result(pg_result* result) : m_result(result) {}
+    Result(Result&& other) noexcept;
+    Result& operator=(Result&& other) noexcept;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ~Result();
+
+    int rows() const;
+    bool isNull(int row, int column) const;
+    std::string_view text(int row, int column) const;
+    std::int64_t affected() const;
+    std::string_view commandTag() const;
+    pg_result* handle() const { return m_result; }
+
+private:
+    pg_result* m_result = nullptr;
+};
+
+// Rows a cursor streams to the server and has not yet merged into its
+// table. Any other statement on the session first has them merged, so that
+// it sees them; a rollback drops them.
+class BulkWriter {
+public:
+    virtual ~BulkWriter() = default;
+    virtual void flushBulk() = 0;
+    virtual void abandonBulk() noexcept = 0;
+};
+
+using Parameters = std::vector<std::optional<std::string>>;
+
+class Session {
+public:
+    // Connects, with libpq's own sources of passwords and settings (the
+    // password file, the service file, the PG* environment). Throws Error:
+    // Io when the server cannot be reached or refuses the login.
+    static std::shared_ptr<Session> connect(const Location& location, int busyTimeoutMs);
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    const std::string& display() const { return m_display; }
+
+    // A statement as written, after merging pending bulk rows. Throws Error.
+    // Inside a transaction a failing statement changes nothing and leaves
+    // the transaction usable, as on the embedded engine: it runs under a
+    // savepoint of its own (the server would otherwise refuse everything
+    // after it until the end of the transaction).
+    Result exec(std::string_view sql, std::string_view action, std::string_view subject = {});
+    Result exec(std::string_view sql, const Parameters& parameters, std::string_view action,
+                std::string_view subject = {});
+    // Transaction control (BEGIN, SAVEPOINT, COMMIT, ...): as written.
+    Result control(std::string_view sql, std::string_view action);
+
+    // COPY ... FROM STDIN: start, send rows in COPY's text form, end.
+    void copyInBegin(std::string_view sql, std::string_view action);
+    void copyInPut(std::string_view data, std::string_view action);
+    void copyInEnd(std::string_view action);
+    void copyInCancel() noexcept;
+    // COPY ... TO STDOUT: each row, without its newline, in COPY's text form.
+    template <typename Row>
+    void copyOut(std::string_view sql, std::string_view action, Row row);
+
+    // Runs a statement and ignores its outcome (rollback paths).
+    void execQuietly(const char* sql) noexcept;
+
+    int transactionDepth = 0;
+    // Bumped by every statement run through exec: a cursor that cached what
+    // the table holds knows to read it again.
+    std::uint64_t generation = 0;
+    BulkWriter* bulk = nullptr;
+    // A merge that failed where it could not throw (a cursor closed): the
+    // commit reports it instead of storing less than it was given.
+    std::optional<Error> deferredFailure;
+    std::uint64_t stagingTables = 0;
+    // Merges the pending bulk rows, if any.
+    void settle();
+
+    [[noreturn]] void raise(const pg_result* result, std::string_view action, std::string_view subject) const;
+
+private:
+    explicit Session(pg_conn* connection, std::string display);
+    Result run(std::string_view sql, const Parameters& parameters, std::string_view action,
+               std::string_view subject);
+    bool copyOutLine(std::string& line, std::string_view action);
+    void copyOutStart(std::string_view sql, std::string_view action);
+    void copyOutFinish(std::string_view action);
+
+    pg_conn* m_connection = nullptr;
+    std::string m_display;
+};
+
+template <typename Row>
+void Session::copyOut(std::string_view sql, std::string_view action, Row row)
+{
+    copyOutStart(sql, action);
+    std::string line;
+    while (copyOutLine(line, action))
+        row(std::string_view(line));
+    copyOutFinish(action);
+}
+
+// An identifier as the server must see it: quoted, inner quotes doubled.
+std::string quoteIdentifier(std::string_view name);
+// A literal in COPY's text form, appended to `out`.
+void appendCopyText(std::string& out, std::string_view text);
+// Undoes COPY's text escapes.
+std::string unescapeCopyText(std::string_view text);
+
+} // namespace brimora::dao::pg

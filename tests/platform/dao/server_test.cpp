@@ -1,0 +1,187 @@
+// The server engine behind the database interface: the same cursor
+// semantics as the file, inside and outside a transaction, and the one place
+// where the system's SQL is put in the server's dialect.
+
+#include "TestDb.h"
+
+#include "platform/dao/Database.h"
+#include "platform/dao/Location.h"
+#include "platform/dao/Recordset.h"
+#include "platform/dao/pg/Dialect.h"
+#include "support/PgTestServer.h"
+
+namespace brimora::dao {
+namespace {
+
+using brimora::testing::PgRaw;
+using brimora::testing::ServerSchema;
+
+TEST(ServerDialect, SystemTextsInTheServersWords)
+{
+    struct Case {
+        const char* sql;
+        const char* server;
+    };
+    const Case cases[] = {
+        {"Delete * from Produtos", "DELETE FROM Produtos"},
+        {"ALTER TABLE PRODUTOS ADD COLUMN TXTCODIGO TEXT", "ALTER TABLE PRODUTOS ADD COLUMN TXTCODIGO TEXT"},
+        {"UPDATE PRODUTOS SET TXTCODIGO = CODIGO",
+         "UPDATE PRODUTOS SET TXTCODIGO = CASE WHEN CODIGO::numeric = trunc(CODIGO::numeric)"
+         " THEN trunc(CODIGO::numeric)::text ELSE trim_scale(CODIGO::numeric)::text END"},
+        {"UPDATE PRODUTOS SET CODIGO = TXTCODIGO", "UPDATE PRODUTOS SET CODIGO = TXTCODIGO"},
+        {"CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY)",
+         "CREATE TABLE Embalagem (Lata NUMERIC(19,4), Galao NUMERIC(19,4))"},
+        {"CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE)",
+         "CREATE UNIQUE INDEX Id_codigo ON Produtos (lower((Codigo) COLLATE \"C\"))"},
+        {"SELECT min(Codigo) FROM Produtos WHERE Codigo IS NOT NULL GROUP BY Codigo COLLATE NOCASE HAVING count(*) > 1",
+         "SELECT min(Codigo) FROM Produtos WHERE Codigo IS NOT NULL GROUP BY lower((Codigo) COLLATE \"C\") HAVING "
+         "count(*) > 1"},
+        {"PRAGMA cache_size = -16384", ""},
+        {"SELECT 'Delete * from x'", "SELECT 'DELETE FROM x'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pg::translate(c.sql), c.server) << c.sql;
+}
+
+TEST(Location, UrlsNameServersAndNeverShowAPassword)
+{
+    struct Case {
+        const char* text;
+        bool server;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"postgresql://loja@db1/kelvanto", true, "postgresql://loja@db1/kelvanto"},
+        {"postgresql://loja:s3nh@@db1:5433/kelvanto?sslmode=require", true,
+         "postgresql://loja:***@db1:5433/kelvanto?sslmode=require"},
+        {"postgres:///kelvanto?host=/run/postgresql&Password=x&user=loja", true,
+         "postgres:///kelvanto?host=/run/postgresql&Password=***&user=loja"},
+        {"POSTGRESQL://db1/k?password=", true, "POSTGRESQL://db1/k?password=***"},
+        {"dados/Brimora.mdb", false, "/loja/dados/Brimora.mdb"},
+        {"/srv/Brimora.mdb", false, "/srv/Brimora.mdb"},
+    };
+    for (const Case& c : cases) {
+        const Location location = Location::parse(c.text, "/loja");
+        EXPECT_EQ(location.isServer(), c.server) << c.text;
+        EXPECT_EQ(location.display(), c.shown) << c.text;
+    }
+}
+
+class ServerRecordset : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const brimora::testing::TestServer server = brimora::testing::testServer();
+        if (server.url.empty())
+            GTEST_SKIP() << "PostgreSQL test server unavailable: " << server.why;
+        schema = std::make_unique<ServerSchema>(server.url);
+        PgRaw(schema->url())
+            .exec("CREATE TABLE Produtos (Codigo TEXT, Descricao VARCHAR(20), CustoConcentrado NUMERIC(19,4),"
+                  " Quantidade INTEGER);"
+                  "CREATE UNIQUE INDEX Id_codigo ON Produtos (lower(Codigo COLLATE \"C\"));"
+                  "INSERT INTO Produtos VALUES ('200', 'Verniz', 3.5, 1), ('ab-1', 'Esmalte', 7, 2);");
+        db = Database::open(Location::server(schema->url()));
+    }
+    std::vector<std::string> rows()
+    {
+        return PgRaw(schema->url()).rows("SELECT Codigo, Descricao, CustoConcentrado FROM Produtos ORDER BY Codigo");
+    }
+
+    // Seek, then edit or add, as the import run stores a record.
+    static bool store(Recordset& rs, const char* code, const char* descricao, std::int64_t custo)
+    {
+        rs.seek("=", code);
+        const bool found = !rs.noMatch();
+        if (found)
+            rs.edit();
+        else
+            rs.addNew();
+        rs.setText("Codigo", code);
+        rs.setText("Descricao", descricao);
+        rs.setCurrency("CustoConcentrado", Currency::fromRaw(custo));
+        rs.update();
+        return found;
+    }
+
+    std::unique_ptr<ServerSchema> schema;
+    Database db;
+};
+
+TEST_F(ServerRecordset, SeekEditAndAddNewWithAndWithoutATransaction)
+{
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction (streamed)" : "statement by statement");
+        PgRaw(schema->url()).exec("DELETE FROM Produtos WHERE lower(Codigo) NOT IN ('200', 'ab-1');"
+                                  "UPDATE Produtos SET Descricao = 'Verniz', Codigo = '200' WHERE Codigo = '200';"
+                                  "UPDATE Produtos SET Descricao = 'Esmalte', Codigo = 'ab-1' WHERE lower(Codigo) = 'ab-1'");
+        std::optional<Transaction> transaction;
+        if (inTransaction)
+            transaction.emplace(db.beginTransaction());
+        Recordset rs = db.openRecordset("produtos");
+        rs.setIndex("ID_CODIGO");
+        // Found without regard to case; a code met twice in one run: the last wins.
+        EXPECT_TRUE(store(rs, "AB-1", "Primeiro", 10000));
+        EXPECT_FALSE(store(rs, "400", "Primer", 50000));
+        EXPECT_TRUE(store(rs, "400", "Primer 2", 60000));
+        EXPECT_TRUE(store(rs, "Ab-1", "Segundo", 1));
+        // Reading the current row sees what was stored before it.
+        rs.seek("=", "400");
+        EXPECT_EQ(rs.getText("Descricao"), "Primer 2");
+        EXPECT_EQ(rs.getCurrency("CustoConcentrado").raw(), 60000);
+        // A second row with a code that is there is refused; nothing else is lost.
+        rs.addNew();
+        rs.setText("Codigo", "200");
+        EXPECT_THROW(rs.update(), Error);
+        rs.close();
+        if (transaction)
+            transaction->commit();
+        EXPECT_EQ(rows(), (std::vector<std::string>{"200|Verniz|3.5", "400|Primer 2|6", "Ab-1|Segundo|0.0001"}));
+    }
+}
+
+TEST_F(ServerRecordset, ARowTheServerRefusesAtTheMergeFailsTheCommitAndStoresNothing)
+{
+    Transaction transaction = db.beginTransaction();
+    Recordset rs = db.openRecordset("Produtos");
+    rs.setIndex("Id_codigo");
+    store(rs, "500", "Cabe", 1);
+    // Longer than the column's 20 characters: only the server knows.
+    store(rs, "600", "Uma descrição longa demais para a coluna", 1);
+    rs.close();
+    try {
+        transaction.commit();
+        ADD_FAILURE() << "the commit stored a batch the server refused";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("gravar os registros em lote"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string>{"200|Verniz|3.5", "ab-1|Esmalte|7"}));
+}
+
+TEST_F(ServerRecordset, TableOrderAndTypesAsTheConverterReadsThem)
+{
+    const TableDef def = db.tableDef("PRODUTOS");
+    EXPECT_EQ(def.name(), "produtos");
+    EXPECT_EQ(def.field("codigo").type, dbText);
+    EXPECT_EQ(def.field("Descricao").type, dbText);
+    EXPECT_EQ(def.field("CustoConcentrado").type, dbCurrency);
+    EXPECT_EQ(def.field("Quantidade").type, dbLong);
+    const Index* index = def.findIndex("Id_codigo");
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->unique);
+    EXPECT_TRUE(index->ignoreCase);
+    EXPECT_EQ(index->fields, std::vector<std::string>{"codigo"});
+
+    Recordset rs = db.openRecordset("Produtos");
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.getText("Codigo"), "200");
+    EXPECT_EQ(std::get<std::int64_t>(rs.get("Quantidade")), 1);
+    rs.moveNext();
+    EXPECT_EQ(rs.getText("Codigo"), "ab-1");
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_FALSE(db.hasTable("Embalagem"));
+    EXPECT_THROW(db.openRecordset("Embalagem"), Error);
+}
+
+} // namespace
+} // namespace brimora::dao
