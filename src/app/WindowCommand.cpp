@@ -21,11 +21,13 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kWindowHelp =
-    "Usage: brimora window [-C DIR] [--screenshot OUT.png [--tab 1|2]]\n"
+    "Usage: brimora window [-C DIR] [--database URL|FILE] [--screenshot OUT.png [--tab 1|2]]\n"
     "\n"
     "Opens the window \"Kelvanto - Brimora\" (also what brimora does with no command).\n"
     "\n"
     "  -C DIR              work in DIR: Brimora.mdb is looked up there\n"
+    "  --database URL|FILE the database to work on: a postgresql:// URL or a file\n"
+    "                      (else BRIMORA_DATABASE, the setting [BancoDeDados], Brimora.mdb)\n"
     "  --screenshot FILE   open the window off screen (no display needed), go through\n"
     "                      its whole start-up, save its client area as a PNG and exit\n"
     "  --tab 1|2           the tab selected for the screenshot: 1 import, 2 packaging\n"
@@ -69,7 +71,7 @@ bool hasDisplay()
 
 int runWindowCommand(int argc, char** argv)
 {
-    CommandLine line("window", {"--help"}, {"-C", "--screenshot", "--tab"});
+    CommandLine line("window", {"--help"}, {"-C", "--database", "--screenshot", "--tab"});
     if (!line.parse(argc, argv))
         return kExitRefused;
     if (line.has("--help")) {
@@ -132,6 +134,7 @@ int runWindowCommand(int argc, char** argv)
     window::ConverteOptions options;
     options.form = &form.form;
     options.directory = *directory;
+    options.database = line.value("--database");
     options.locale = converter::NumberLocale::fromEnvironment();
     options.version = {BRIMORA_VERSION_MAJOR, BRIMORA_VERSION_MINOR, BRIMORA_VERSION_PATCH};
     window::Converte converte(options);

@@ -364,6 +364,17 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
         loadSettings();
     // 4. The version in the caption.
     setWindowTitle(windowTitle() + qs(versionSuffix(m_options.version)));
+    // Which database the window works on is chosen as the command line
+    // chooses it. The usual one, "Brimora.mdb" beside the program's folder,
+    // leaves the caption as it always was; any other is named there, so a
+    // workstation on the shop's server cannot be taken for one on a file.
+    if (!m_options.designMode) {
+        m_database = converter::chooseDatabase(m_options.database, m_diretorioInicial, m_settings);
+        if (!m_database.ok())
+            setWindowTitle(windowTitle() + qs(" - banco de dados recusado"));
+        else if (m_database.source != converter::DatabaseChoice::Source::Default)
+            setWindowTitle(windowTitle() + qs(" - ") + QString::fromStdString(m_database.displayText()));
+    }
 
     setTabOrder();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -695,8 +706,12 @@ void Converte::Busca_Preco_Embalagens()
     // The packaging table is never read while an import holds the database.
     if (m_run)
         return;
-    const converter::PackagingPrices prices =
-        converter::loadPackagingPrices(m_diretorioInicial / std::string(converter::kDatabaseName));
+    if (!m_database.ok()) {
+        m_statusEmbalagens->setText(QString::fromStdString(m_database.refusal));
+        m_statusEmbalagens->show();
+        return;
+    }
+    const converter::PackagingPrices prices = converter::loadPackagingPrices(m_database.location);
     if (prices.lata)
         m_precoLata->setAmount(*prices.lata);
     if (prices.galao)
@@ -740,8 +755,11 @@ void Converte::onGravarClick()
         return;
     const Currency lata = m_precoLata->amount();
     const Currency galao = m_precoGalao->amount();
-    const converter::PackagingSave saved =
-        converter::savePackagingPrices(m_diretorioInicial / std::string(converter::kDatabaseName), lata, galao);
+    if (!m_database.ok()) {
+        message(MessageIcon::Critical, m_database.refusal);
+        return;
+    }
+    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, lata, galao);
     if (saved.ok)
         message(MessageIcon::Information, converter::kPackagingSavedMessage);
     else
@@ -765,6 +783,11 @@ void Converte::onImportarClick()
     request.reajuste = m_txtReajuste->text().toStdString();
     request.locale = m_options.locale;
     request.settings = m_settings;
+    request.database = m_database.location;
+    if (!m_database.ok()) {
+        message(MessageIcon::Critical, m_database.refusal);
+        return;
+    }
     if (const auto refusal = converter::checkImport(request)) {
         message(MessageIcon::Critical, *refusal);
         if (*refusal == converter::kInvalidAdjustmentMessage)

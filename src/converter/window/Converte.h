@@ -2,6 +2,7 @@
 
 // moc cannot read the standard library's C++20 headers these pull in.
 #ifndef Q_MOC_RUN
+#include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/Settings.h"
@@ -56,6 +57,9 @@ struct ConverteOptions {
     // working directory at start-up.
     std::filesystem::path directory;
     converter::SettingsStore* settings = nullptr;
+    // The database asked for on the command line (--database); none: the
+    // variable BRIMORA_DATABASE, the setting, else "Brimora.mdb" in the folder.
+    std::optional<std::string> database;
     // Where message boxes and the open-file dialog go; none: Qt's own.
     host::Dialogs* dialogs = nullptr;
     converter::NumberLocale locale;
@@ -88,6 +92,8 @@ public:
 
     int twipsPerPixel() const { return m_tpp; }
     const std::filesystem::path& DiretorioInicial() const { return m_diretorioInicial; }
+    // The database the import and the packaging prices work on.
+    const converter::DatabaseChoice& database() const { return m_database; }
 
     tabstrip::xpTarvelTab& ABA() const { return *m_aba; }
     QWidget* abaWidget() const;
@@ -167,6 +173,7 @@ private:
     converter::SettingsStore* m_settings;
     int m_tpp = 15;
     std::filesystem::path m_diretorioInicial;
+    converter::DatabaseChoice m_database;
     QImage m_backdrop;
 
     QWidget* m_picture1 = nullptr;

@@ -251,6 +251,45 @@ TEST_F(WindowFixture, GravarStoresBothAmountsOrSaysWhyNot)
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(WindowFixture, TheChosenDatabaseIsNamedInTheCaptionAndUsed)
+{
+    // Another file, named by the setting: the caption says which, and the
+    // packaging prices go there rather than to "Brimora.mdb".
+    const fs::path other = dir.path() / "loja.mdb";
+    converter::createDatabase(other);
+    settings.values["BancoDeDados"] = other.string();
+    {
+        Converte& w = open();
+        EXPECT_EQ(w.windowTitle().toStdString(),
+                  "Kelvanto - Brimora - v7.06.01 - loja.mdb (" + dir.path().string() + ")");
+        w.ABA().setSelectedTab(2);
+        w.Preco_Lata()->setAmount(Currency::fromRaw(70000));
+        w.Preco_Galao()->setAmount(Currency::fromRaw(80000));
+        click(w.botaoGravarWidget());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+    }
+    EXPECT_EQ(brimora::testing::Sql(other).rows("SELECT Lata, Galao FROM Embalagem"),
+              std::vector<std::string>{"7|8"});
+    EXPECT_NE(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"7|8"});
+
+    // A server address that carries a password is refused: nothing runs on
+    // another database instead, and the password is never shown.
+    settings.values["BancoDeDados"] = "postgresql://loja:segredo@localhost/kelvanto";
+    dialogs.messages.clear();
+    Converte& w = open();
+    EXPECT_EQ(w.windowTitle().toStdString(), "Kelvanto - Brimora - v7.06.01 - banco de dados recusado");
+    writeFile(dir.path() / "p.txt", product("1", "Um", "1,00"));
+    w.TXTProd()->setText(QString::fromStdString((dir.path() / "p.txt").string()));
+    click(w.CKProd());
+    click(w.botaoImportarWidget());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text.find("segredo"), std::string::npos) << dialogs.messages[0].text;
+    EXPECT_FALSE(w.importRunning());
+    EXPECT_TRUE(sql().rows("SELECT Codigo FROM Produtos").empty());
+}
+
 TEST_F(WindowFixture, FileChoiceFillsTheBoxAndWritesBothPaths)
 {
     Converte& w = open();
