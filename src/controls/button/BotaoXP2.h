@@ -57,61 +57,61 @@ public:
 
     // Properties, in the order of the button's interface.
     std::int32_t ButtonStyle() const { return m_model.buttonStyle; }
-    void setButtonStyle(std::int32_t Style);
+    void setButtonStyle(std::int32_t style);
     std::int32_t Mode() const { return m_model.mode; }
-    void setMode(std::int32_t nMode);
+    void setMode(std::int32_t mode);
     bool Value() const { return m_model.value; }
-    void setValue(bool bValue);
+    void setValue(bool value);
     const std::string& Caption() const { return m_model.caption; }
-    void setCaption(const std::string& sCaption);
+    void setCaption(const std::string& caption);
     std::int32_t CaptionAlign() const { return m_model.captionAlign; }
-    void setCaptionAlign(std::int32_t nAlign);
+    void setCaptionAlign(std::int32_t align);
     std::int32_t CaptionStyle() const { return m_model.captionStyle; }
-    void setCaptionStyle(std::int32_t nStyle);
+    void setCaptionStyle(std::int32_t style);
     std::int32_t ButtonShape() const { return m_model.buttonShape; }
-    void setButtonShape(std::int32_t nShape);
+    void setButtonShape(std::int32_t shape);
     host::PicturePtr Picture() const { return m_model.picture; }
-    void setPicture(host::PicturePtr xPic);
+    void setPicture(host::PicturePtr picture);
     std::int32_t PictureAlign() const { return m_model.pictureAlign; }
-    void setPictureAlign(std::int32_t ImgAlign);
+    void setPictureAlign(std::int32_t align);
     bool Enabled() const;
-    void setEnabled(bool bEnabled);
+    void setEnabled(bool enabled);
     bool ShowFocusRect() const { return m_model.showFocusRect; }
-    void setShowFocusRect(bool bShow);
+    void setShowFocusRect(bool show);
     // Makes PicturePixelSize 16 first when it is still 0.
     std::int32_t PictureSize();
-    void setPictureSize(std::int32_t nSize);
+    void setPictureSize(std::int32_t size);
     std::int32_t MousePointer() const;
     // Throws the host's HostError for a code the host does not know.
-    void setMousePointer(std::int32_t nPointer);
+    void setMousePointer(std::int32_t pointer);
     host::PicturePtr MouseIcon() const;
-    void setMouseIcon(host::PicturePtr nIcon);
+    void setMouseIcon(host::PicturePtr icon);
     raster::FontDesc Font() const;
-    void setFont(const raster::FontDesc& nFont);
+    void setFont(const raster::FontDesc& font);
     std::int32_t FontStyle() const;
-    void setFontStyle(std::int32_t nStyle);
+    void setFontStyle(std::int32_t style);
     OleColor ForeColor() const;
-    void setForeColor(OleColor nColor);
+    void setForeColor(OleColor color);
     OleColor BackColor() const { return m_model.backColor; }
-    void setBackColor(OleColor nColor);
+    void setBackColor(OleColor color);
     OleColor GradientColor() const { return m_model.gradientColor; }
-    void setGradientColor(OleColor nColor);
+    void setGradientColor(OleColor color);
     std::int32_t GradientMode() const { return m_model.gradientMode; }
-    void setGradientMode(std::int32_t nOpt);
+    void setGradientMode(std::int32_t mode);
     bool ResetDefaultColors() const { return false; }
-    void setResetDefaultColors(bool nDefault);
+    void setResetDefaultColors(bool reset);
     std::int32_t HoverColorLocks() const { return m_model.hoverColorLocks; }
-    void setHoverColorLocks(std::int32_t nLock);
+    void setHoverColorLocks(std::int32_t locks);
     OleColor HoverForeColor() const { return m_model.hoverForeColor; }
-    void setHoverForeColor(OleColor nColor);
+    void setHoverForeColor(OleColor color);
     OleColor HoverBackColor() const { return m_model.hoverBackColor; }
-    void setHoverBackColor(OleColor nColor);
+    void setHoverBackColor(OleColor color);
     raster::DeviceContext* hdc() const { return &m_host.surface(); }
     host::WindowHandle hwnd() const { return m_host.window(); }
 
     // Methods.
     void Refresh();
-    void DelayDrawing(bool bDelay);
+    void DelayDrawing(bool delay);
 
     // Host notifications.
     void initNew() override;

@@ -200,11 +200,6 @@ std::uint32_t captionFormat(int captionAlign)
     }
 }
 
-void drawCaption(raster::DeviceContext& dc, const std::string& text, Rect rect, std::uint32_t format)
-{
-    dc.drawText(text, rect, format);
-}
-
 } // namespace
 
 void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
@@ -304,25 +299,26 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface,
             const int d = m.captionStyle == CaptionEngraved ? 40 : -40;
             surface.SelectTool(true, ToolTextColor, TintColor(face, d, false));
             caption = caption.translated(-1, 0);
-            drawCaption(*dc, text, caption, format);
+            dc->drawText(text, caption, format);
             surface.SelectTool(true, ToolTextColor, TintColor(face, -d, false));
             caption = caption.translated(2, 2);
-            drawCaption(*dc, text, caption, format);
+            dc->drawText(text, caption, format);
             caption = caption.translated(-1, -1);
         }
         surface.SelectTool(true, ToolTextColor, textColor);
-        drawCaption(*dc, text, caption, format);
+        dc->drawText(text, caption, format);
         return;
     }
     if (m.gradientMode == GradientNone) {
         surface.SelectTool(true, ToolTextColor, disabledText);
-        drawCaption(*dc, text, caption, format);
+        dc->drawText(text, caption, format);
         return;
     }
     surface.SelectTool(true, ToolTextColor, rgb(255, 255, 255));
-    drawCaption(*dc, text, caption.translated(1, 1), format);
+    Rect highlight = caption.translated(1, 1);
+    dc->drawText(text, highlight, format);
     surface.SelectTool(true, ToolTextColor, rgb(128, 128, 128));
-    drawCaption(*dc, text, caption, format);
+    dc->drawText(text, caption, format);
 }
 
 void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,

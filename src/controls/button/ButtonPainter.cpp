@@ -87,9 +87,9 @@ OutlineResult ButtonPainter::buildOutline(const ButtonModel& m, int width, int h
     return r;
 }
 
-void ButtonPainter::prepareSurface(bool create, int width, int height)
+void ButtonPainter::prepareSurface(int width, int height)
 {
-    m_surface->prepareSurface(create, width, height, drawingFont(m_font));
+    m_surface->prepareSurface(width, height, drawingFont(m_font));
 }
 
 void ButtonPainter::discardBackBitmap() { m_surface->discardBitmap(); }

@@ -41,7 +41,7 @@ struct OutlineResult {
 //   new instance / load:  prepareResources("Font"/"Picture"/"BackColor", m)
 //   resize:               r = buildOutline(m, W, H); host.setWindowRegion(r.windowRegion);
 //                         (widen to r.width if r.widened);
-//                         discardBackBitmap(); prepareSurface(true, r.width, H);
+//                         discardBackBitmap(); prepareSurface(r.width, H);
 //                         layoutContent(m, true); then repaint
 //   repaint (Redraw):     if (!m.drawingDelayed) { paintButton(m);
 //                         copyToSurface(host.surface()); host.refresh(); }
@@ -61,14 +61,13 @@ public:
     // back buffer first).
     OutlineResult buildOutline(const ButtonModel& m, int width, int height);
 
-    // create = true: makes the back buffer context (once) and a W x H bitmap
-    // (when none exists). The copy that create = false stands for needs a
-    // target: copyToSurface.
-    void prepareSurface(bool create, int width, int height);
-    // Drops the back-buffer bitmap so that the next prepareSurface(true)
-    // makes one of the new size (the resize handling).
+    // Makes the back buffer context (once) and a W x H bitmap (when none
+    // exists). Copying the back buffer out is copyToSurface.
+    void prepareSurface(int width, int height);
+    // Drops the back-buffer bitmap so that the next prepareSurface makes one
+    // of the new size (the resize handling).
     void discardBackBitmap();
-    // PrepareSurface(False): copies the whole back buffer to (0, 0) of the
+    // Copies the whole back buffer to (0, 0) of the
     // target as a plain copy. Nothing before the back buffer exists.
     void copyToSurface(raster::DeviceContext& target);
     void copyToSurface(raster::Bitmap& target);
@@ -99,7 +98,7 @@ public:
     int TopRightX() const;
     const std::optional<raster::Region>& FaceClipRegion() const;
 
-    // The back buffer (null before the first prepareSurface(true)) and its
+    // The back buffer (null before the first prepareSurface) and its
     // context, for tests and for hosts that show the image themselves.
     std::shared_ptr<const raster::Bitmap> backBuffer() const;
     const raster::DeviceContext* bufferDC() const;

@@ -92,10 +92,8 @@ std::optional<raster::Region> outlineRegion(const OutlineGeometry& g)
 
 ButtonSurface::~ButtonSurface() { release(); }
 
-void ButtonSurface::prepareSurface(bool create, int width, int height, const raster::Font& font)
+void ButtonSurface::prepareSurface(int width, int height, const raster::Font& font)
 {
-    if (!create)
-        return;
     if (!m_dc) {
         m_dc = std::make_unique<raster::DeviceContext>();
         // Caption effects draw the same text several times at small offsets.

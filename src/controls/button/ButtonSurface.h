@@ -45,9 +45,8 @@ public:
     ButtonSurface(const ButtonSurface&) = delete;
     ButtonSurface& operator=(const ButtonSurface&) = delete;
 
-    // create = true: the context once, then a W x H bitmap if none.
-    // create = false does nothing here; copyTo is the copy.
-    void prepareSurface(bool create, int width, int height, const raster::Font& font);
+    // Makes the context once, then a W x H bitmap if none is selected.
+    void prepareSurface(int width, int height, const raster::Font& font);
     void discardBitmap();
     void copyTo(raster::DeviceContext& target) const;
 

@@ -35,7 +35,7 @@ protected:
         const OutlineResult r = painter.buildOutline(m, w, h);
         outline = r;
         painter.discardBackBitmap();
-        painter.prepareSurface(true, r.width, h);
+        painter.prepareSurface(r.width, h);
         painter.layoutContent(m, true);
         painter.paintButton(m);
         buffer = painter.backBuffer();
@@ -302,7 +302,7 @@ TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
 {
     raster::setScreenMetrics({800, 600, 15, 15});
     ButtonSurface surface;
-    surface.prepareSurface(true, 601, 4, raster::Font());
+    surface.prepareSurface(601, 4, raster::Font());
     surface.FillBox(0, 0, 601, 4, rgb(1, 2, 3));
     FillGradient(surface, GradientLeftToRight, rgb(0, 0, 0), rgb(255, 255, 255));
     std::vector<RgbColor> ramp(300);
@@ -316,7 +316,7 @@ TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
 
     raster::setScreenMetrics({1024, 768, 15, 15});
     ButtonSurface small;
-    small.prepareSurface(true, 75, 3, raster::Font());
+    small.prepareSurface(75, 3, raster::Font());
     FillGradient(small, GradientRightToLeft, rgb(255, 0, 0), rgb(0, 0, 255));
     std::vector<RgbColor> ramp75(75);
     BuildColorRamp(ramp75, rgb(255, 0, 0), rgb(0, 0, 255));
@@ -324,7 +324,7 @@ TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
     EXPECT_EQ(small.bitmap()->pixel(74, 1), rgb(255, 0, 0));
 
     ButtonSurface thin;
-    thin.prepareSurface(true, 1, 3, raster::Font());
+    thin.prepareSurface(1, 3, raster::Font());
     FillGradient(thin, GradientLeftToRight, rgb(10, 20, 30), rgb(200, 200, 200));
     EXPECT_EQ(thin.bitmap()->pixel(0, 1), rgb(10, 20, 30)) << "a single band shows the first colour";
 }
