@@ -72,9 +72,9 @@ void BotaoXP2::setMode(std::int32_t mode)
         return;
     const std::int32_t old = m_model.mode;
     if (old == ModeOption && mode < ModeOption)
-        OptionToggle(-1);
+        OptionToggle(GroupAction::Remove);
     else if (old < ModeOption && mode == ModeOption)
-        OptionToggle(1);
+        OptionToggle(GroupAction::Add);
     if (mode == ModeCommand && old > ModeCommand)
         setValue(false);
     m_model.mode = mode;
@@ -90,7 +90,7 @@ void BotaoXP2::setValue(bool value)
     }
     m_model.value = value;
     if (m_model.mode == ModeOption && value)
-        OptionToggle(0);
+        OptionToggle(GroupAction::ClearOthers);
     Redraw();
     report("Value");
 }
@@ -259,7 +259,7 @@ void BotaoXP2::setMouseIcon(host::PicturePtr icon)
             return;
         setMousePointer(99);
         report("mIcon");
-    } catch (const std::exception& e) {
+    } catch (const host::HostError& e) {
         designMessage(e.what(), "Select .ico Or .cur Files Only");
     }
 }

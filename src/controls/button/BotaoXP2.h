@@ -145,8 +145,14 @@ public:
     // the cursor is no longer this button's.
     void CheckMouseLeave(std::int32_t timerId);
 
-    // Option groups: 1 add, -1 remove, 0 clear the others, 2 any selected?
+    // What OptionToggle is asked to do with this button's option group; the
+    // numbers are the actions its callers pass.
+    enum class GroupAction : std::int16_t { Add = 1, Remove = -1, ClearOthers = 0, AnySelected = 2 };
+    // Answers true only for AnySelected when a button of the group is
+    // selected; an action number outside GroupAction does nothing more
+    // than clearing the others of a selected button.
     bool OptionToggle(std::int16_t action);
+    bool OptionToggle(GroupAction action) { return OptionToggle(static_cast<std::int16_t>(action)); }
 
     // The id under which window properties refer to this button.
     std::int32_t registryId() const { return m_registryId; }
@@ -169,6 +175,9 @@ private:
     void applyAccessKey(const std::string& caption);
     void leaveOptionGroupOnDestruction();
     void removeGroupEntry(std::int32_t k, std::int32_t n);
+    // Button i of the container's option group, or null when the entry
+    // names no button.
+    BotaoXP2* groupMember(std::int32_t i) const;
     void stopHoverTimer();
 
     // What the painter does, with what it hands back given to the host.

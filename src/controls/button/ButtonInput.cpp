@@ -1,6 +1,7 @@
 #include "controls/button/BotaoXP2.h"
 
 #include "controls/host/ControlRegistry.h"
+#include "controls/host/HostError.h"
 
 #include <cctype>
 #include <string>
@@ -38,8 +39,6 @@ bool caseEqual(std::string_view a, std::string_view b)
             return false;
     return true;
 }
-
-struct GroupFailure {};
 
 } // namespace
 
@@ -179,7 +178,7 @@ void BotaoXP2::accessKeyPress(std::int16_t& keyAscii)
 
 void BotaoXP2::gotFocus()
 {
-    if (m_model.mode == ModeOption && !m_model.value && !OptionToggle(2)) {
+    if (m_model.mode == ModeOption && !m_model.value && !OptionToggle(GroupAction::AnySelected)) {
         m_model.lastMouseButton = 1;
         runClick();
     }
@@ -187,6 +186,8 @@ void BotaoXP2::gotFocus()
 
 void BotaoXP2::ambientChanged(std::string_view name)
 {
+    // A container that cannot answer an ambient query leaves the button as
+    // it was; the next change notification tries again.
     try {
         if (caseEqual(name, "DisplayAsDefault")) {
             setFlag(ShowAsDefault, m_host.ambientDisplayAsDefault() && m_model.showFocusRect);
@@ -196,7 +197,7 @@ void BotaoXP2::ambientChanged(std::string_view name)
             if (m_model.buttonShape > ShapeParallelogram)
                 Redraw();
         }
-    } catch (...) {
+    } catch (const host::HostError&) {
     }
 }
 
@@ -238,46 +239,58 @@ void BotaoXP2::oleStartDrag(host::DataObject& data, std::int32_t& allowedEffects
         m_events.OLEStartDrag(data, allowedEffects);
 }
 
+BotaoXP2* BotaoXP2::groupMember(std::int32_t i) const
+{
+    return dynamic_cast<BotaoXP2*>(
+        host::ControlRegistry::find(m_host.windowProp(m_containerWindow, objKey(i))));
+}
+
 bool BotaoXP2::OptionToggle(std::int16_t action)
 {
+    // The registry lives in window properties that any code may change, so
+    // an entry that names no button ends the operation quietly, as does a
+    // window the host no longer knows.
     try {
         const host::WindowHandle c = m_containerWindow;
         const std::int32_t n = m_host.windowProp(c, "bx_OptCount");
-        auto member = [&](std::int32_t i) -> BotaoXP2& {
-            auto* b = dynamic_cast<BotaoXP2*>(host::ControlRegistry::find(m_host.windowProp(c, objKey(i))));
-            if (!b)
-                throw GroupFailure{};
-            return *b;
-        };
         if (m_model.value) {
             for (std::int32_t i = 1; i <= n; ++i) {
-                BotaoXP2& b = member(i);
-                if (&b != this)
-                    b.setValue(false);
+                BotaoXP2* b = groupMember(i);
+                if (!b)
+                    return false;
+                if (b != this)
+                    b->setValue(false);
             }
         }
-        switch (action) {
-        case 1:
+        switch (static_cast<GroupAction>(action)) {
+        case GroupAction::Add:
             m_host.setWindowProp(c, "bx_OptCount", n + 1);
             m_host.setWindowProp(c, objKey(n + 1), m_registryId);
             break;
-        case -1:
+        case GroupAction::Remove:
             for (std::int32_t k = 1; k <= n; ++k) {
-                if (&member(k) == this) {
+                const BotaoXP2* b = groupMember(k);
+                if (!b)
+                    return false;
+                if (b == this) {
                     removeGroupEntry(k, n);
                     break;
                 }
             }
             break;
-        case 2:
-            for (std::int32_t i = 1; i <= n; ++i)
-                if (member(i).m_model.value)
+        case GroupAction::AnySelected:
+            for (std::int32_t i = 1; i <= n; ++i) {
+                const BotaoXP2* b = groupMember(i);
+                if (!b)
+                    return false;
+                if (b->m_model.value)
                     return true;
+            }
             break;
-        default:
+        case GroupAction::ClearOthers:
             break;
         }
-    } catch (...) {
+    } catch (const host::HostError&) {
     }
     return false;
 }
@@ -310,7 +323,9 @@ void BotaoXP2::leaveOptionGroupOnDestruction()
                 return;
             }
         }
-    } catch (...) {
+    } catch (const host::HostError&) {
+        // A button going away cannot report anything; the container's
+        // window is usually already gone too.
     }
 }
 

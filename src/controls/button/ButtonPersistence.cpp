@@ -109,7 +109,7 @@ void BotaoXP2::readProperties(const host::PropertyBag& bag)
         setResetDefaultColors(true);
     }
     if (m_model.mode == ModeOption)
-        OptionToggle(1);
+        OptionToggle(GroupAction::Add);
     m_model.drawingDelayed = false;
     resize();
 }
