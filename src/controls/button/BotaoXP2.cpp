@@ -1,4 +1,5 @@
 #include "controls/button/BotaoXP2.h"
+#include "controls/button/ButtonKeys.h"
 
 #include "controls/button/ButtonPainter.h"
 #include "controls/host/ControlRegistry.h"
@@ -56,30 +57,30 @@ void BotaoXP2::designMessage(const std::string& text, const std::string& title)
 
 void BotaoXP2::setButtonStyle(std::int32_t style)
 {
-    if (style != 2)
+    if (style != kDrawnButtonStyle)
         return;
     m_model.buttonStyle = style;
     buildOutline();
     layoutContent();
-    prepareResources("BackColor");
+    prepareResources(Resource::BackColor);
     Redraw();
-    report("BackStyle");
+    report(keys::ButtonStyle);
 }
 
 void BotaoXP2::setMode(std::int32_t mode)
 {
     if (mode < ModeCommand || mode > ModeOption)
         return;
-    const std::int32_t old = m_model.mode;
+    const ButtonMode old = m_model.mode;
     if (old == ModeOption && mode < ModeOption)
         OptionToggle(GroupAction::Remove);
     else if (old < ModeOption && mode == ModeOption)
         OptionToggle(GroupAction::Add);
     if (mode == ModeCommand && old > ModeCommand)
         setValue(false);
-    m_model.mode = mode;
+    m_model.mode = static_cast<ButtonMode>(mode);
     Redraw();
-    report("Mode");
+    report(keys::Mode);
 }
 
 void BotaoXP2::setValue(bool value)
@@ -92,7 +93,7 @@ void BotaoXP2::setValue(bool value)
     if (m_model.mode == ModeOption && value)
         OptionToggle(GroupAction::ClearOthers);
     Redraw();
-    report("Value");
+    report(keys::Value);
 }
 
 void BotaoXP2::applyAccessKey(const std::string& caption)
@@ -125,7 +126,7 @@ void BotaoXP2::setCaption(const std::string& caption)
     m_model.caption = caption;
     layoutContent();
     Redraw();
-    report("Caption");
+    report(keys::Caption);
 }
 
 void BotaoXP2::setCaptionAlign(std::int32_t align)
@@ -138,18 +139,18 @@ void BotaoXP2::setCaptionAlign(std::int32_t align)
                       "button captions can only be center aligned");
         return;
     }
-    m_model.captionAlign = align;
+    m_model.captionAlign = static_cast<CaptionAlignment>(align);
     layoutContent();
     Redraw();
-    report("CapAlign");
+    report(keys::CaptionAlign);
 }
 
 void BotaoXP2::setCaptionStyle(std::int32_t style)
 {
     if (style < CaptionFlat || style > CaptionEngraved)
         return;
-    m_model.captionStyle = style;
-    report("CapStyle");
+    m_model.captionStyle = static_cast<CaptionEffect>(style);
+    report(keys::CaptionStyle);
     if (!m_model.caption.empty()) {
         layoutContent();
         Redraw();
@@ -160,7 +161,7 @@ void BotaoXP2::setButtonShape(std::int32_t shape)
 {
     if (shape < ShapeRectangle || shape > ShapeOvalOutlined)
         return;
-    m_model.buttonShape = shape;
+    m_model.buttonShape = static_cast<ButtonOutline>(shape);
     buildOutline();
     DelayDrawing(true);
     if (shape == ShapeParallelogram && m_model.captionAlign != CaptionCenter)
@@ -168,30 +169,30 @@ void BotaoXP2::setButtonShape(std::int32_t shape)
     else
         layoutContent();
     DelayDrawing(false);
-    report("Shape");
+    report(keys::ButtonShape);
 }
 
 void BotaoXP2::setPicture(host::PicturePtr picture)
 {
     m_model.picture = std::move(picture);
     if (m_model.picturePixelSize == 0)
-        m_model.picturePixelSize = 16;
-    prepareResources("Picture");
+        m_model.picturePixelSize = kDefaultPictureCode;
+    prepareResources(Resource::Picture);
     layoutContent();
     Redraw();
-    report("Image");
+    report(keys::Picture);
 }
 
 void BotaoXP2::setPictureAlign(std::int32_t align)
 {
     if (align < PictureLeftEdge || align > PictureBottomCenter)
         return;
-    m_model.pictureAlign = align;
+    m_model.pictureAlign = static_cast<PictureAlignment>(align);
     if (align == PictureTopCenter || align == PictureBottomCenter)
         setCaptionAlign(CaptionCenter);
     layoutContent();
     Redraw();
-    report("ImgAlign");
+    report(keys::PictureAlign);
 }
 
 bool BotaoXP2::Enabled() const { return m_host.enabled(); }
@@ -202,7 +203,7 @@ void BotaoXP2::setEnabled(bool enabled)
         return;
     m_host.setEnabled(enabled);
     Redraw();
-    report("Enabled");
+    report(keys::Enabled);
 }
 
 void BotaoXP2::setShowFocusRect(bool show)
@@ -217,24 +218,24 @@ void BotaoXP2::setShowFocusRect(bool show)
         designMessage("The focus rectangle may appear on default buttons ONLY while in design mode, \r\n"
                       "but will not appear when the form is running.");
     }
-    report("Focus");
+    report(keys::ShowFocusRect);
 }
 
 std::int32_t BotaoXP2::PictureSize()
 {
     if (m_model.picturePixelSize == 0)
-        m_model.picturePixelSize = 16;
-    return m_model.picturePixelSize / 8 - 2;
+        m_model.picturePixelSize = kDefaultPictureCode;
+    return sizingOf(m_model.picturePixelSize);
 }
 
 void BotaoXP2::setPictureSize(std::int32_t size)
 {
     if (size < Picture16 || size > PictureFit)
         return;
-    m_model.picturePixelSize = static_cast<std::int16_t>(8 * size + 16);
+    m_model.picturePixelSize = pictureCodeOf(size);
     layoutContent();
     Redraw();
-    report("ImgSize");
+    report(keys::PictureSize);
 }
 
 std::int32_t BotaoXP2::MousePointer() const { return m_host.mousePointer(); }
@@ -245,7 +246,7 @@ void BotaoXP2::setMousePointer(std::int32_t pointer)
         || pointer > std::numeric_limits<std::int16_t>::max())
         throw host::HostError("Overflow");
     m_host.setMousePointer(static_cast<std::int16_t>(pointer));
-    report("mPointer");
+    report(keys::MousePointer);
 }
 
 host::PicturePtr BotaoXP2::MouseIcon() const { return m_host.mouseIcon(); }
@@ -258,7 +259,7 @@ void BotaoXP2::setMouseIcon(host::PicturePtr icon)
         if (!present)
             return;
         setMousePointer(99);
-        report("mIcon");
+        report(keys::MouseIcon);
     } catch (const host::HostError& e) {
         designMessage(e.what(), "Select .ico Or .cur Files Only");
     }
@@ -269,10 +270,10 @@ raster::FontDesc BotaoXP2::Font() const { return m_host.font(); }
 void BotaoXP2::setFont(const raster::FontDesc& font)
 {
     m_host.setFont(font);
-    prepareResources("Font");
+    prepareResources(Resource::Font);
     layoutContent();
     Redraw();
-    report("Font");
+    report(keys::Font);
 }
 
 std::int32_t BotaoXP2::FontStyle() const
@@ -289,9 +290,9 @@ void BotaoXP2::setFontStyle(std::int32_t style)
     f.italic = (style & 4) != 0;
     f.underline = (style & 8) != 0;
     m_host.setFont(f);
-    prepareResources("Font");
+    prepareResources(Resource::Font);
     layoutContent();
-    report("Font");
+    report(keys::Font);
     Redraw();
 }
 
@@ -306,7 +307,7 @@ void BotaoXP2::setForeColor(OleColor color)
         setHoverForeColor(color);
     m_model.drawingDelayed = false;
     Redraw();
-    report("cFore");
+    report(keys::ForeColor);
 }
 
 void BotaoXP2::setBackColor(OleColor color)
@@ -314,9 +315,9 @@ void BotaoXP2::setBackColor(OleColor color)
     m_model.backColor = resolveColor(color);
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
         setHoverBackColor(m_model.gradientMode != GradientNone ? m_model.gradientColor : color);
-    prepareResources("BackColor");
+    prepareResources(Resource::BackColor);
     Redraw();
-    report("cBack");
+    report(keys::BackColor);
 }
 
 void BotaoXP2::setGradientColor(OleColor color)
@@ -325,23 +326,23 @@ void BotaoXP2::setGradientColor(OleColor color)
         && m_model.gradientMode > GradientNone)
         m_model.hoverBackColor = color;
     m_model.gradientColor = color;
-    prepareResources("BackColor");
+    prepareResources(Resource::BackColor);
     if (m_model.gradientMode != GradientNone)
         Redraw();
-    report("cGradient");
+    report(keys::GradientColor);
 }
 
 void BotaoXP2::setGradientMode(std::int32_t mode)
 {
     if (mode < GradientNone || mode > GradientBottomToTop)
         return;
-    m_model.gradientMode = mode;
+    m_model.gradientMode = static_cast<GradientDirection>(mode);
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor) {
         m_model.hoverBackColor = mode == GradientNone ? m_model.backColor : m_model.gradientColor;
-        prepareResources("BackColor");
+        prepareResources(Resource::BackColor);
     }
     Redraw();
-    report("Gradient");
+    report(keys::GradientMode);
 }
 
 void BotaoXP2::setResetDefaultColors(bool reset)
@@ -354,26 +355,26 @@ void BotaoXP2::setResetDefaultColors(bool reset)
     setGradientColor(kSysButtonFace);
     setGradientMode(GradientNone);
     setHoverColorLocks(LockBoth);
-    prepareResources("BackColor");
+    prepareResources(Resource::BackColor);
     DelayDrawing(false);
-    report("cGradient");
-    report("cBack");
+    report(keys::GradientColor);
+    report(keys::BackColor);
 }
 
 void BotaoXP2::setHoverColorLocks(std::int32_t locks)
 {
-    m_model.hoverColorLocks = locks;
+    m_model.hoverColorLocks = static_cast<HoverLock>(locks);
     if (locks == LockBoth || locks == LockBackColor) {
         m_model.hoverBackColor =
             m_model.gradientMode != GradientNone ? m_model.gradientColor : m_model.backColor;
-        report("cBHover");
+        report(keys::HoverBackColor);
     }
     if (locks == LockBoth || locks == LockForeColor) {
         m_model.hoverForeColor = m_host.foreColor();
-        report("cFHover");
+        report(keys::HoverForeColor);
     }
-    prepareResources("BackColor");
-    report("LockHover");
+    prepareResources(Resource::BackColor);
+    report(keys::HoverColorLocks);
 }
 
 void BotaoXP2::setHoverForeColor(OleColor color)
@@ -381,14 +382,14 @@ void BotaoXP2::setHoverForeColor(OleColor color)
     if (color == m_model.hoverForeColor)
         return;
     m_model.hoverForeColor = color;
-    report("cFHover");
+    report(keys::HoverForeColor);
     if (color != m_host.foreColor()) {
         if (m_model.hoverColorLocks == LockBoth)
             m_model.hoverColorLocks = LockBackColor;
         else if (m_model.hoverColorLocks == LockForeColor)
             m_model.hoverColorLocks = LockNone;
     }
-    report("cFHover");
+    report(keys::HoverForeColor);
 }
 
 void BotaoXP2::setHoverBackColor(OleColor color)
@@ -402,8 +403,8 @@ void BotaoXP2::setHoverBackColor(OleColor color)
         else if (m_model.hoverColorLocks == LockBackColor)
             m_model.hoverColorLocks = LockNone;
     }
-    prepareResources("BackColor");
-    report("cBHover");
+    prepareResources(Resource::BackColor);
+    report(keys::HoverBackColor);
 }
 
 // ---- Methods --------------------------------------------------------------
@@ -428,7 +429,7 @@ void BotaoXP2::mirrorHostValues()
 
 bool BotaoXP2::picturePresent() const { return m_painter->picturePresent(); }
 
-void BotaoXP2::prepareResources(std::string_view what)
+void BotaoXP2::prepareResources(Resource what)
 {
     mirrorHostValues();
     m_painter->prepareResources(what, m_model);

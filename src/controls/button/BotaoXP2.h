@@ -13,6 +13,7 @@
 namespace brimora::button {
 
 class ButtonPainter;
+enum class Resource;
 
 // The button's events. Every argument is passed by reference: a handler may
 // change it, and where the button reads it back afterwards (the Button of
@@ -181,7 +182,7 @@ private:
     void stopHoverTimer();
 
     // What the painter does, with what it hands back given to the host.
-    void prepareResources(std::string_view what);
+    void prepareResources(Resource what);
     void buildOutline();
     void rebuildSurface();
     void layoutContent();

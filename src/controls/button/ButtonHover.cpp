@@ -37,7 +37,7 @@ void BotaoXP2::mouseMove(std::int16_t& button, std::int16_t& shift, float& x, fl
                             });
             m_model.hoverTimerActive = true;
             m_model.drawingDelayed = false;
-            if (button == 1)
+            if (button == kLeftButton)
                 m_model.heldDown = true;
             Redraw();
         } catch (const host::HostError&) {

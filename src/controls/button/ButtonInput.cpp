@@ -10,18 +10,26 @@ namespace brimora::button {
 
 namespace {
 
+// The remembered button after a double click's press: no mouse button at all.
+constexpr std::int16_t kNoClickButton = -1;
+
+constexpr std::int16_t kEnter = 13;
+constexpr std::int16_t kEscape = 27;
+
 constexpr std::int16_t kVkShift = 16;
 constexpr std::int16_t kVkSpace = 32;
 constexpr std::int16_t kVkLeft = 37;
+constexpr std::int16_t kVkUp = 38;
+constexpr std::int16_t kVkRight = 39;
 constexpr std::int16_t kVkDown = 40;
 
 // Repeat count 1 and the key's scan code, as the keyboard would send them.
 std::intptr_t arrowKeyData(std::int16_t vk)
 {
     switch (vk) {
-    case 37: return 0x004B0001;
-    case 38: return 0x00480001;
-    case 39: return 0x004D0001;
+    case kVkLeft: return 0x004B0001;
+    case kVkUp: return 0x00480001;
+    case kVkRight: return 0x004D0001;
     default: return 0x00500001;
     }
 }
@@ -44,7 +52,7 @@ bool caseEqual(std::string_view a, std::string_view b)
 
 void BotaoXP2::runClick()
 {
-    if (m_model.lastMouseButton != 1)
+    if (m_model.lastMouseButton != kLeftButton)
         return;
     if (m_model.mode > ModeCommand) {
         if (m_model.mode == ModeOption && m_model.value)
@@ -58,7 +66,7 @@ void BotaoXP2::runClick()
 void BotaoXP2::mousePress(std::int16_t& button, std::int16_t& shift, float& x, float& y)
 {
     m_model.lastMouseButton = button;
-    if (button == 1) {
+    if (button == kLeftButton) {
         m_model.heldDown = true;
         setFlag(Pressed, true);
         m_model.drawingDelayed = false;
@@ -77,7 +85,7 @@ void BotaoXP2::mouseDown(std::int16_t& button, std::int16_t& shift, float& x, fl
 void BotaoXP2::mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y)
 {
     m_model.heldDown = false;
-    if (button == 1) {
+    if (button == kLeftButton) {
         m_host.releaseCapture();
         setFlag(Pressed, false);
         m_model.drawingDelayed = false;
@@ -99,11 +107,12 @@ void BotaoXP2::dblClick()
     std::int16_t copy = m_model.lastMouseButton;
     if (m_events.DoubleClick)
         m_events.DoubleClick(copy);
-    std::int16_t button = 1;
+    std::int16_t button = kLeftButton;
     std::int16_t shift = 0;
-    if (m_model.lastMouseButton == 1) {
+    if (m_model.lastMouseButton == kLeftButton) {
         mousePress(button, shift, x, y);
-        m_model.lastMouseButton = -1;
+        // The release that follows sets it again; until then no click acts.
+        m_model.lastMouseButton = kNoClickButton;
     } else if (m_events.MouseDown) {
         m_events.MouseDown(button, shift, x, y);
     }
@@ -143,7 +152,7 @@ void BotaoXP2::keyUp(std::int16_t& keyCode, std::int16_t& shift)
         keyCode = 0;
     } else if (keyCode == kVkSpace) {
         if (m_model.has(Pressed)) {
-            m_model.lastMouseButton = 1;
+            m_model.lastMouseButton = kLeftButton;
             setFlag(Pressed, false);
             if (m_model.mode == ModeCommand) {
                 Redraw();
@@ -157,7 +166,7 @@ void BotaoXP2::keyUp(std::int16_t& keyCode, std::int16_t& shift)
     } else if (isArrow(keyCode)) {
         keyCode = 0;
         if (m_model.mode == ModeOption && !m_model.value) {
-            m_model.lastMouseButton = 1;
+            m_model.lastMouseButton = kLeftButton;
             runClick();
         }
     }
@@ -167,19 +176,19 @@ void BotaoXP2::keyUp(std::int16_t& keyCode, std::int16_t& shift)
 
 void BotaoXP2::accessKeyPress(std::int16_t& keyAscii)
 {
-    const bool enterOrEsc = keyAscii == 13 || keyAscii == 27;
+    const bool enterOrEsc = keyAscii == kEnter || keyAscii == kEscape;
     if (enterOrEsc && m_model.mode > ModeCommand)
         return;
     if (!m_model.has(ShowAsDefault) && !enterOrEsc)
         Redraw();
-    m_model.lastMouseButton = 1;
+    m_model.lastMouseButton = kLeftButton;
     runClick();
 }
 
 void BotaoXP2::gotFocus()
 {
     if (m_model.mode == ModeOption && !m_model.value && !OptionToggle(GroupAction::AnySelected)) {
-        m_model.lastMouseButton = 1;
+        m_model.lastMouseButton = kLeftButton;
         runClick();
     }
 }

@@ -29,9 +29,9 @@ protected:
     // The resize handling and one repaint, as the button runs them.
     const raster::Bitmap& render(int w, int h)
     {
-        painter.prepareResources("Font", m);
-        painter.prepareResources("Picture", m);
-        painter.prepareResources("BackColor", m);
+        painter.prepareResources(Resource::Font, m);
+        painter.prepareResources(Resource::Picture, m);
+        painter.prepareResources(Resource::BackColor, m);
         const OutlineResult r = painter.buildOutline(m, w, h);
         outline = r;
         painter.discardBackBitmap();
@@ -162,7 +162,7 @@ TEST_F(PainterRender, DisabledCheckBoxKeepsItsShading)
 TEST_F(PainterRender, InnerCornerPixelsOnlyBesideStraightEdges)
 {
     struct Case {
-        int shape;
+        ButtonOutline shape;
         bool left, right;
     } cases[] = {
         {ShapeRectangle, true, true},
@@ -349,7 +349,7 @@ TEST_F(PainterRender, CaptionReliefShadesAroundTheText)
     const std::set<Pixel> flat = pixelsOf(rgb(0, 0, 0));
     ASSERT_GT(flat.size(), 20u);
 
-    for (int style : {CaptionEmbossed, CaptionEngraved}) {
+    for (CaptionEffect style : {CaptionEmbossed, CaptionEngraved}) {
         m.captionStyle = style;
         render(91, 25);
         const int d = style == CaptionEngraved ? 40 : -40;
@@ -551,21 +551,19 @@ TEST_F(PainterRender, FittedPictureKeepsItsProportionsAndIsCentred)
     EXPECT_NE(at(50, 38), green);
 }
 
-TEST_F(PainterRender, FontPreparationIgnoresCaseAndFollowsThePointSize)
+TEST_F(PainterRender, FontPreparationFollowsThePointSizeAndOnlyItChangesTheFont)
 {
     render(91, 21);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -11) << "Verdana 8.25 pt at 15 twips";
     m.font.pointSize = 12;
     m.font.bold = true;
-    painter.prepareResources("fOnT", m);
+    painter.prepareResources(Resource::Font, m);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -16);
     EXPECT_GE(painter.bufferDC()->font().logical().weight, 700);
     m.font.pointSize = 20;
-    painter.prepareResources("Fonts", m);
-    EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "another word does nothing";
-
     m.backColor = rgb(0, 0, 0);
-    painter.prepareResources("backcolor", m);
+    painter.prepareResources(Resource::BackColor, m);
+    EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "the colours leave the font alone";
     EXPECT_EQ(painter.FaceColor(), rgb(48, 48, 0));
 }
 
