@@ -17,8 +17,4 @@ inline std::int32_t roundToInt(double value)
     return static_cast<std::int32_t>(roundHalfEven(value));
 }
 
-// Integer division truncating toward zero, written out so that intent is
-// visible at call sites that mirror the original arithmetic.
-constexpr std::int32_t idiv(std::int32_t a, std::int32_t b) { return a / b; }
-
 } // namespace brimora

@@ -1,4 +1,5 @@
 #include "controls/button/BotaoXP2.h"
+#include "controls/button/ButtonKeys.h"
 
 #include "controls/button/ButtonPainter.h"
 #include "controls/host/ControlRegistry.h"
@@ -54,45 +55,45 @@ void BotaoXP2::designMessage(const std::string& text, const std::string& title)
 
 // ---- Properties -----------------------------------------------------------
 
-void BotaoXP2::setButtonStyle(std::int32_t Style)
+void BotaoXP2::setButtonStyle(std::int32_t style)
 {
-    if (Style != 2)
+    if (style != kDrawnButtonStyle)
         return;
-    m_model.buttonStyle = Style;
+    m_model.buttonStyle = style;
     buildOutline();
     layoutContent();
-    prepareResources("BackColor");
+    prepareResources(Resource::BackColor);
     Redraw();
-    report("BackStyle");
+    report(keys::ButtonStyle);
 }
 
-void BotaoXP2::setMode(std::int32_t nMode)
+void BotaoXP2::setMode(std::int32_t mode)
 {
-    if (nMode < ModeCommand || nMode > ModeOption)
+    if (mode < ModeCommand || mode > ModeOption)
         return;
-    const std::int32_t old = m_model.mode;
-    if (old == ModeOption && nMode < ModeOption)
-        OptionToggle(-1);
-    else if (old < ModeOption && nMode == ModeOption)
-        OptionToggle(1);
-    if (nMode == ModeCommand && old > ModeCommand)
+    const ButtonMode old = m_model.mode;
+    if (old == ModeOption && mode < ModeOption)
+        OptionToggle(GroupAction::Remove);
+    else if (old < ModeOption && mode == ModeOption)
+        OptionToggle(GroupAction::Add);
+    if (mode == ModeCommand && old > ModeCommand)
         setValue(false);
-    m_model.mode = nMode;
+    m_model.mode = static_cast<ButtonMode>(mode);
     Redraw();
-    report("Mode");
+    report(keys::Mode);
 }
 
-void BotaoXP2::setValue(bool bValue)
+void BotaoXP2::setValue(bool value)
 {
-    if (bValue && m_model.mode == ModeCommand) {
+    if (value && m_model.mode == ModeCommand) {
         designMessage("This property is not applicable for command button modes.");
         return;
     }
-    m_model.value = bValue;
-    if (m_model.mode == ModeOption && bValue)
-        OptionToggle(0);
+    m_model.value = value;
+    if (m_model.mode == ModeOption && value)
+        OptionToggle(GroupAction::ClearOthers);
     Redraw();
-    report("Value");
+    report(keys::Value);
 }
 
 void BotaoXP2::applyAccessKey(const std::string& caption)
@@ -119,95 +120,95 @@ void BotaoXP2::applyAccessKey(const std::string& caption)
         m_host.setAccessKeys(key);
 }
 
-void BotaoXP2::setCaption(const std::string& sCaption)
+void BotaoXP2::setCaption(const std::string& caption)
 {
-    applyAccessKey(sCaption);
-    m_model.caption = sCaption;
+    applyAccessKey(caption);
+    m_model.caption = caption;
     layoutContent();
     Redraw();
-    report("Caption");
+    report(keys::Caption);
 }
 
-void BotaoXP2::setCaptionAlign(std::int32_t nAlign)
+void BotaoXP2::setCaptionAlign(std::int32_t align)
 {
-    if (nAlign < CaptionLeft || nAlign > CaptionCenter)
+    if (align < CaptionLeft || align > CaptionCenter)
         return;
-    if (nAlign != CaptionCenter && picturePresent()
+    if (align != CaptionCenter && picturePresent()
         && (m_model.pictureAlign == PictureTopCenter || m_model.pictureAlign == PictureBottomCenter)) {
         designMessage("When button images are aligned top/bottom center, \r\n"
                       "button captions can only be center aligned");
         return;
     }
-    m_model.captionAlign = nAlign;
+    m_model.captionAlign = static_cast<CaptionAlignment>(align);
     layoutContent();
     Redraw();
-    report("CapAlign");
+    report(keys::CaptionAlign);
 }
 
-void BotaoXP2::setCaptionStyle(std::int32_t nStyle)
+void BotaoXP2::setCaptionStyle(std::int32_t style)
 {
-    if (nStyle < CaptionFlat || nStyle > CaptionEngraved)
+    if (style < CaptionFlat || style > CaptionEngraved)
         return;
-    m_model.captionStyle = nStyle;
-    report("CapStyle");
+    m_model.captionStyle = static_cast<CaptionEffect>(style);
+    report(keys::CaptionStyle);
     if (!m_model.caption.empty()) {
         layoutContent();
         Redraw();
     }
 }
 
-void BotaoXP2::setButtonShape(std::int32_t nShape)
+void BotaoXP2::setButtonShape(std::int32_t shape)
 {
-    if (nShape < ShapeRectangle || nShape > ShapeOvalOutlined)
+    if (shape < ShapeRectangle || shape > ShapeOvalOutlined)
         return;
-    m_model.buttonShape = nShape;
+    m_model.buttonShape = static_cast<ButtonOutline>(shape);
     buildOutline();
     DelayDrawing(true);
-    if (nShape == ShapeParallelogram && m_model.captionAlign != CaptionCenter)
+    if (shape == ShapeParallelogram && m_model.captionAlign != CaptionCenter)
         setCaptionAlign(CaptionCenter);
     else
         layoutContent();
     DelayDrawing(false);
-    report("Shape");
+    report(keys::ButtonShape);
 }
 
-void BotaoXP2::setPicture(host::PicturePtr xPic)
+void BotaoXP2::setPicture(host::PicturePtr picture)
 {
-    m_model.picture = std::move(xPic);
+    m_model.picture = std::move(picture);
     if (m_model.picturePixelSize == 0)
-        m_model.picturePixelSize = 16;
-    prepareResources("Picture");
+        m_model.picturePixelSize = kDefaultPictureCode;
+    prepareResources(Resource::Picture);
     layoutContent();
     Redraw();
-    report("Image");
+    report(keys::Picture);
 }
 
-void BotaoXP2::setPictureAlign(std::int32_t ImgAlign)
+void BotaoXP2::setPictureAlign(std::int32_t align)
 {
-    if (ImgAlign < PictureLeftEdge || ImgAlign > PictureBottomCenter)
+    if (align < PictureLeftEdge || align > PictureBottomCenter)
         return;
-    m_model.pictureAlign = ImgAlign;
-    if (ImgAlign == PictureTopCenter || ImgAlign == PictureBottomCenter)
+    m_model.pictureAlign = static_cast<PictureAlignment>(align);
+    if (align == PictureTopCenter || align == PictureBottomCenter)
         setCaptionAlign(CaptionCenter);
     layoutContent();
     Redraw();
-    report("ImgAlign");
+    report(keys::PictureAlign);
 }
 
 bool BotaoXP2::Enabled() const { return m_host.enabled(); }
 
-void BotaoXP2::setEnabled(bool bEnabled)
+void BotaoXP2::setEnabled(bool enabled)
 {
-    if (bEnabled == m_host.enabled())
+    if (enabled == m_host.enabled())
         return;
-    m_host.setEnabled(bEnabled);
+    m_host.setEnabled(enabled);
     Redraw();
-    report("Enabled");
+    report(keys::Enabled);
 }
 
-void BotaoXP2::setShowFocusRect(bool bShow)
+void BotaoXP2::setShowFocusRect(bool show)
 {
-    m_model.showFocusRect = bShow;
+    m_model.showFocusRect = show;
     if (!m_model.has(ShowAsDefault)) {
         Redraw();
     } else if (!designMode()) {
@@ -217,62 +218,62 @@ void BotaoXP2::setShowFocusRect(bool bShow)
         designMessage("The focus rectangle may appear on default buttons ONLY while in design mode, \r\n"
                       "but will not appear when the form is running.");
     }
-    report("Focus");
+    report(keys::ShowFocusRect);
 }
 
 std::int32_t BotaoXP2::PictureSize()
 {
     if (m_model.picturePixelSize == 0)
-        m_model.picturePixelSize = 16;
-    return m_model.picturePixelSize / 8 - 2;
+        m_model.picturePixelSize = kDefaultPictureCode;
+    return sizingOf(m_model.picturePixelSize);
 }
 
-void BotaoXP2::setPictureSize(std::int32_t nSize)
+void BotaoXP2::setPictureSize(std::int32_t size)
 {
-    if (nSize < Picture16 || nSize > PictureFit)
+    if (size < Picture16 || size > PictureFit)
         return;
-    m_model.picturePixelSize = static_cast<std::int16_t>(8 * nSize + 16);
+    m_model.picturePixelSize = pictureCodeOf(size);
     layoutContent();
     Redraw();
-    report("ImgSize");
+    report(keys::PictureSize);
 }
 
 std::int32_t BotaoXP2::MousePointer() const { return m_host.mousePointer(); }
 
-void BotaoXP2::setMousePointer(std::int32_t nPointer)
+void BotaoXP2::setMousePointer(std::int32_t pointer)
 {
-    if (nPointer < std::numeric_limits<std::int16_t>::min()
-        || nPointer > std::numeric_limits<std::int16_t>::max())
+    if (pointer < std::numeric_limits<std::int16_t>::min()
+        || pointer > std::numeric_limits<std::int16_t>::max())
         throw host::HostError("Overflow");
-    m_host.setMousePointer(static_cast<std::int16_t>(nPointer));
-    report("mPointer");
+    m_host.setMousePointer(static_cast<std::int16_t>(pointer));
+    report(keys::MousePointer);
 }
 
 host::PicturePtr BotaoXP2::MouseIcon() const { return m_host.mouseIcon(); }
 
-void BotaoXP2::setMouseIcon(host::PicturePtr nIcon)
+void BotaoXP2::setMouseIcon(host::PicturePtr icon)
 {
     try {
-        const bool present = nIcon != nullptr;
-        m_host.setMouseIcon(std::move(nIcon));
+        const bool present = icon != nullptr;
+        m_host.setMouseIcon(std::move(icon));
         if (!present)
             return;
         setMousePointer(99);
-        report("mIcon");
-    } catch (const std::exception& e) {
+        report(keys::MouseIcon);
+    } catch (const host::HostError& e) {
         designMessage(e.what(), "Select .ico Or .cur Files Only");
     }
 }
 
 raster::FontDesc BotaoXP2::Font() const { return m_host.font(); }
 
-void BotaoXP2::setFont(const raster::FontDesc& nFont)
+void BotaoXP2::setFont(const raster::FontDesc& font)
 {
-    m_host.setFont(nFont);
-    prepareResources("Font");
+    m_host.setFont(font);
+    prepareResources(Resource::Font);
     layoutContent();
     Redraw();
-    report("Font");
+    report(keys::Font);
 }
 
 std::int32_t BotaoXP2::FontStyle() const
@@ -281,72 +282,72 @@ std::int32_t BotaoXP2::FontStyle() const
     return 2 * f.bold + 4 * f.italic + 8 * f.underline;
 }
 
-void BotaoXP2::setFontStyle(std::int32_t nStyle)
+void BotaoXP2::setFontStyle(std::int32_t style)
 {
     raster::FontDesc f = m_host.font();
-    f.bold = (nStyle & 2) != 0;
+    f.bold = (style & 2) != 0;
     f.weight = f.bold ? 700 : 400;
-    f.italic = (nStyle & 4) != 0;
-    f.underline = (nStyle & 8) != 0;
+    f.italic = (style & 4) != 0;
+    f.underline = (style & 8) != 0;
     m_host.setFont(f);
-    prepareResources("Font");
+    prepareResources(Resource::Font);
     layoutContent();
-    report("Font");
+    report(keys::Font);
     Redraw();
 }
 
 OleColor BotaoXP2::ForeColor() const { return m_host.foreColor(); }
 
-void BotaoXP2::setForeColor(OleColor nColor)
+void BotaoXP2::setForeColor(OleColor color)
 {
-    if (nColor == m_host.foreColor())
+    if (color == m_host.foreColor())
         return;
-    m_host.setForeColor(nColor);
+    m_host.setForeColor(color);
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockForeColor)
-        setHoverForeColor(nColor);
+        setHoverForeColor(color);
     m_model.drawingDelayed = false;
     Redraw();
-    report("cFore");
+    report(keys::ForeColor);
 }
 
-void BotaoXP2::setBackColor(OleColor nColor)
+void BotaoXP2::setBackColor(OleColor color)
 {
-    m_model.backColor = resolveColor(nColor);
+    m_model.backColor = resolveColor(color);
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
-        setHoverBackColor(m_model.gradientMode != GradientNone ? m_model.gradientColor : nColor);
-    prepareResources("BackColor");
+        setHoverBackColor(m_model.gradientMode != GradientNone ? m_model.gradientColor : color);
+    prepareResources(Resource::BackColor);
     Redraw();
-    report("cBack");
+    report(keys::BackColor);
 }
 
-void BotaoXP2::setGradientColor(OleColor nColor)
+void BotaoXP2::setGradientColor(OleColor color)
 {
     if ((m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
         && m_model.gradientMode > GradientNone)
-        m_model.hoverBackColor = nColor;
-    m_model.gradientColor = nColor;
-    prepareResources("BackColor");
+        m_model.hoverBackColor = color;
+    m_model.gradientColor = color;
+    prepareResources(Resource::BackColor);
     if (m_model.gradientMode != GradientNone)
         Redraw();
-    report("cGradient");
+    report(keys::GradientColor);
 }
 
-void BotaoXP2::setGradientMode(std::int32_t nOpt)
+void BotaoXP2::setGradientMode(std::int32_t mode)
 {
-    if (nOpt < GradientNone || nOpt > GradientBottomToTop)
+    if (mode < GradientNone || mode > GradientBottomToTop)
         return;
-    m_model.gradientMode = nOpt;
+    m_model.gradientMode = static_cast<GradientDirection>(mode);
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor) {
-        m_model.hoverBackColor = nOpt == GradientNone ? m_model.backColor : m_model.gradientColor;
-        prepareResources("BackColor");
+        m_model.hoverBackColor = mode == GradientNone ? m_model.backColor : m_model.gradientColor;
+        prepareResources(Resource::BackColor);
     }
     Redraw();
-    report("Gradient");
+    report(keys::GradientMode);
 }
 
-void BotaoXP2::setResetDefaultColors(bool nDefault)
+void BotaoXP2::setResetDefaultColors(bool reset)
 {
-    if (!nDefault || !designMode())
+    if (!reset || !designMode())
         return;
     DelayDrawing(true);
     m_model.backColor = kSysButtonFace;
@@ -354,66 +355,66 @@ void BotaoXP2::setResetDefaultColors(bool nDefault)
     setGradientColor(kSysButtonFace);
     setGradientMode(GradientNone);
     setHoverColorLocks(LockBoth);
-    prepareResources("BackColor");
+    prepareResources(Resource::BackColor);
     DelayDrawing(false);
-    report("cGradient");
-    report("cBack");
+    report(keys::GradientColor);
+    report(keys::BackColor);
 }
 
-void BotaoXP2::setHoverColorLocks(std::int32_t nLock)
+void BotaoXP2::setHoverColorLocks(std::int32_t locks)
 {
-    m_model.hoverColorLocks = nLock;
-    if (nLock == LockBoth || nLock == LockBackColor) {
+    m_model.hoverColorLocks = static_cast<HoverLock>(locks);
+    if (locks == LockBoth || locks == LockBackColor) {
         m_model.hoverBackColor =
             m_model.gradientMode != GradientNone ? m_model.gradientColor : m_model.backColor;
-        report("cBHover");
+        report(keys::HoverBackColor);
     }
-    if (nLock == LockBoth || nLock == LockForeColor) {
+    if (locks == LockBoth || locks == LockForeColor) {
         m_model.hoverForeColor = m_host.foreColor();
-        report("cFHover");
+        report(keys::HoverForeColor);
     }
-    prepareResources("BackColor");
-    report("LockHover");
+    prepareResources(Resource::BackColor);
+    report(keys::HoverColorLocks);
 }
 
-void BotaoXP2::setHoverForeColor(OleColor nColor)
+void BotaoXP2::setHoverForeColor(OleColor color)
 {
-    if (nColor == m_model.hoverForeColor)
+    if (color == m_model.hoverForeColor)
         return;
-    m_model.hoverForeColor = nColor;
-    report("cFHover");
-    if (nColor != m_host.foreColor()) {
+    m_model.hoverForeColor = color;
+    report(keys::HoverForeColor);
+    if (color != m_host.foreColor()) {
         if (m_model.hoverColorLocks == LockBoth)
             m_model.hoverColorLocks = LockBackColor;
         else if (m_model.hoverColorLocks == LockForeColor)
             m_model.hoverColorLocks = LockNone;
     }
-    report("cFHover");
+    report(keys::HoverForeColor);
 }
 
-void BotaoXP2::setHoverBackColor(OleColor nColor)
+void BotaoXP2::setHoverBackColor(OleColor color)
 {
-    if (nColor == m_model.hoverBackColor)
+    if (color == m_model.hoverBackColor)
         return;
-    m_model.hoverBackColor = nColor;
-    if (nColor != m_model.backColor) {
+    m_model.hoverBackColor = color;
+    if (color != m_model.backColor) {
         if (m_model.hoverColorLocks == LockBoth)
             m_model.hoverColorLocks = LockForeColor;
         else if (m_model.hoverColorLocks == LockBackColor)
             m_model.hoverColorLocks = LockNone;
     }
-    prepareResources("BackColor");
-    report("cBHover");
+    prepareResources(Resource::BackColor);
+    report(keys::HoverBackColor);
 }
 
 // ---- Methods --------------------------------------------------------------
 
 void BotaoXP2::Refresh() { Redraw(); }
 
-void BotaoXP2::DelayDrawing(bool bDelay)
+void BotaoXP2::DelayDrawing(bool delay)
 {
-    m_model.drawingDelayed = bDelay;
-    if (!bDelay)
+    m_model.drawingDelayed = delay;
+    if (!delay)
         Redraw();
 }
 
@@ -428,7 +429,7 @@ void BotaoXP2::mirrorHostValues()
 
 bool BotaoXP2::picturePresent() const { return m_painter->picturePresent(); }
 
-void BotaoXP2::prepareResources(std::string_view what)
+void BotaoXP2::prepareResources(Resource what)
 {
     mirrorHostValues();
     m_painter->prepareResources(what, m_model);
@@ -453,7 +454,7 @@ void BotaoXP2::buildOutline()
 void BotaoXP2::rebuildSurface()
 {
     m_painter->discardBackBitmap();
-    m_painter->prepareSurface(true, m_host.scaleWidth(), m_host.scaleHeight());
+    m_painter->prepareSurface(m_host.scaleWidth(), m_host.scaleHeight());
 }
 
 void BotaoXP2::layoutContent()

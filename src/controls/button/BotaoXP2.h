@@ -13,6 +13,7 @@
 namespace brimora::button {
 
 class ButtonPainter;
+enum class Resource;
 
 // The button's events. Every argument is passed by reference: a handler may
 // change it, and where the button reads it back afterwards (the Button of
@@ -57,61 +58,61 @@ public:
 
     // Properties, in the order of the button's interface.
     std::int32_t ButtonStyle() const { return m_model.buttonStyle; }
-    void setButtonStyle(std::int32_t Style);
+    void setButtonStyle(std::int32_t style);
     std::int32_t Mode() const { return m_model.mode; }
-    void setMode(std::int32_t nMode);
+    void setMode(std::int32_t mode);
     bool Value() const { return m_model.value; }
-    void setValue(bool bValue);
+    void setValue(bool value);
     const std::string& Caption() const { return m_model.caption; }
-    void setCaption(const std::string& sCaption);
+    void setCaption(const std::string& caption);
     std::int32_t CaptionAlign() const { return m_model.captionAlign; }
-    void setCaptionAlign(std::int32_t nAlign);
+    void setCaptionAlign(std::int32_t align);
     std::int32_t CaptionStyle() const { return m_model.captionStyle; }
-    void setCaptionStyle(std::int32_t nStyle);
+    void setCaptionStyle(std::int32_t style);
     std::int32_t ButtonShape() const { return m_model.buttonShape; }
-    void setButtonShape(std::int32_t nShape);
+    void setButtonShape(std::int32_t shape);
     host::PicturePtr Picture() const { return m_model.picture; }
-    void setPicture(host::PicturePtr xPic);
+    void setPicture(host::PicturePtr picture);
     std::int32_t PictureAlign() const { return m_model.pictureAlign; }
-    void setPictureAlign(std::int32_t ImgAlign);
+    void setPictureAlign(std::int32_t align);
     bool Enabled() const;
-    void setEnabled(bool bEnabled);
+    void setEnabled(bool enabled);
     bool ShowFocusRect() const { return m_model.showFocusRect; }
-    void setShowFocusRect(bool bShow);
+    void setShowFocusRect(bool show);
     // Makes PicturePixelSize 16 first when it is still 0.
     std::int32_t PictureSize();
-    void setPictureSize(std::int32_t nSize);
+    void setPictureSize(std::int32_t size);
     std::int32_t MousePointer() const;
     // Throws the host's HostError for a code the host does not know.
-    void setMousePointer(std::int32_t nPointer);
+    void setMousePointer(std::int32_t pointer);
     host::PicturePtr MouseIcon() const;
-    void setMouseIcon(host::PicturePtr nIcon);
+    void setMouseIcon(host::PicturePtr icon);
     raster::FontDesc Font() const;
-    void setFont(const raster::FontDesc& nFont);
+    void setFont(const raster::FontDesc& font);
     std::int32_t FontStyle() const;
-    void setFontStyle(std::int32_t nStyle);
+    void setFontStyle(std::int32_t style);
     OleColor ForeColor() const;
-    void setForeColor(OleColor nColor);
+    void setForeColor(OleColor color);
     OleColor BackColor() const { return m_model.backColor; }
-    void setBackColor(OleColor nColor);
+    void setBackColor(OleColor color);
     OleColor GradientColor() const { return m_model.gradientColor; }
-    void setGradientColor(OleColor nColor);
+    void setGradientColor(OleColor color);
     std::int32_t GradientMode() const { return m_model.gradientMode; }
-    void setGradientMode(std::int32_t nOpt);
+    void setGradientMode(std::int32_t mode);
     bool ResetDefaultColors() const { return false; }
-    void setResetDefaultColors(bool nDefault);
+    void setResetDefaultColors(bool reset);
     std::int32_t HoverColorLocks() const { return m_model.hoverColorLocks; }
-    void setHoverColorLocks(std::int32_t nLock);
+    void setHoverColorLocks(std::int32_t locks);
     OleColor HoverForeColor() const { return m_model.hoverForeColor; }
-    void setHoverForeColor(OleColor nColor);
+    void setHoverForeColor(OleColor color);
     OleColor HoverBackColor() const { return m_model.hoverBackColor; }
-    void setHoverBackColor(OleColor nColor);
+    void setHoverBackColor(OleColor color);
     raster::DeviceContext* hdc() const { return &m_host.surface(); }
     host::WindowHandle hwnd() const { return m_host.window(); }
 
     // Methods.
     void Refresh();
-    void DelayDrawing(bool bDelay);
+    void DelayDrawing(bool delay);
 
     // Host notifications.
     void initNew() override;
@@ -145,8 +146,14 @@ public:
     // the cursor is no longer this button's.
     void CheckMouseLeave(std::int32_t timerId);
 
-    // Option groups: 1 add, -1 remove, 0 clear the others, 2 any selected?
+    // What OptionToggle is asked to do with this button's option group; the
+    // numbers are the actions its callers pass.
+    enum class GroupAction : std::int16_t { Add = 1, Remove = -1, ClearOthers = 0, AnySelected = 2 };
+    // Answers true only for AnySelected when a button of the group is
+    // selected; an action number outside GroupAction does nothing more
+    // than clearing the others of a selected button.
     bool OptionToggle(std::int16_t action);
+    bool OptionToggle(GroupAction action) { return OptionToggle(static_cast<std::int16_t>(action)); }
 
     // The id under which window properties refer to this button.
     std::int32_t registryId() const { return m_registryId; }
@@ -169,10 +176,13 @@ private:
     void applyAccessKey(const std::string& caption);
     void leaveOptionGroupOnDestruction();
     void removeGroupEntry(std::int32_t k, std::int32_t n);
+    // Button i of the container's option group, or null when the entry
+    // names no button.
+    BotaoXP2* groupMember(std::int32_t i) const;
     void stopHoverTimer();
 
     // What the painter does, with what it hands back given to the host.
-    void prepareResources(std::string_view what);
+    void prepareResources(Resource what);
     void buildOutline();
     void rebuildSurface();
     void layoutContent();

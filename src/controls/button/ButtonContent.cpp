@@ -63,11 +63,11 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
     const ContentArea a = contentArea(in.buttonShape, in.width, in.BottomLeftX, in.TopRightX);
     out.area = a;
     const int H = in.height;
-    const int z = in.picturePixelSize == 0 ? 16 : in.picturePixelSize;
+    const int z = in.picturePixelSize == 0 ? kDefaultPictureCode : in.picturePixelSize;
     const int align = in.pictureAlign;
 
     int leftRoom = 0, rightRoom = 0, topRoom = 0, bottomRoom = 0;
-    if (in.picturePresent && z <= 32) {
+    if (in.picturePresent && z <= kLargestSquarePicture) {
         switch (align) {
         case PictureLeftEdge:
         case PictureLeftOfCaption:
@@ -186,8 +186,6 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
 
 namespace {
 
-int pictureSizeCode(const ButtonModel& m) { return m.picturePixelSize == 0 ? 16 : m.picturePixelSize; }
-
 std::uint32_t captionFormat(int captionAlign)
 {
     switch (captionAlign) {
@@ -198,11 +196,6 @@ std::uint32_t captionFormat(int captionAlign)
     default:
         return raster::dt::WordBreak | raster::dt::Left;
     }
-}
-
-void drawCaption(raster::DeviceContext& dc, const std::string& text, Rect rect, std::uint32_t format)
-{
-    dc.drawText(text, rect, format);
 }
 
 } // namespace
@@ -261,7 +254,7 @@ void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface,
     in.captionAlign = m.captionAlign;
     in.captionStyle = m.captionStyle;
     in.pictureAlign = m.pictureAlign;
-    in.picturePixelSize = pictureSizeCode(m);
+    in.picturePixelSize = m.pictureCode();
     in.picturePresent = picture.present();
     raster::DeviceContext* dc = surface.dc();
     const MeasureText measure = [dc](const std::string& text, int boxW, int boxH) {
@@ -302,27 +295,28 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface,
             (m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor;
         if (m.captionStyle != CaptionFlat) {
             const int d = m.captionStyle == CaptionEngraved ? 40 : -40;
-            surface.SelectTool(true, ToolTextColor, TintColor(face, d, false));
+            surface.SelectTool(ToolTextColor, TintColor(face, d, false));
             caption = caption.translated(-1, 0);
-            drawCaption(*dc, text, caption, format);
-            surface.SelectTool(true, ToolTextColor, TintColor(face, -d, false));
+            dc->drawText(text, caption, format);
+            surface.SelectTool(ToolTextColor, TintColor(face, -d, false));
             caption = caption.translated(2, 2);
-            drawCaption(*dc, text, caption, format);
+            dc->drawText(text, caption, format);
             caption = caption.translated(-1, -1);
         }
-        surface.SelectTool(true, ToolTextColor, textColor);
-        drawCaption(*dc, text, caption, format);
+        surface.SelectTool(ToolTextColor, textColor);
+        dc->drawText(text, caption, format);
         return;
     }
     if (m.gradientMode == GradientNone) {
-        surface.SelectTool(true, ToolTextColor, disabledText);
-        drawCaption(*dc, text, caption, format);
+        surface.SelectTool(ToolTextColor, disabledText);
+        dc->drawText(text, caption, format);
         return;
     }
-    surface.SelectTool(true, ToolTextColor, rgb(255, 255, 255));
-    drawCaption(*dc, text, caption.translated(1, 1), format);
-    surface.SelectTool(true, ToolTextColor, rgb(128, 128, 128));
-    drawCaption(*dc, text, caption, format);
+    surface.SelectTool(ToolTextColor, rgb(255, 255, 255));
+    Rect highlight = caption.translated(1, 1);
+    dc->drawText(text, highlight, format);
+    surface.SelectTool(ToolTextColor, rgb(128, 128, 128));
+    dc->drawText(text, caption, format);
 }
 
 void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,
@@ -333,15 +327,15 @@ void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,
         return;
     const int W = surface.width();
     const int H = surface.height();
-    const int z = pictureSizeCode(m);
+    const int z = m.pictureCode();
     int w = z;
     int h = z;
     const int shift = rect.left != m_pictureRect.left ? 1 : 0;
-    if (z == 40) {
+    if (z == kStretchedPictureCode) {
         rect = {shift, shift, W, H};
         w = W - shift;
         h = H - shift;
-    } else if (z > 32) {
+    } else if (z > kLargestSquarePicture) {
         const float k = std::min(static_cast<float>(m_area.ContentWidth - 12) /
                                      static_cast<float>(picture.width),
                                  static_cast<float>(H - 12) / static_cast<float>(picture.height));
@@ -367,7 +361,7 @@ void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,
         rect = rect.translated(-rect.left, -rect.top);
         target = scratch.get();
     }
-    if (picture.kind == 1) {
+    if (picture.kind == KindIcon) {
         copy->drawIcon(*target, rect.left, rect.top);
     } else {
         int bw = w;

@@ -40,7 +40,7 @@ struct LayoutInput {
     int captionAlign = 2;
     int captionStyle = 0;
     int pictureAlign = 0;
-    int picturePixelSize = 16; // 0 counts as 16
+    int picturePixelSize = kDefaultPictureCode; // 0 counts as the default
     bool picturePresent = false;
 };
 
@@ -53,11 +53,14 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
 
 class ButtonSurface;
 
-// The measured picture, as PrepareResources("Picture") leaves it.
+// How a picture is copied and drawn.
+enum PictureKindValue : int { KindBitmap = 0, KindIcon = 1 };
+
+// The measured picture, as preparing the picture resource leaves it.
 struct PictureInfo {
     int width = 0;
     int height = 0;
-    int kind = 0; // KindBitmap 0, KindIcon 1
+    PictureKindValue kind = KindBitmap;
     bool present() const { return width + height > 0; }
 };
 

@@ -1,6 +1,7 @@
 #include "controls/button/BotaoXP2.h"
 
 #include "controls/host/ControlRegistry.h"
+#include "controls/host/HostError.h"
 
 namespace brimora::button {
 
@@ -18,6 +19,8 @@ void BotaoXP2::mouseMove(std::int16_t& button, std::int16_t& shift, float& x, fl
 {
     if (!m_model.hoverTimerActive
         && !(x < 0 || y < 0 || x > m_host.scaleWidth() || y > m_host.scaleHeight())) {
+        // A host that refuses the window properties or the timer leaves the
+        // button unhovered; the move itself is still raised below.
         try {
             setFlag(Hovered, true);
             bool onButton = true;
@@ -34,10 +37,10 @@ void BotaoXP2::mouseMove(std::int16_t& button, std::int16_t& shift, float& x, fl
                             });
             m_model.hoverTimerActive = true;
             m_model.drawingDelayed = false;
-            if (button == 1)
+            if (button == kLeftButton)
                 m_model.heldDown = true;
             Redraw();
-        } catch (...) {
+        } catch (const host::HostError&) {
         }
     }
     if (m_events.MouseMove)

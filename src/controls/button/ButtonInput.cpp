@@ -1,6 +1,7 @@
 #include "controls/button/BotaoXP2.h"
 
 #include "controls/host/ControlRegistry.h"
+#include "controls/host/HostError.h"
 
 #include <cctype>
 #include <string>
@@ -9,18 +10,26 @@ namespace brimora::button {
 
 namespace {
 
+// The remembered button after a double click's press: no mouse button at all.
+constexpr std::int16_t kNoClickButton = -1;
+
+constexpr std::int16_t kEnter = 13;
+constexpr std::int16_t kEscape = 27;
+
 constexpr std::int16_t kVkShift = 16;
 constexpr std::int16_t kVkSpace = 32;
 constexpr std::int16_t kVkLeft = 37;
+constexpr std::int16_t kVkUp = 38;
+constexpr std::int16_t kVkRight = 39;
 constexpr std::int16_t kVkDown = 40;
 
 // Repeat count 1 and the key's scan code, as the keyboard would send them.
 std::intptr_t arrowKeyData(std::int16_t vk)
 {
     switch (vk) {
-    case 37: return 0x004B0001;
-    case 38: return 0x00480001;
-    case 39: return 0x004D0001;
+    case kVkLeft: return 0x004B0001;
+    case kVkUp: return 0x00480001;
+    case kVkRight: return 0x004D0001;
     default: return 0x00500001;
     }
 }
@@ -39,13 +48,11 @@ bool caseEqual(std::string_view a, std::string_view b)
     return true;
 }
 
-struct GroupFailure {};
-
 } // namespace
 
 void BotaoXP2::runClick()
 {
-    if (m_model.lastMouseButton != 1)
+    if (m_model.lastMouseButton != kLeftButton)
         return;
     if (m_model.mode > ModeCommand) {
         if (m_model.mode == ModeOption && m_model.value)
@@ -59,7 +66,7 @@ void BotaoXP2::runClick()
 void BotaoXP2::mousePress(std::int16_t& button, std::int16_t& shift, float& x, float& y)
 {
     m_model.lastMouseButton = button;
-    if (button == 1) {
+    if (button == kLeftButton) {
         m_model.heldDown = true;
         setFlag(Pressed, true);
         m_model.drawingDelayed = false;
@@ -78,7 +85,7 @@ void BotaoXP2::mouseDown(std::int16_t& button, std::int16_t& shift, float& x, fl
 void BotaoXP2::mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y)
 {
     m_model.heldDown = false;
-    if (button == 1) {
+    if (button == kLeftButton) {
         m_host.releaseCapture();
         setFlag(Pressed, false);
         m_model.drawingDelayed = false;
@@ -100,11 +107,12 @@ void BotaoXP2::dblClick()
     std::int16_t copy = m_model.lastMouseButton;
     if (m_events.DoubleClick)
         m_events.DoubleClick(copy);
-    std::int16_t button = 1;
+    std::int16_t button = kLeftButton;
     std::int16_t shift = 0;
-    if (m_model.lastMouseButton == 1) {
+    if (m_model.lastMouseButton == kLeftButton) {
         mousePress(button, shift, x, y);
-        m_model.lastMouseButton = -1;
+        // The release that follows sets it again; until then no click acts.
+        m_model.lastMouseButton = kNoClickButton;
     } else if (m_events.MouseDown) {
         m_events.MouseDown(button, shift, x, y);
     }
@@ -144,7 +152,7 @@ void BotaoXP2::keyUp(std::int16_t& keyCode, std::int16_t& shift)
         keyCode = 0;
     } else if (keyCode == kVkSpace) {
         if (m_model.has(Pressed)) {
-            m_model.lastMouseButton = 1;
+            m_model.lastMouseButton = kLeftButton;
             setFlag(Pressed, false);
             if (m_model.mode == ModeCommand) {
                 Redraw();
@@ -158,7 +166,7 @@ void BotaoXP2::keyUp(std::int16_t& keyCode, std::int16_t& shift)
     } else if (isArrow(keyCode)) {
         keyCode = 0;
         if (m_model.mode == ModeOption && !m_model.value) {
-            m_model.lastMouseButton = 1;
+            m_model.lastMouseButton = kLeftButton;
             runClick();
         }
     }
@@ -168,25 +176,27 @@ void BotaoXP2::keyUp(std::int16_t& keyCode, std::int16_t& shift)
 
 void BotaoXP2::accessKeyPress(std::int16_t& keyAscii)
 {
-    const bool enterOrEsc = keyAscii == 13 || keyAscii == 27;
+    const bool enterOrEsc = keyAscii == kEnter || keyAscii == kEscape;
     if (enterOrEsc && m_model.mode > ModeCommand)
         return;
     if (!m_model.has(ShowAsDefault) && !enterOrEsc)
         Redraw();
-    m_model.lastMouseButton = 1;
+    m_model.lastMouseButton = kLeftButton;
     runClick();
 }
 
 void BotaoXP2::gotFocus()
 {
-    if (m_model.mode == ModeOption && !m_model.value && !OptionToggle(2)) {
-        m_model.lastMouseButton = 1;
+    if (m_model.mode == ModeOption && !m_model.value && !OptionToggle(GroupAction::AnySelected)) {
+        m_model.lastMouseButton = kLeftButton;
         runClick();
     }
 }
 
 void BotaoXP2::ambientChanged(std::string_view name)
 {
+    // A container that cannot answer an ambient query leaves the button as
+    // it was; the next change notification tries again.
     try {
         if (caseEqual(name, "DisplayAsDefault")) {
             setFlag(ShowAsDefault, m_host.ambientDisplayAsDefault() && m_model.showFocusRect);
@@ -196,7 +206,7 @@ void BotaoXP2::ambientChanged(std::string_view name)
             if (m_model.buttonShape > ShapeParallelogram)
                 Redraw();
         }
-    } catch (...) {
+    } catch (const host::HostError&) {
     }
 }
 
@@ -238,46 +248,58 @@ void BotaoXP2::oleStartDrag(host::DataObject& data, std::int32_t& allowedEffects
         m_events.OLEStartDrag(data, allowedEffects);
 }
 
+BotaoXP2* BotaoXP2::groupMember(std::int32_t i) const
+{
+    return dynamic_cast<BotaoXP2*>(
+        host::ControlRegistry::find(m_host.windowProp(m_containerWindow, objKey(i))));
+}
+
 bool BotaoXP2::OptionToggle(std::int16_t action)
 {
+    // The registry lives in window properties that any code may change, so
+    // an entry that names no button ends the operation quietly, as does a
+    // window the host no longer knows.
     try {
         const host::WindowHandle c = m_containerWindow;
         const std::int32_t n = m_host.windowProp(c, "bx_OptCount");
-        auto member = [&](std::int32_t i) -> BotaoXP2& {
-            auto* b = dynamic_cast<BotaoXP2*>(host::ControlRegistry::find(m_host.windowProp(c, objKey(i))));
-            if (!b)
-                throw GroupFailure{};
-            return *b;
-        };
         if (m_model.value) {
             for (std::int32_t i = 1; i <= n; ++i) {
-                BotaoXP2& b = member(i);
-                if (&b != this)
-                    b.setValue(false);
+                BotaoXP2* b = groupMember(i);
+                if (!b)
+                    return false;
+                if (b != this)
+                    b->setValue(false);
             }
         }
-        switch (action) {
-        case 1:
+        switch (static_cast<GroupAction>(action)) {
+        case GroupAction::Add:
             m_host.setWindowProp(c, "bx_OptCount", n + 1);
             m_host.setWindowProp(c, objKey(n + 1), m_registryId);
             break;
-        case -1:
+        case GroupAction::Remove:
             for (std::int32_t k = 1; k <= n; ++k) {
-                if (&member(k) == this) {
+                const BotaoXP2* b = groupMember(k);
+                if (!b)
+                    return false;
+                if (b == this) {
                     removeGroupEntry(k, n);
                     break;
                 }
             }
             break;
-        case 2:
-            for (std::int32_t i = 1; i <= n; ++i)
-                if (member(i).m_model.value)
+        case GroupAction::AnySelected:
+            for (std::int32_t i = 1; i <= n; ++i) {
+                const BotaoXP2* b = groupMember(i);
+                if (!b)
+                    return false;
+                if (b->m_model.value)
                     return true;
+            }
             break;
-        default:
+        case GroupAction::ClearOthers:
             break;
         }
-    } catch (...) {
+    } catch (const host::HostError&) {
     }
     return false;
 }
@@ -310,7 +332,9 @@ void BotaoXP2::leaveOptionGroupOnDestruction()
                 return;
             }
         }
-    } catch (...) {
+    } catch (const host::HostError&) {
+        // A button going away cannot report anything; the container's
+        // window is usually already gone too.
     }
 }
 

@@ -49,6 +49,22 @@ enum GradientDirection : std::int32_t {
 };
 enum HoverLock : std::int32_t { LockBoth = 0, LockForeColor = 1, LockBackColor = 2, LockNone = 3 };
 
+// The only ButtonStyle the button draws; every other value is refused.
+inline constexpr std::int32_t kDrawnButtonStyle = 2;
+
+// The mouse button that presses, clicks and drags the button.
+inline constexpr std::int16_t kLeftButton = 1;
+
+// PicturePixelSize, the stored size code of the picture: the square sizes
+// up to kLargestSquarePicture are drawn beside the caption; the stretched
+// and fitted codes cover the face instead.
+inline constexpr std::int16_t kDefaultPictureCode = 16;
+inline constexpr std::int16_t kLargestSquarePicture = 32;
+inline constexpr std::int16_t kStretchedPictureCode = 40;
+inline constexpr std::int16_t kFittedPictureCode = 48;
+constexpr std::int16_t pictureCodeOf(std::int32_t sizing) { return static_cast<std::int16_t>(8 * sizing + 16); }
+constexpr std::int32_t sizingOf(std::int16_t code) { return code / 8 - 2; }
+
 // Bits of StateFlags.
 enum StateFlag : std::uint16_t { ShowAsDefault = 1, Pressed = 2, Hovered = 4 };
 
@@ -58,20 +74,22 @@ enum StateFlag : std::uint16_t { ShowAsDefault = 1, Pressed = 2, Hovered = 4 };
 // by the button before each repaint so that painting needs no host.
 struct ButtonModel {
     // Public properties kept by the button.
-    std::int32_t buttonStyle = 2;
-    std::int32_t mode = ModeCommand;
+    std::int32_t buttonStyle = kDrawnButtonStyle;
+    ButtonMode mode = ModeCommand;
     bool value = false;
     std::string caption;
-    std::int32_t captionAlign = CaptionCenter;
-    std::int32_t captionStyle = CaptionFlat;
-    std::int32_t buttonShape = ShapeRectangle;
+    // The enumerations hold whatever a stored file gave them: loading checks
+    // no range, and a value outside the names draws as the code says.
+    CaptionAlignment captionAlign = CaptionCenter;
+    CaptionEffect captionStyle = CaptionFlat;
+    ButtonOutline buttonShape = ShapeRectangle;
     std::shared_ptr<const raster::Picture> picture;
-    std::int32_t pictureAlign = PictureLeftEdge;
+    PictureAlignment pictureAlign = PictureLeftEdge;
     bool showFocusRect = true;
     OleColor backColor = kSysButtonFace; // stored as the setters leave it, see BackColor
     OleColor gradientColor = 0;
-    std::int32_t gradientMode = GradientNone;
-    std::int32_t hoverColorLocks = LockBoth;
+    GradientDirection gradientMode = GradientNone;
+    HoverLock hoverColorLocks = LockBoth;
     OleColor hoverForeColor = kSysButtonText;
     OleColor hoverBackColor = kSysButtonFace;
 
@@ -91,6 +109,7 @@ struct ButtonModel {
 
     bool has(StateFlag f) const { return (stateFlags & f) != 0; }
     bool pressedLook() const { return has(Pressed) && has(Hovered); }
+    std::int16_t pictureCode() const { return picturePixelSize == 0 ? kDefaultPictureCode : picturePixelSize; }
     bool isOval() const { return buttonShape >= ShapeOval && buttonShape <= ShapeOvalOutlined; }
 };
 

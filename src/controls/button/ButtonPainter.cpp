@@ -8,20 +8,10 @@
 #include "platform/raster/Screen.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace brimora::button {
 
 namespace {
-
-bool sameWord(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 raster::Font drawingFont(const raster::FontDesc& desc)
 {
@@ -45,13 +35,15 @@ ButtonPainter::ButtonPainter()
 
 ButtonPainter::~ButtonPainter() { release(); }
 
-void ButtonPainter::prepareResources(std::string_view what, const ButtonModel& m)
+void ButtonPainter::prepareResources(Resource what, const ButtonModel& m)
 {
-    if (sameWord(what, "Font")) {
+    switch (what) {
+    case Resource::Font:
         m_font = m.font;
         if (m_surface->exists())
             m_surface->selectFont(drawingFont(m_font));
-    } else if (sameWord(what, "Picture")) {
+        break;
+    case Resource::Picture:
         if (!m.picture) {
             m_pictureWidth = m_pictureHeight = 0;
             return;
@@ -72,8 +64,10 @@ void ButtonPainter::prepareResources(std::string_view what, const ButtonModel& m
             m_pictureWidth = m_pictureHeight = 0;
             break;
         }
-    } else if (sameWord(what, "BackColor")) {
+        break;
+    case Resource::BackColor:
         *m_colors = deriveColors(m.backColor, m.hoverBackColor);
+        break;
     }
 }
 
@@ -87,9 +81,9 @@ OutlineResult ButtonPainter::buildOutline(const ButtonModel& m, int width, int h
     return r;
 }
 
-void ButtonPainter::prepareSurface(bool create, int width, int height)
+void ButtonPainter::prepareSurface(int width, int height)
 {
-    m_surface->prepareSurface(create, width, height, drawingFont(m_font));
+    m_surface->prepareSurface(width, height, drawingFont(m_font));
 }
 
 void ButtonPainter::discardBackBitmap() { m_surface->discardBitmap(); }

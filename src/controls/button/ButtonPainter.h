@@ -2,6 +2,7 @@
 
 #include "common/OleColor.h"
 #include "common/Rect.h"
+#include "controls/button/ButtonContent.h"
 #include "controls/button/ButtonModel.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/DeviceContext.h"
@@ -9,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <string_view>
 
 namespace brimora::button {
 
@@ -17,8 +17,12 @@ class ButtonSurface;
 class ButtonContent;
 struct DerivedColors;
 
-// How a picture is copied and drawn.
-enum PictureKindValue : int { KindBitmap = 0, KindIcon = 1 };
+// What prepareResources derives again from the model.
+enum class Resource {
+    Font,      // the drawing font, selected into the back buffer
+    Picture,   // the picture's kind and size
+    BackColor, // the face colours
+};
 
 // What BuildOutline hands back to the button.
 struct OutlineResult {
@@ -38,10 +42,10 @@ struct OutlineResult {
 // picture layout, and the renderer. It reads the model and never writes it.
 //
 // Typical use by the button:
-//   new instance / load:  prepareResources("Font"/"Picture"/"BackColor", m)
+//   new instance / load:  prepareResources(Resource::Font/Picture/BackColor, m)
 //   resize:               r = buildOutline(m, W, H); host.setWindowRegion(r.windowRegion);
 //                         (widen to r.width if r.widened);
-//                         discardBackBitmap(); prepareSurface(true, r.width, H);
+//                         discardBackBitmap(); prepareSurface(r.width, H);
 //                         layoutContent(m, true); then repaint
 //   repaint (Redraw):     if (!m.drawingDelayed) { paintButton(m);
 //                         copyToSurface(host.surface()); host.refresh(); }
@@ -52,23 +56,20 @@ public:
     ButtonPainter(const ButtonPainter&) = delete;
     ButtonPainter& operator=(const ButtonPainter&) = delete;
 
-    // "Font", "Picture" or "BackColor", without regard to case; anything
-    // else does nothing.
-    void prepareResources(std::string_view what, const ButtonModel& m);
+    void prepareResources(Resource what, const ButtonModel& m);
 
     // Computes the outline of m.buttonShape for a W x H client, updates
     // BottomLeftX, TopRightX and FaceClipRegion (removing any clip from the
     // back buffer first).
     OutlineResult buildOutline(const ButtonModel& m, int width, int height);
 
-    // create = true: makes the back buffer context (once) and a W x H bitmap
-    // (when none exists). The copy that create = false stands for needs a
-    // target: copyToSurface.
-    void prepareSurface(bool create, int width, int height);
-    // Drops the back-buffer bitmap so that the next prepareSurface(true)
-    // makes one of the new size (the resize handling).
+    // Makes the back buffer context (once) and a W x H bitmap (when none
+    // exists). Copying the back buffer out is copyToSurface.
+    void prepareSurface(int width, int height);
+    // Drops the back-buffer bitmap so that the next prepareSurface makes one
+    // of the new size (the resize handling).
     void discardBackBitmap();
-    // PrepareSurface(False): copies the whole back buffer to (0, 0) of the
+    // Copies the whole back buffer to (0, 0) of the
     // target as a plain copy. Nothing before the back buffer exists.
     void copyToSurface(raster::DeviceContext& target);
     void copyToSurface(raster::Bitmap& target);
@@ -91,7 +92,7 @@ public:
     RgbColor CheckedFaceColor() const;
     int PictureWidth() const { return m_pictureWidth; }
     int PictureHeight() const { return m_pictureHeight; }
-    int PictureKind() const { return m_pictureKind; }
+    PictureKindValue PictureKind() const { return m_pictureKind; }
     bool picturePresent() const { return m_pictureWidth + m_pictureHeight > 0; }
     Rect CaptionRect() const;
     Rect PictureRect() const;
@@ -99,7 +100,7 @@ public:
     int TopRightX() const;
     const std::optional<raster::Region>& FaceClipRegion() const;
 
-    // The back buffer (null before the first prepareSurface(true)) and its
+    // The back buffer (null before the first prepareSurface) and its
     // context, for tests and for hosts that show the image themselves.
     std::shared_ptr<const raster::Bitmap> backBuffer() const;
     const raster::DeviceContext* bufferDC() const;
@@ -111,7 +112,7 @@ private:
     raster::FontDesc m_font;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
-    int m_pictureKind = KindBitmap;
+    PictureKindValue m_pictureKind = KindBitmap;
     bool m_painting = false;
 };
 

@@ -1,4 +1,5 @@
 #include "controls/button/BotaoXP2.h"
+#include "controls/button/ButtonKeys.h"
 
 #include "controls/button/ButtonPainter.h"
 
@@ -11,7 +12,13 @@ namespace {
 std::int32_t asStored(OleColor c) { return static_cast<std::int32_t>(c); }
 OleColor asColor(std::int32_t v) { return static_cast<OleColor>(v); }
 
-bool knownPixelSize(std::int16_t z) { return z == 16 || z == 24 || z == 32 || z == 40 || z == 48; }
+bool knownPictureCode(std::int16_t code)
+{
+    for (std::int32_t sizing = Picture16; sizing <= PictureFit; ++sizing)
+        if (code == pictureCodeOf(sizing))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -23,44 +30,44 @@ void BotaoXP2::initNew()
     m_model.showFocusRect = true;
     m_model.hoverForeColor = kSysButtonText;
     m_model.hoverBackColor = kSysButtonFace;
-    m_model.buttonStyle = 2;
-    report("BackStyle");
+    m_model.buttonStyle = kDrawnButtonStyle;
+    report(keys::ButtonStyle);
     m_model.ambientBackColor = resolveColor(m_host.ambientBackColor());
     m_model.backColor = kSysButtonFace;
-    prepareResources("Font");
-    prepareResources("BackColor");
-    report("Caption");
-    report("CapAlign");
-    report("Focus");
-    report("cFHover");
-    report("cBHover");
+    prepareResources(Resource::Font);
+    prepareResources(Resource::BackColor);
+    report(keys::Caption);
+    report(keys::CaptionAlign);
+    report(keys::ShowFocusRect);
+    report(keys::HoverForeColor);
+    report(keys::HoverBackColor);
 }
 
 void BotaoXP2::writeProperties(host::PropertyBag& bag)
 {
-    const std::int16_t pixelSize = m_model.picturePixelSize == 0 ? 16 : m_model.picturePixelSize;
-    bag.writeText("Caption", m_model.caption, "");
-    bag.writeInt32("CapAlign", m_model.captionAlign, 2);
-    bag.writeInt32("BackStyle", m_model.buttonStyle, 2);
-    bag.writeInt32("Shape", m_model.buttonShape, 0);
-    bag.writeFont("Font", m_host.font());
-    bag.writeInt32("cFore", asStored(m_host.foreColor()), asStored(kSysButtonText));
-    bag.writeInt32("cFHover", asStored(m_model.hoverForeColor), asStored(kSysButtonText));
-    bag.writeInt32("cBhover", asStored(m_model.hoverBackColor), asStored(m_model.backColor));
-    bag.writeBool("Focus", m_model.showFocusRect, true);
-    bag.writeInt32("LockHover", m_model.hoverColorLocks, 0);
-    bag.writeInt32("cGradient", asStored(m_model.gradientColor), asStored(kSysButtonFace));
-    bag.writeInt32("Gradient", m_model.gradientMode, 0);
-    bag.writeInt32("CapStyle", m_model.captionStyle, 0);
-    bag.writeInt32("Mode", m_model.mode);
-    bag.writeBool("Value", m_model.value);
-    bag.writeInt32("ImgAlign", m_model.pictureAlign, 0);
-    bag.writePicture("Image", m_model.picture);
-    bag.writeInt16("ImgSize", pixelSize, 16);
-    bag.writeBool("Enabled", m_host.enabled(), true);
-    bag.writeInt32("cBack", asStored(m_model.backColor));
-    bag.writeInt16("mPointer", m_host.mousePointer(), 0);
-    bag.writePicture("mIcon", m_host.mouseIcon());
+    const std::int16_t pixelSize = m_model.pictureCode();
+    bag.writeText(keys::Caption, m_model.caption, "");
+    bag.writeInt32(keys::CaptionAlign, m_model.captionAlign, CaptionCenter);
+    bag.writeInt32(keys::ButtonStyle, m_model.buttonStyle, kDrawnButtonStyle);
+    bag.writeInt32(keys::ButtonShape, m_model.buttonShape, ShapeRectangle);
+    bag.writeFont(keys::Font, m_host.font());
+    bag.writeInt32(keys::ForeColor, asStored(m_host.foreColor()), asStored(kSysButtonText));
+    bag.writeInt32(keys::HoverForeColor, asStored(m_model.hoverForeColor), asStored(kSysButtonText));
+    bag.writeInt32(keys::HoverBackColorWritten, asStored(m_model.hoverBackColor), asStored(m_model.backColor));
+    bag.writeBool(keys::ShowFocusRect, m_model.showFocusRect, true);
+    bag.writeInt32(keys::HoverColorLocks, m_model.hoverColorLocks, LockBoth);
+    bag.writeInt32(keys::GradientColor, asStored(m_model.gradientColor), asStored(kSysButtonFace));
+    bag.writeInt32(keys::GradientMode, m_model.gradientMode, GradientNone);
+    bag.writeInt32(keys::CaptionStyle, m_model.captionStyle, CaptionFlat);
+    bag.writeInt32(keys::Mode, m_model.mode);
+    bag.writeBool(keys::Value, m_model.value);
+    bag.writeInt32(keys::PictureAlign, m_model.pictureAlign, PictureLeftEdge);
+    bag.writePicture(keys::Picture, m_model.picture);
+    bag.writeInt16(keys::PictureSize, pixelSize, kDefaultPictureCode);
+    bag.writeBool(keys::Enabled, m_host.enabled(), true);
+    bag.writeInt32(keys::BackColor, asStored(m_model.backColor));
+    bag.writeInt16(keys::MousePointer, m_host.mousePointer(), 0);
+    bag.writePicture(keys::MouseIcon, m_host.mouseIcon());
 }
 
 void BotaoXP2::readProperties(const host::PropertyBag& bag)
@@ -69,47 +76,49 @@ void BotaoXP2::readProperties(const host::PropertyBag& bag)
     m_model.ambientBackColor = resolveColor(m_host.ambientBackColor());
     DelayDrawing(true);
 
-    m_model.caption = bag.readText("Caption", "");
-    m_model.captionAlign = bag.readInt32("CapAlign", 2);
-    m_model.buttonStyle = bag.readInt32("BackStyle", 2);
-    m_model.buttonShape = bag.readInt32("Shape", 0);
-    m_model.gradientMode = bag.readInt32("Gradient", 0);
-    m_model.gradientColor = asColor(bag.readInt32("cGradient", asStored(kSysButtonFace)));
-    m_host.setForeColor(asColor(bag.readInt32("cFore", asStored(kSysButtonText))));
-    m_host.setFont(bag.readFont("Font", m_host.font()));
-    m_model.showFocusRect = bag.readBool("Focus", true);
-    m_model.mode = bag.readInt32("Mode", 0);
-    m_model.value = bag.readBool("Value", false);
-    m_model.picture = bag.readPicture("Image", nullptr);
+    m_model.caption = bag.readText(keys::Caption, "");
+    m_model.captionAlign = static_cast<CaptionAlignment>(bag.readInt32(keys::CaptionAlign, CaptionCenter));
+    m_model.buttonStyle = bag.readInt32(keys::ButtonStyle, kDrawnButtonStyle);
+    m_model.buttonShape = static_cast<ButtonOutline>(bag.readInt32(keys::ButtonShape, ShapeRectangle));
+    m_model.gradientMode = static_cast<GradientDirection>(bag.readInt32(keys::GradientMode, GradientNone));
+    m_model.gradientColor = asColor(bag.readInt32(keys::GradientColor, asStored(kSysButtonFace)));
+    m_host.setForeColor(asColor(bag.readInt32(keys::ForeColor, asStored(kSysButtonText))));
+    m_host.setFont(bag.readFont(keys::Font, m_host.font()));
+    m_model.showFocusRect = bag.readBool(keys::ShowFocusRect, true);
+    m_model.mode = static_cast<ButtonMode>(bag.readInt32(keys::Mode, ModeCommand));
+    m_model.value = bag.readBool(keys::Value, false);
+    m_model.picture = bag.readPicture(keys::Picture, nullptr);
     // A size code that no PictureSize gives would leave the picture
     // without a size; it loads as the smallest square instead.
-    const std::int16_t pixelSize = bag.readInt16("ImgSize", 16);
-    m_model.picturePixelSize = knownPixelSize(pixelSize) ? pixelSize : std::int16_t{16};
-    m_model.pictureAlign = bag.readInt32("ImgAlign", 0);
-    m_model.hoverForeColor = asColor(bag.readInt32("cFHover", asStored(kSysButtonText)));
-    m_host.setEnabled(bag.readBool("Enabled", true));
-    m_model.backColor = asColor(bag.readInt32("cBack", asStored(m_host.parentBackColor())));
-    m_model.hoverBackColor = asColor(bag.readInt32("cBHover", asStored(m_model.backColor)));
-    m_model.hoverColorLocks = bag.readInt32("LockHover", 0);
-    m_model.captionStyle = bag.readInt32("CapStyle", 0);
+    const std::int16_t pixelSize = bag.readInt16(keys::PictureSize, kDefaultPictureCode);
+    m_model.picturePixelSize = knownPictureCode(pixelSize) ? pixelSize : kDefaultPictureCode;
+    m_model.pictureAlign = static_cast<PictureAlignment>(bag.readInt32(keys::PictureAlign, PictureLeftEdge));
+    m_model.hoverForeColor = asColor(bag.readInt32(keys::HoverForeColor, asStored(kSysButtonText)));
+    m_host.setEnabled(bag.readBool(keys::Enabled, true));
+    m_model.backColor = asColor(bag.readInt32(keys::BackColor, asStored(m_host.parentBackColor())));
+    m_model.hoverBackColor = asColor(bag.readInt32(keys::HoverBackColor, asStored(m_model.backColor)));
+    m_model.hoverColorLocks = static_cast<HoverLock>(bag.readInt32(keys::HoverColorLocks, LockBoth));
+    m_model.captionStyle = static_cast<CaptionEffect>(bag.readInt32(keys::CaptionStyle, CaptionFlat));
 
-    setMouseIcon(bag.readPicture("mIcon", nullptr));
-    setMousePointer(bag.readInt16("mPointer", 0));
+    setMouseIcon(bag.readPicture(keys::MouseIcon, nullptr));
+    setMousePointer(bag.readInt16(keys::MousePointer, 0));
 
-    prepareResources("Picture");
-    prepareResources("Font");
-    prepareResources("BackColor");
+    prepareResources(Resource::Picture);
+    prepareResources(Resource::Font);
+    prepareResources(Resource::BackColor);
 
     setCaption(m_model.caption);
 
     const std::int32_t style = m_model.buttonStyle;
-    if (style >= 0 && style <= 7 && style != 2) {
-        m_model.buttonStyle = 2;
-        report("BackStyle");
+    // Styles 0 to 7 are the looks of older versions of the button: such a
+    // file loads as the drawn style with the default colours.
+    if (style >= 0 && style <= 7 && style != kDrawnButtonStyle) {
+        m_model.buttonStyle = kDrawnButtonStyle;
+        report(keys::ButtonStyle);
         setResetDefaultColors(true);
     }
     if (m_model.mode == ModeOption)
-        OptionToggle(1);
+        OptionToggle(GroupAction::Add);
     m_model.drawingDelayed = false;
     resize();
 }

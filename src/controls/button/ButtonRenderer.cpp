@@ -109,7 +109,7 @@ BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState lo
     const auto fixed = [](int r, int g, int b) { return static_cast<std::int32_t>(rgb(r, g, b)); };
     if (!m.enabled) {
         for (int i = 1; i <= 8; ++i)
-            c[i] = -1;
+            c[i] = kNotDrawn;
     } else {
         switch (look) {
         case VisualNormal:
@@ -153,7 +153,7 @@ std::int32_t ovalRingColor(const ButtonModel& m)
 {
     // The ring shows only on a button shown as default; hovering turns it orange.
     if (!m.has(ShowAsDefault))
-        return -1;
+        return kNotDrawn;
     if (m.hoverTimerActive)
         return static_cast<std::int32_t>(kOvalHoverRing);
     return static_cast<std::int32_t>(kOvalDefaultRing);
@@ -177,7 +177,7 @@ void ButtonRenderer::PaintButton()
 
     if (m.isOval()) {
         const std::int32_t ring = ovalRingColor(m);
-        if (ring >= 0)
+        if (ring != kNotDrawn)
             PaintOvalRing(static_cast<RgbColor>(ring));
     } else {
         const VisualState look = m.enabled ? borderLook(m, state) : VisualNormal;
@@ -208,7 +208,7 @@ VisualState ButtonRenderer::PaintFace(RgbColor face, RgbColor gradientEnd, RgbCo
     if (m.isOval()) {
         m_surface.removeClip();
         if (m.buttonShape == ShapeOvalOutlined) {
-            m_surface.SelectTool(true, ToolPen, rgb(0, 0, 0), false, 2);
+            m_surface.SelectTool(ToolPen, rgb(0, 0, 0), false, 2);
             outlineEllipse(0, 0, W, H);
         }
         // The plain oval keeps the rim of the last repaint while pressed.
@@ -241,13 +241,13 @@ void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList
     raster::DeviceContext* dc = m_surface.dc();
     static constexpr int kLines[12][2] = {{0, 1},  {1, 2},  {2, 3},   {3, 4},   {5, 6},   {6, 7},
                                           {7, 8},  {8, 9},  {10, 11}, {11, 12}, {12, 13}, {13, 14}};
-    std::int64_t last = -1;
+    std::int32_t last = kNotDrawn;
     for (int n = 1; n <= 12; ++n) {
         const std::int32_t colour = colors[n];
-        if (colour < 0)
+        if (colour == kNotDrawn)
             continue;
         if (colour != last)
-            m_surface.SelectTool(true, ToolPen, static_cast<RgbColor>(colour));
+            m_surface.SelectTool(ToolPen, static_cast<RgbColor>(colour));
         const Point line[2] = {p[kLines[n - 1][0]], p[kLines[n - 1][1]]};
         dc->polyline(line);
         last = colour;
@@ -261,7 +261,7 @@ void ButtonRenderer::PaintOvalRing(RgbColor color)
     if (!m_model.has(ShowAsDefault))
         return;
     m_surface.removeClip();
-    m_surface.SelectTool(true, ToolPen, color);
+    m_surface.SelectTool(ToolPen, color);
     const int k = m_model.buttonShape == ShapeOvalOutlined ? 1 : 0;
     const int W = m_surface.width();
     const int H = m_surface.height();

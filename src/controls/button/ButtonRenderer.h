@@ -18,8 +18,10 @@ using BorderPointList = std::array<Point, 16>;
 BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX,
                              int TopRightX);
 
-// Entries 1..12 (index 0 unused); a negative entry is a line left undrawn.
+// Entries 1..12 (index 0 unused), each a colour or kNotDrawn.
 using BorderColorList = std::array<std::int32_t, 13>;
+// A line or ring left undrawn.
+inline constexpr std::int32_t kNotDrawn = -1;
 
 // The colours one repaint works with, chosen from the model's state.
 struct FaceChoice {
@@ -47,7 +49,7 @@ RgbColor outerRingColor(const ButtonModel& m, RgbColor base);
 // (look ignored): the inner rings undrawn and the outer ring shaded.
 BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look);
 
-// Colour of an oval's ring, or -1 when none is drawn.
+// Colour of an oval's ring, or kNotDrawn.
 std::int32_t ovalRingColor(const ButtonModel& m);
 
 // Shade delta of face row i (1..H-1): round(-(25 / H) * i), halves to even.

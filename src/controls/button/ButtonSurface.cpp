@@ -92,10 +92,8 @@ std::optional<raster::Region> outlineRegion(const OutlineGeometry& g)
 
 ButtonSurface::~ButtonSurface() { release(); }
 
-void ButtonSurface::prepareSurface(bool create, int width, int height, const raster::Font& font)
+void ButtonSurface::prepareSurface(int width, int height, const raster::Font& font)
 {
-    if (!create)
-        return;
     if (!m_dc) {
         m_dc = std::make_unique<raster::DeviceContext>();
         // Caption effects draw the same text several times at small offsets.
@@ -133,24 +131,27 @@ std::shared_ptr<const raster::Bitmap> ButtonSurface::bitmap() const
     return m_dc->bitmap();
 }
 
-void ButtonSurface::SelectTool(bool create, int kind, RgbColor color, bool penToo, int width,
-                               int style)
+void ButtonSurface::restoreTools()
 {
     if (!m_dc)
         return;
-    if (!create) {
-        m_dc->selectBrush(m_savedBrush);
-        m_dc->selectPen(m_savedPen);
+    m_dc->selectBrush(m_savedBrush);
+    m_dc->selectPen(m_savedPen);
+}
+
+void ButtonSurface::SelectTool(ToolKind kind, RgbColor color, bool penToo, int width,
+                               raster::PenStyle style)
+{
+    if (!m_dc)
         return;
-    }
     switch (kind) {
     case ToolBrush:
         m_dc->selectBrush(raster::Brush::solid(color));
         if (penToo)
-            SelectTool(true, ToolPen, color, false, width, style);
+            SelectTool(ToolPen, color, false, width, style);
         break;
     case ToolPen:
-        m_dc->selectPen(raster::Pen{static_cast<raster::PenStyle>(style), width, color});
+        m_dc->selectPen(raster::Pen{style, width, color});
         break;
     case ToolTextColor:
         m_dc->setTextColor(resolveColor(color));
@@ -161,17 +162,17 @@ void ButtonSurface::SelectTool(bool create, int kind, RgbColor color, bool penTo
 }
 
 void ButtonSurface::FillBox(int left, int top, int right, int bottom, RgbColor fill,
-                            std::int64_t border, int width, int style)
+                            std::optional<RgbColor> border, int width, raster::PenStyle style)
 {
     if (!m_dc)
         return;
-    if (border != -1) {
-        SelectTool(true, ToolPen, static_cast<RgbColor>(border), false, width, style);
-        SelectTool(true, ToolBrush, fill);
+    if (border) {
+        SelectTool(ToolPen, *border, false, width, style);
+        SelectTool(ToolBrush, fill);
         m_dc->rectangle(left, top, right, bottom);
         return;
     }
-    SelectTool(true, ToolBrush, fill, true, 1, 0);
+    SelectTool(ToolBrush, fill, true, 1, raster::PenStyle::Solid);
     // A box whose outline is its own fill colour covers exactly the fill
     // rectangle; filling it directly spares the ring.
     m_dc->fillRect(Rect{left, top, right, bottom}, m_dc->brush());
@@ -219,7 +220,7 @@ void ButtonSurface::release()
     m_faceClip.reset();
     if (!m_dc)
         return;
-    SelectTool(false, 0);
+    restoreTools();
     if (m_savedFont) {
         m_dc->selectFont(*m_savedFont);
         m_savedFont.reset();

@@ -32,7 +32,7 @@ OutlineGeometry outlineGeometry(int buttonShape, int width, int height);
 // The window region an outline stands for (none for an unknown shape).
 std::optional<raster::Region> outlineRegion(const OutlineGeometry& g);
 
-// SelectTool kinds.
+// What SelectTool puts into the back buffer.
 enum ToolKind : int { ToolBrush = 0, ToolPen = 1, ToolTextColor = 2 };
 
 // The back buffer of one button: a memory context that keeps the button's
@@ -45,16 +45,21 @@ public:
     ButtonSurface(const ButtonSurface&) = delete;
     ButtonSurface& operator=(const ButtonSurface&) = delete;
 
-    // create = true: the context once, then a W x H bitmap if none.
-    // create = false does nothing here; copyTo is the copy.
-    void prepareSurface(bool create, int width, int height, const raster::Font& font);
+    // Makes the context once, then a W x H bitmap if none is selected.
+    void prepareSurface(int width, int height, const raster::Font& font);
     void discardBitmap();
     void copyTo(raster::DeviceContext& target) const;
 
-    void SelectTool(bool create, int kind, RgbColor color = 0, bool penToo = false,
-                    int width = 1, int style = 0);
+    // A brush (with penToo a pen of the same colour as well), a pen, or the
+    // text colour, which may still be a system colour.
+    void SelectTool(ToolKind kind, RgbColor color, bool penToo = false, int width = 1,
+                    raster::PenStyle style = raster::PenStyle::Solid);
+    // Puts back the brush and pen the context had before the button's own.
+    void restoreTools();
+    // A box in the fill colour; with a border, outlined in that colour.
     void FillBox(int left, int top, int right, int bottom, RgbColor fill,
-                 std::int64_t border = -1, int width = 1, int style = 0);
+                 std::optional<RgbColor> border = std::nullopt, int width = 1,
+                 raster::PenStyle style = raster::PenStyle::Solid);
     // Selects the drawing font, keeping the first font it replaces.
     void selectFont(const raster::Font& font);
 

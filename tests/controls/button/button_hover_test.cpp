@@ -155,3 +155,21 @@ TEST(ButtonHover, ATickForAWindowWhoseButtonIsGoneReachesNothing)
     }
     EXPECT_FALSE(desk.timerActive(w, kTimer));
 }
+
+TEST(ButtonHover, AHostFailureSkipsTheHoverStartAnyOtherFailureReachesTheCaller)
+{
+    host::MemoryDesktop desk;
+    HostedButton b(desk);
+    auto& e = b.button->events();
+    std::int16_t button = 0, shift = 0;
+    float x = 10, y = 5;
+
+    e.MouseOnButton = [](bool&) { throw host::HostError("Invalid window handle"); };
+    b.button->mouseMove(button, shift, x, y);
+    EXPECT_EQ(b.log, (Log{"MouseMove(0,0,10,5)"}));
+    EXPECT_FALSE(b.button->model().hoverTimerActive);
+    EXPECT_FALSE(desk.timerActive(b.host->window(), kTimer));
+
+    e.MouseOnButton = [](bool&) { throw std::logic_error("a fault in the handler"); };
+    EXPECT_THROW(b.button->mouseMove(button, shift, x, y), std::logic_error);
+}

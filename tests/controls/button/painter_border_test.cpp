@@ -42,7 +42,7 @@ TEST(PainterBorderPoints, SlantedEdgesRunParallelToTheOutline)
     EXPECT_EQ(right[13].x - right[12].x, right[13].y - right[12].y);
 }
 
-ButtonModel modelWith(std::uint16_t flags, int mode = ModeCommand, bool value = false)
+ButtonModel modelWith(std::uint16_t flags, ButtonMode mode = ModeCommand, bool value = false)
 {
     ButtonModel m;
     m.stateFlags = flags;

@@ -5,6 +5,8 @@
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
 
+#include "support/ImageCompare.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -24,18 +26,26 @@ protected:
         raster::resetScreenMetrics();
         m.caption.clear();
     }
-    void TearDown() override { raster::resetScreenMetrics(); }
+    void TearDown() override
+    {
+        // A failed probe leaves the last rendered button beside the build.
+        if (buffer)
+            brimora::testing::keepImageOnFailure(
+                *buffer, std::string("button_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        raster::resetScreenMetrics();
+        resetSystemColors();
+    }
 
     // The resize handling and one repaint, as the button runs them.
     const raster::Bitmap& render(int w, int h)
     {
-        painter.prepareResources("Font", m);
-        painter.prepareResources("Picture", m);
-        painter.prepareResources("BackColor", m);
+        painter.prepareResources(Resource::Font, m);
+        painter.prepareResources(Resource::Picture, m);
+        painter.prepareResources(Resource::BackColor, m);
         const OutlineResult r = painter.buildOutline(m, w, h);
         outline = r;
         painter.discardBackBitmap();
-        painter.prepareSurface(true, r.width, h);
+        painter.prepareSurface(r.width, h);
         painter.layoutContent(m, true);
         painter.paintButton(m);
         buffer = painter.backBuffer();
@@ -64,8 +74,14 @@ constexpr RgbColor kOuter = rgb(0, 60, 115);
 TEST_F(PainterRender, CommandButtonFaceRowsAndRaisedBorder)
 {
     render(91, 21);
+    // Rows 3..17 darken by round(-25 / 21 * row); blue by that share of 192.
+    const RgbColor rows[] = {
+        rgb(251, 251, 245), rgb(250, 250, 244), rgb(249, 249, 243), rgb(248, 248, 241), rgb(247, 247, 240),
+        rgb(245, 245, 237), rgb(244, 244, 236), rgb(243, 243, 235), rgb(242, 242, 234), rgb(241, 241, 232),
+        rgb(240, 240, 231), rgb(238, 238, 228), rgb(237, 237, 227), rgb(236, 236, 226), rgb(235, 235, 224),
+    };
     for (int y = 3; y <= 17; ++y) {
-        EXPECT_EQ(at(45, y), TintColor(kFace, faceRowDelta(21, y))) << "row " << y;
+        EXPECT_EQ(at(45, y), rows[y - 3]) << "row " << y;
         EXPECT_EQ(at(10, y), at(80, y)) << "a row is one colour";
     }
     EXPECT_EQ(at(45, 10), rgb(243, 243, 235)); // delta -12: 250 * -12 / 192 = -15
@@ -78,14 +94,14 @@ TEST_F(PainterRender, CommandButtonFaceRowsAndRaisedBorder)
         {0, 10, kOuter, "outer left"},
         {90, 10, kOuter, "outer right"},
         {45, 20, kOuter, "outer bottom"},
-        {45, 1, TintColor(kFace, 16), "middle top"},
-        {1, 10, TintColor(kFace, -5), "middle left"},
-        {89, 10, TintColor(kFace, -36), "middle right"},
-        {45, 19, TintColor(kFace, -48), "middle bottom"},
-        {45, 2, TintColor(kFace, 10), "inner top"},
-        {2, 10, TintColor(kFace, -10), "inner left"},
-        {88, 10, TintColor(kFace, -24), "inner right"},
-        {45, 18, TintColor(kFace, -32), "inner bottom"},
+        {45, 1, rgb(255, 255, 255), "middle top"},     // face +16
+        {1, 10, rgb(250, 250, 244), "middle left"},    // face -5
+        {89, 10, rgb(219, 219, 204), "middle right"},  // face -36
+        {45, 19, rgb(207, 207, 188), "middle bottom"}, // face -48
+        {45, 2, rgb(255, 255, 255), "inner top"},      // face +10
+        {2, 10, rgb(245, 245, 237), "inner left"},     // face -10
+        {88, 10, rgb(231, 231, 219), "inner right"},   // face -24
+        {45, 18, rgb(223, 223, 209), "inner bottom"},  // face -32
         {1, 1, kOuter, "corner pixel top left"},
         {1, 19, kOuter, "corner pixel bottom left"},
         {89, 1, kOuter, "corner pixel top right"},
@@ -98,7 +114,6 @@ TEST_F(PainterRender, CommandButtonFaceRowsAndRaisedBorder)
 TEST_F(PainterRender, LooksChangeTheInnerRingsAndTheFace)
 {
     m.hoverBackColor = rgb(0, 128, 255); // hover face 48, 176, 255
-    const RgbColor hoverFace = rgb(48, 176, 255);
     struct Case {
         const char* name;
         std::uint16_t flags;
@@ -107,11 +122,12 @@ TEST_F(PainterRender, LooksChangeTheInnerRingsAndTheFace)
         RgbColor middleBottom;
         RgbColor faceRow10;
     } cases[] = {
-        {"default", ShowAsDefault, false, rgb(189, 215, 247), rgb(107, 130, 239),
-         TintColor(kFace, -12)},
-        {"hover", Hovered, true, rgb(255, 219, 140), rgb(231, 150, 0), TintColor(hoverFace, -12)},
-        {"pressed", Pressed | Hovered, true, TintColor(kFace, -24), TintColor(kFace, 16),
-         TintColor(rgb(223, 223, 209), -12)},
+        // The face's row 10 is its colour darkened by 12.
+        {"default", ShowAsDefault, false, rgb(189, 215, 247), rgb(107, 130, 239), rgb(243, 243, 235)},
+        {"hover", Hovered, true, rgb(255, 219, 140), rgb(231, 150, 0), rgb(36, 164, 240)},
+        // Pressed: the face is the pressed face 223, 223, 209; the inner top
+        // ring is the face -24, the middle bottom the face +16.
+        {"pressed", Pressed | Hovered, true, rgb(231, 231, 219), rgb(255, 255, 255), rgb(211, 211, 196)},
     };
     for (const auto& c : cases) {
         m.stateFlags = c.flags;
@@ -129,9 +145,10 @@ TEST_F(PainterRender, CheckedBoxShowsSunkenRingsOnTheCheckedFace)
     m.mode = ModeCheckBox;
     m.value = true;
     render(91, 21);
-    const RgbColor checked = rgb(223, 223, 213);
-    EXPECT_EQ(at(45, 2), TintColor(checked, -24));
-    EXPECT_EQ(at(45, 10), TintColor(checked, faceRowDelta(21, 10)));
+    // The checked face is 223, 223, 213: its inner top ring 24 darker, its
+    // row 10 darkened by 12.
+    EXPECT_EQ(at(45, 2), rgb(199, 199, 187));
+    EXPECT_EQ(at(45, 10), rgb(211, 211, 200));
 }
 
 TEST_F(PainterRender, DisabledCommandIsFlatWithOnlyTheOuterRing)
@@ -155,14 +172,14 @@ TEST_F(PainterRender, DisabledCheckBoxKeepsItsShading)
     m.enabled = false;
     m.mode = ModeCheckBox;
     render(91, 21);
-    EXPECT_EQ(at(45, 5), TintColor(kFace, faceRowDelta(21, 5)));
-    EXPECT_EQ(at(45, 15), TintColor(kFace, faceRowDelta(21, 15)));
+    EXPECT_EQ(at(45, 5), rgb(249, 249, 243)) << "the enabled face's row 5";
+    EXPECT_EQ(at(45, 15), rgb(237, 237, 227)) << "the enabled face's row 15";
 }
 
 TEST_F(PainterRender, InnerCornerPixelsOnlyBesideStraightEdges)
 {
     struct Case {
-        int shape;
+        ButtonOutline shape;
         bool left, right;
     } cases[] = {
         {ShapeRectangle, true, true},
@@ -193,7 +210,7 @@ TEST_F(PainterRender, SlantedBorderFollowsTheSlope)
     for (int i = 1; i < 20; ++i)
         EXPECT_EQ(at(i, i), kOuter) << i;
     // The inner ring's left line from (20, 18) towards (4, 2).
-    EXPECT_EQ(at(10, 8), TintColor(kFace, -10));
+    EXPECT_EQ(at(10, 8), rgb(245, 245, 237)) << "face -10";
 }
 
 TEST_F(PainterRender, OutlineRegionsCutCornersAndFollowShapes)
@@ -234,11 +251,9 @@ TEST_F(PainterRender, OvalRimRingAndFaceClip)
     EXPECT_EQ(*outline.windowRegion, raster::Region::ellipse(0, 0, 76, 26));
     EXPECT_FALSE(outline.windowRegion->contains(0, 0));
     // The rim outside the face clip shows the ambient ramp, white at the top.
-    std::vector<RgbColor> ramp(25);
-    BuildColorRamp(ramp, TintColor(rgb(255, 255, 255), 172, false),
-                   TintColor(rgb(255, 255, 255), -32, false));
-    EXPECT_EQ(at(0, 12), ramp[12]);
-    EXPECT_EQ(at(37, 12), TintColor(kFace, faceRowDelta(25, 12)));
+    // From 255, 255, 255 down to 223, 223, 223 over 25 rows: row 12 is 239.
+    EXPECT_EQ(at(0, 12), rgb(239, 239, 239));
+    EXPECT_EQ(at(37, 12), rgb(243, 243, 235)) << "row 12 of a 25-pixel face, darkened by 12";
     EXPECT_NE(at(37, 3), rgb(107, 130, 239)) << "no ring unless default";
 
     m.stateFlags = ShowAsDefault;
@@ -278,20 +293,20 @@ TEST_F(PainterRender, GradientFacesAndHoverOverAGradient)
     m.gradientColor = rgb(0, 0, 0);
     m.hoverBackColor = rgb(0, 0, 0); // the lock would make it follow GradientColor
     render(91, 21);
-    std::vector<RgbColor> ramp(91);
-    BuildColorRamp(ramp, TintColor(rgb(0, 0, 255), 48), TintColor(rgb(0, 0, 0), 48));
-    EXPECT_EQ(at(45, 10), ramp[45]);
-    EXPECT_EQ(at(10, 5), ramp[10]);
+    // A ramp of 91 bands from 48, 48, 255 to 48, 48, 0 (the faces of blue
+    // and black): band 10 is 226 blue, band 45 127, band 80 28.
+    EXPECT_EQ(at(45, 10), rgb(48, 48, 127));
+    EXPECT_EQ(at(10, 5), rgb(48, 48, 226));
 
     m.gradientMode = GradientRightToLeft;
     render(91, 21);
-    EXPECT_EQ(at(10, 5), ramp[80]);
+    EXPECT_EQ(at(10, 5), rgb(48, 48, 28));
 
     m.gradientMode = GradientLeftToRight;
     m.stateFlags = Hovered;
     m.hoverTimerActive = true;
     render(91, 21);
-    EXPECT_EQ(at(10, 5), ramp[10]) << "hover colour equal to the gradient colour keeps the gradient";
+    EXPECT_EQ(at(10, 5), rgb(48, 48, 226)) << "hover colour equal to the gradient colour keeps the gradient";
     m.hoverBackColor = rgb(255, 0, 0);
     render(91, 21);
     EXPECT_EQ(at(10, 5), rgb(255, 48, 0)) << "plain hover face";
@@ -302,29 +317,27 @@ TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
 {
     raster::setScreenMetrics({800, 600, 15, 15});
     ButtonSurface surface;
-    surface.prepareSurface(true, 601, 4, raster::Font());
+    surface.prepareSurface(601, 4, raster::Font());
     surface.FillBox(0, 0, 601, 4, rgb(1, 2, 3));
     FillGradient(surface, GradientLeftToRight, rgb(0, 0, 0), rgb(255, 255, 255));
-    std::vector<RgbColor> ramp(300);
-    BuildColorRamp(ramp, rgb(0, 0, 0), rgb(255, 255, 255));
+    // 300 bands of 2 pixels from black to white; band 1 is still black
+    // (255 / 299 truncates to 0).
     const raster::Bitmap& b = *surface.bitmap();
-    EXPECT_EQ(b.pixel(0, 0), ramp[0]);
-    EXPECT_EQ(b.pixel(1, 3), ramp[0]);
-    EXPECT_EQ(b.pixel(2, 0), ramp[1]);
-    EXPECT_EQ(b.pixel(599, 2), ramp[299]);
+    EXPECT_EQ(b.pixel(0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(b.pixel(1, 3), rgb(0, 0, 0));
+    EXPECT_EQ(b.pixel(2, 0), rgb(0, 0, 0));
+    EXPECT_EQ(b.pixel(599, 2), rgb(255, 255, 255));
     EXPECT_EQ(b.pixel(600, 2), rgb(1, 2, 3)) << "an odd last column is left as it was";
 
     raster::setScreenMetrics({1024, 768, 15, 15});
     ButtonSurface small;
-    small.prepareSurface(true, 75, 3, raster::Font());
+    small.prepareSurface(75, 3, raster::Font());
     FillGradient(small, GradientRightToLeft, rgb(255, 0, 0), rgb(0, 0, 255));
-    std::vector<RgbColor> ramp75(75);
-    BuildColorRamp(ramp75, rgb(255, 0, 0), rgb(0, 0, 255));
-    EXPECT_EQ(small.bitmap()->pixel(0, 1), ramp75[74]) << "leftmost band in the last colour";
+    EXPECT_EQ(small.bitmap()->pixel(0, 1), rgb(0, 0, 255)) << "leftmost band in the last colour";
     EXPECT_EQ(small.bitmap()->pixel(74, 1), rgb(255, 0, 0));
 
     ButtonSurface thin;
-    thin.prepareSurface(true, 1, 3, raster::Font());
+    thin.prepareSurface(1, 3, raster::Font());
     FillGradient(thin, GradientLeftToRight, rgb(10, 20, 30), rgb(200, 200, 200));
     EXPECT_EQ(thin.bitmap()->pixel(0, 1), rgb(10, 20, 30)) << "a single band shows the first colour";
 }
@@ -344,17 +357,18 @@ TEST_F(PainterRender, CaptionReliefShadesAroundTheText)
     m.hoverBackColor = m.backColor;
     m.caption = "Importar";
     m.captionAlign = CaptionLeft;
-    const RgbColor face = rgb(148, 148, 125);
     render(91, 25);
     const std::set<Pixel> flat = pixelsOf(rgb(0, 0, 0));
     ASSERT_GT(flat.size(), 20u);
 
-    for (int style : {CaptionEmbossed, CaptionEngraved}) {
+    for (CaptionEffect style : {CaptionEmbossed, CaptionEngraved}) {
         m.captionStyle = style;
         render(91, 25);
-        const int d = style == CaptionEngraved ? 40 : -40;
-        const RgbColor upLeft = TintColor(face, d, false);
-        const RgbColor downRight = TintColor(face, -d, false);
+        // The face 148, 148, 125 lightened and darkened by 40.
+        const RgbColor lighter = rgb(188, 188, 165);
+        const RgbColor darker = rgb(108, 108, 85);
+        const RgbColor upLeft = style == CaptionEngraved ? lighter : darker;
+        const RgbColor downRight = style == CaptionEngraved ? darker : lighter;
         // The box grows by 2 and the text is drawn one pixel down, so the text
         // lands where the flat caption was.
         EXPECT_EQ(pixelsOf(rgb(0, 0, 0)), flat) << "style " << style;
@@ -380,7 +394,7 @@ TEST_F(PainterRender, DisabledCaptionWithAndWithoutGradient)
     m.enabled = false;
     render(91, 25);
     EXPECT_TRUE(pixelsOf(rgb(0, 0, 0)).empty());
-    const RgbColor disabledText = TintColor(rgb(231, 231, 219), -104);
+    const RgbColor disabledText = rgb(127, 127, 101); // the disabled face 104 darker
     EXPECT_EQ(pixelsOf(disabledText), flat);
 
     m.gradientMode = GradientTopToBottom;
@@ -435,7 +449,7 @@ TEST_F(PainterRender, BitmapWithMagentaBackgroundIsTransparentAndClampedTo15)
     EXPECT_EQ(painter.PictureWidth(), 16);
     EXPECT_EQ(painter.PictureKind(), KindBitmap);
     EXPECT_TRUE(pixelsOf(rgb(255, 0, 255)).empty()) << "magenta shows the face";
-    EXPECT_EQ(at(6, 10), TintColor(kFace, faceRowDelta(23, 10)));
+    EXPECT_EQ(at(6, 10), rgb(244, 244, 236)) << "row 10 of a 23-pixel face";
     // 15 x 15 at (6, 4): the black square lands around the middle.
     EXPECT_EQ(at(13, 11), rgb(0, 0, 0));
     const std::set<Pixel> black = pixelsOf(rgb(0, 0, 0));
@@ -551,21 +565,19 @@ TEST_F(PainterRender, FittedPictureKeepsItsProportionsAndIsCentred)
     EXPECT_NE(at(50, 38), green);
 }
 
-TEST_F(PainterRender, FontPreparationIgnoresCaseAndFollowsThePointSize)
+TEST_F(PainterRender, FontPreparationFollowsThePointSizeAndOnlyItChangesTheFont)
 {
     render(91, 21);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -11) << "Verdana 8.25 pt at 15 twips";
     m.font.pointSize = 12;
     m.font.bold = true;
-    painter.prepareResources("fOnT", m);
+    painter.prepareResources(Resource::Font, m);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -16);
     EXPECT_GE(painter.bufferDC()->font().logical().weight, 700);
     m.font.pointSize = 20;
-    painter.prepareResources("Fonts", m);
-    EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "another word does nothing";
-
     m.backColor = rgb(0, 0, 0);
-    painter.prepareResources("backcolor", m);
+    painter.prepareResources(Resource::BackColor, m);
+    EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "the colours leave the font alone";
     EXPECT_EQ(painter.FaceColor(), rgb(48, 48, 0));
 }
 

@@ -4,6 +4,7 @@
 #include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Bitmap.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -140,39 +141,7 @@ inline host::PropertyBag windowBag(std::int32_t selected = 1)
     return bag;
 }
 
-// On a failed test, keep the picture beside the build.
-inline void keepImageOnFailure(const raster::Bitmap& bitmap, const std::string& name)
-{
-    if (!::testing::Test::HasFailure())
-        return;
-    const std::string path = std::string(BRIMORA_BINARY_DIR) + "/" + name + ".actual.png";
-    if (bitmap.savePng(path))
-        ADD_FAILURE() << "actual image written to " << path;
-}
-
-// Compares two pictures; on a difference keeps the actual one and a
-// difference image (the pixels that differ in magenta on grey) beside the
-// build.
-inline ::testing::AssertionResult samePicture(const raster::Bitmap& actual, const raster::Bitmap& expected,
-                                              const std::string& name)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    if (actual.width() != expected.width() || actual.height() != expected.height())
-        return ::testing::AssertionFailure() << name << ": sizes differ";
-    raster::Bitmap diff(actual.width(), actual.height(), raster::PixelFormat::Color32, rgb(128, 128, 128));
-    int count = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y)) {
-                diff.setPixel(x, y, rgb(255, 0, 255));
-                ++count;
-            }
-    const std::string base = std::string(BRIMORA_BINARY_DIR) + "/" + name;
-    actual.savePng(base + ".actual.png");
-    diff.savePng(base + ".diff.png");
-    return ::testing::AssertionFailure() << name << ": " << count << " pixels differ; see " << base
-                                         << ".actual.png and .diff.png";
-}
+using brimora::testing::keepImageOnFailure;
+using brimora::testing::samePicture;
 
 } // namespace brimora::tabstrip::testing
