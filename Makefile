@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench gdi-check clean
 
 all: build
 
@@ -29,6 +29,10 @@ test: build
 bench: build
 	@cmake --build $(BUILD_DIR) -j$(JOBS) --target benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+# Not part of `test`: installs Wine and mingw-w64 to draw the reference.
+gdi-check: configure
+	@bash scripts/gdi-check.sh $(BUILD_DIR) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) demo
