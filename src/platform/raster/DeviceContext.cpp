@@ -92,10 +92,15 @@ bool dashOn(std::span<const int> pattern, int i)
     return true;
 }
 
-// Pixel of a line from the start point, i steps along the major axis:
-// the minor offset is i * minor / major rounded to nearest, halves down.
-int minorOffset(int i, int major, int minor)
+// Pixel of a line from the start point, i steps along the major axis: the
+// minor offset is i * minor / major rounded to nearest. A point exactly
+// halfway between two pixels takes the one with the smaller coordinate,
+// whichever way the line runs, so a line and its reverse cover the same
+// pixels apart from their ends.
+int minorOffset(int i, int major, int minor, bool minorDecreases)
 {
+    if (minorDecreases)
+        return static_cast<int>((2LL * i * minor + major) / (2LL * major));
     return static_cast<int>((2LL * i * minor + major - 1) / (2LL * major));
 }
 
@@ -187,11 +192,11 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
     if (adx >= ady) {
         for (int i = 0; i < adx; ++i)
             if (dashOn(pattern, i))
-                plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady));
+                plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady, sy < 0));
     } else {
         for (int i = 0; i < ady; ++i)
             if (dashOn(pattern, i))
-                plot(from.x + sx * minorOffset(i, ady, adx), from.y + sy * i);
+                plot(from.x + sx * minorOffset(i, ady, adx, sx < 0), from.y + sy * i);
     }
 }
 
@@ -211,11 +216,18 @@ void DeviceContext::fillRect(const Rect& rect, const Brush& brush)
 {
     if (brush.hollow)
         return;
+    // A box given right to left or bottom to top is filled as a block copy
+    // of negative size is: from the edge after `right` up to `left`.
+    Rect box = rect;
+    if (box.right < box.left)
+        box = Rect{box.right + 1, box.top, box.left + 1, box.bottom};
+    if (box.bottom < box.top)
+        box = Rect{box.left, box.bottom + 1, box.right, box.top + 1};
     const RgbColor value = m_bitmap->storedValue(brush.color);
-    const int top = std::max(rect.top, 0);
-    const int bottom = std::min(rect.bottom, m_bitmap->height());
+    const int top = std::max(box.top, 0);
+    const int bottom = std::min(box.bottom, m_bitmap->height());
     for (int y = top; y < bottom; ++y)
-        fillSpans(*m_bitmap, m_clip, y, rect.left, rect.right, value);
+        fillSpans(*m_bitmap, m_clip, y, box.left, box.right, value);
 }
 
 void DeviceContext::frameRect(const Rect& rect, const Brush& brush)
@@ -367,17 +379,27 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             srcBitmap = std::make_shared<Bitmap>(dest);
     }
 
-    auto sourceIndex = [](int i, int destSize, int srcSize, bool mirror) {
+    // Colour-on-colour stretching keeps one source pixel per destination
+    // pixel. Enlarging takes the pixel under the destination pixel's centre,
+    // the lower one when the centre falls on a source edge. Shrinking keeps
+    // the last column and the first row of each group of source pixels,
+    // groups ending at the rounded multiples of the ratio.
+    auto sourceIndex = [](int i, int destSize, int srcSize, bool mirror, bool column) {
         const int j = mirror ? destSize - 1 - i : i;
         if (destSize == srcSize)
             return j;
-        return static_cast<int>((2LL * j + 1) * srcSize / (2LL * destSize));
+        const std::int64_t d = destSize, s = srcSize;
+        if (destSize > srcSize)
+            return static_cast<int>(((2 * j + 1) * s - 1) / (2 * d));
+        if (column)
+            return static_cast<int>((2 * (j + 1) * s + d) / (2 * d) - 1);
+        return static_cast<int>((2 * j * s + d) / (2 * d));
     };
     std::vector<int> columns;
     if (needsSource) {
         columns.resize(static_cast<std::size_t>(width));
         for (int i = 0; i < width; ++i) {
-            const int sxi = sourceX + sourceIndex(i, width, sourceWidth, mirrorX);
+            const int sxi = sourceX + sourceIndex(i, width, sourceWidth, mirrorX, true);
             columns[static_cast<std::size_t>(i)] = (sxi >= 0 && sxi < srcBitmap->width()) ? sxi : -1;
         }
     }
@@ -405,7 +427,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
                 continue;
             const RgbColor* srcRow = nullptr;
             if (needsSource) {
-                const int syi = sourceY + sourceIndex(row, height, sourceHeight, mirrorY);
+                const int syi = sourceY + sourceIndex(row, height, sourceHeight, mirrorY, false);
                 if (syi < 0 || syi >= srcBitmap->height())
                     continue;
                 srcRow = srcBitmap->scanLine(syi);

@@ -75,7 +75,8 @@ struct Size {
 //
 // Pixel rules:
 //  - fillRect / fillRegion / patBlt: a box covers x in [left, right), y in
-//    [top, bottom).
+//    [top, bottom); fillRect takes a reversed box as a block copy of
+//    negative size (x in [right + 1, left + 1)).
 //  - rectangle(l, t, r, b): outline with the pen on the ring of the box
 //    [l, r) x [t, b), interior filled with the brush. A wider pen grows the
 //    ring inwards (inside-frame). With the null pen the fill covers
@@ -83,8 +84,9 @@ struct Size {
 //  - lines (lineTo, polyline): one pixel wide, Bresenham pixels from the
 //    start point towards the end point, the end point itself left out;
 //    at each step along the major axis the minor coordinate is the exact
-//    value rounded to nearest, a half staying on the start point's side
-//    (horizontal, vertical and 45-degree lines are exact). A pen of width
+//    value rounded to nearest, a half going to the smaller coordinate
+//    whichever way the line runs (horizontal, vertical and 45-degree lines
+//    are exact). A pen of width
 //    w > 1 paints a w x w square (top-left at -(w / 2)) per line pixel.
 //    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
@@ -172,9 +174,12 @@ public:
     {
         return bitBlt(x, y, width, height, &source, sourceX, sourceY, rop);
     }
-    // Nearest-neighbour stretch (as the platform's colour-on-colour mode):
-    // destination pixel i takes source pixel sourceX + floor((2i + 1) *
-    // sourceWidth / (2 * width)); negative sizes mirror.
+    // Stretch that keeps one source pixel per destination pixel (the
+    // platform's colour-on-colour mode); negative sizes mirror. Along an
+    // axis that grows, destination pixel i takes source pixel
+    // ceil((2i + 1) * s / (2d)) - 1; along one that shrinks, columns take
+    // round((i + 1) * s / d) - 1 and rows round(i * s / d), halves up.
+    // (s, d: source and destination size.)
     bool stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
                     int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
 

@@ -32,11 +32,18 @@ TEST(FillRect, EmptyAndOutsideBoxesPaintNothingAndHugeOnesAreClipped)
 {
     Canvas c(4, 4);
     c.dc.fillRect(Rect{2, 2, 2, 4}, kRed); // zero width
-    c.dc.fillRect(Rect{3, 1, 1, 3}, kRed); // inverted
     c.dc.fillRect(Rect{10, 10, 20, 20}, kRed);
     EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "....\n....\n....\n....\n");
     c.dc.fillRect(Rect{-100, -100, 100, 2}, kRed);
     EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "####\n####\n....\n....\n");
+}
+
+TEST(FillRect, ReversedBoxCoversTheColumnsAfterRightUpToLeft)
+{
+    // As a block copy of negative size: (4, 3)-(1, 1) fills x 2..4, y 2..3.
+    Canvas c(6, 5);
+    c.dc.fillRect(Rect{4, 3, 1, 1}, kRed);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 6, 5), "......\n......\n..###.\n..###.\n......\n");
 }
 
 TEST(FillRect, FrameRectDrawsTheOuterRingOnly)
@@ -121,8 +128,14 @@ TEST(Lines, LeaveOutTheirEndPointInEveryDirection)
         {{1, 5}, {4, 2}, {{1, 5}, {2, 4}, {3, 3}}},                   // up right
         {{8, 2}, {5, 5}, {{8, 2}, {7, 3}, {6, 4}}},                   // down left
         {{3, 3}, {3, 3}, {}},                                         // a point: nothing
-        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},           // halves stay on the start side
-        {{0, 0}, {6, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},
+        // A point halfway between two pixels takes the smaller coordinate,
+        // whichever way the line runs.
+        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {{4, 2}, {0, 0}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
+        {{0, 2}, {4, 0}, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
+        {{6, 0}, {0, 2}, {{6, 0}, {5, 0}, {4, 1}, {3, 1}, {2, 1}, {1, 2}}},
+        {{3, 0}, {1, 4}, {{3, 0}, {2, 1}, {2, 2}, {1, 3}}},
+        {{1, 4}, {3, 0}, {{1, 4}, {1, 3}, {2, 2}, {2, 1}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(linePixels(c.from, c.to), c.expected)
