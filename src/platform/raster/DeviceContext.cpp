@@ -99,6 +99,8 @@ bool dashOn(std::span<const int> pattern, int i)
 // pixels apart from their ends.
 int minorOffset(int i, int major, int minor, bool minorDecreases)
 {
+    if (major == 0)
+        return 0;
     if (minorDecreases)
         return static_cast<int>((2LL * i * minor + major) / (2LL * major));
     return static_cast<int>((2LL * i * minor + major - 1) / (2LL * major));
@@ -160,14 +162,47 @@ void DeviceContext::removeClipRegion() { m_clip.reset(); }
 
 Point DeviceContext::moveTo(int x, int y) { return std::exchange(m_position, Point{x, y}); }
 
-// Paints the pixels of the segment from..to without the end point.
+// One row of the round tip of a wide pen, relative to the point it is
+// centred on: columns [left, right) of row dy.
+struct TipRow {
+    int dy, left, right;
+};
+
+// The pixels a pen of width w > 1 covers around one point of its path. An
+// odd width is centred on the pixel, an even one on the pixel's top-left
+// corner; either way the tip is the round dot of that diameter (2: a 2 x 2
+// square, 3: a plus sign).
+std::vector<TipRow> penTip(int w)
+{
+    std::vector<TipRow> rows;
+    const int lo = -(w / 2), hi = lo + w;
+    for (int dy = lo; dy < hi; ++dy) {
+        int left = hi, right = lo;
+        for (int dx = lo; dx < hi; ++dx) {
+            const bool inside = w % 2 == 0
+                ? (2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) < w * w
+                : 4 * (dx * dx + dy * dy) < w * w - 1;
+            if (inside) {
+                left = std::min(left, dx);
+                right = std::max(right, dx + 1);
+            }
+        }
+        if (left < right)
+            rows.push_back({dy, left, right});
+    }
+    return rows;
+}
+
+// A one-pixel pen paints the segment from..to without its end point. A
+// wider pen paints its round tip on every pixel of the segment, both ends
+// included, so ends and joins come out round and a lone point shows a dot.
 static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, Point from,
                         Point to)
 {
-    if (pen.isNull() || from == to)
+    const int width = std::max(pen.width, 1);
+    if (pen.isNull() || (from == to && width == 1))
         return;
     const RgbColor value = surface.storedValue(pen.color);
-    const int width = std::max(pen.width, 1);
     const int dx = to.x - from.x;
     const int dy = to.y - from.y;
     const int adx = std::abs(dx), ady = std::abs(dy);
@@ -179,22 +214,25 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
         fillSpans(surface, clip, from.y, x0, x0 + adx, value);
         return;
     }
-    const int half = width / 2;
+    std::vector<TipRow> tip;
+    if (width > 1)
+        tip = penTip(width);
     auto plot = [&](int x, int y) {
         if (width == 1) {
             if (visible(surface, clip, x, y))
                 surface.scanLine(y)[x] = value;
             return;
         }
-        for (int row = y - half; row < y - half + width; ++row)
-            fillSpans(surface, clip, row, x - half, x - half + width, value);
+        for (const TipRow& row : tip)
+            fillSpans(surface, clip, y + row.dy, x + row.left, x + row.right, value);
     };
+    const int steps = std::max(adx, ady) + (width > 1 ? 1 : 0);
     if (adx >= ady) {
-        for (int i = 0; i < adx; ++i)
+        for (int i = 0; i < steps; ++i)
             if (dashOn(pattern, i))
                 plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady, sy < 0));
     } else {
-        for (int i = 0; i < ady; ++i)
+        for (int i = 0; i < steps; ++i)
             if (dashOn(pattern, i))
                 plot(from.x + sx * minorOffset(i, ady, adx, sx < 0), from.y + sy * i);
     }
@@ -265,16 +303,33 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
         return;
     }
     const int w = std::max(m_pen.width, 1);
-    const Brush penBrush = Brush::solid(m_pen.color);
-    if (right - left <= 2 * w || bottom - top <= 2 * w) {
-        fillRect(Rect{left, top, right, bottom}, penBrush);
+    if (w == 1) {
+        const Brush penBrush = Brush::solid(m_pen.color);
+        if (right - left <= 2 || bottom - top <= 2) {
+            fillRect(Rect{left, top, right, bottom}, penBrush);
+            return;
+        }
+        fillRect(Rect{left, top, right, top + 1}, penBrush);
+        fillRect(Rect{left, bottom - 1, right, bottom}, penBrush);
+        fillRect(Rect{left, top + 1, left + 1, bottom - 1}, penBrush);
+        fillRect(Rect{right - 1, top + 1, right, bottom - 1}, penBrush);
+        fillRect(Rect{left + 1, top + 1, right - 1, bottom - 1}, m_brush);
         return;
     }
-    fillRect(Rect{left, top, right, top + w}, penBrush);
-    fillRect(Rect{left, bottom - w, right, bottom}, penBrush);
-    fillRect(Rect{left, top + w, left + w, bottom - w}, penBrush);
-    fillRect(Rect{right - w, top + w, right, bottom - w}, penBrush);
-    fillRect(Rect{left + w, top + w, right - w, bottom - w}, m_brush);
+    // A wide pen runs centred on the path through the box's corner pixels,
+    // so it spills outside the box; an inside-frame pen runs on a path moved
+    // in far enough to keep it inside.
+    int pl = left, pt = top, pr = right - 1, pb = bottom - 1;
+    if (m_pen.style == PenStyle::InsideFrame) {
+        pl += w / 2;
+        pt += w / 2;
+        pr -= (w - 1) / 2;
+        pb -= (w - 1) / 2;
+    }
+    fillRect(Rect{pl + 1, pt + 1, pr, pb}, m_brush);
+    const Point path[] = {{pl, pt}, {pr, pt}, {pr, pb}, {pl, pb}, {pl, pt}};
+    for (int i = 0; i < 4; ++i)
+        drawSegment(*m_bitmap, m_clip, m_pen, path[i], path[i + 1]);
 }
 
 void DeviceContext::ellipse(int left, int top, int right, int bottom)

@@ -77,17 +77,23 @@ struct Size {
 //  - fillRect / fillRegion / patBlt: a box covers x in [left, right), y in
 //    [top, bottom); fillRect takes a reversed box as a block copy of
 //    negative size (x in [right + 1, left + 1)).
-//  - rectangle(l, t, r, b): outline with the pen on the ring of the box
-//    [l, r) x [t, b), interior filled with the brush. A wider pen grows the
-//    ring inwards (inside-frame). With the null pen the fill covers
-//    [l, r - 1) x [t, b - 1), as on the platform.
+//  - rectangle(l, t, r, b): a one-pixel pen outlines the ring of the box
+//    [l, r) x [t, b) and the brush fills the inside. A wider pen of width w
+//    runs centred on the path through the corner pixels (l, t) and
+//    (r - 1, b - 1), so it reaches w / 2 pixels outside the box, with round
+//    corners; an inside-frame pen runs on the path moved in by w / 2 at the
+//    left and top and (w - 1) / 2 at the right and bottom, so it stays
+//    inside. The brush fills inside the path. With the null pen the fill
+//    covers [l, r - 1) x [t, b - 1), as on the platform.
 //  - lines (lineTo, polyline): one pixel wide, Bresenham pixels from the
 //    start point towards the end point, the end point itself left out;
 //    at each step along the major axis the minor coordinate is the exact
 //    value rounded to nearest, a half going to the smaller coordinate
 //    whichever way the line runs (horizontal, vertical and 45-degree lines
-//    are exact). A pen of width
-//    w > 1 paints a w x w square (top-left at -(w / 2)) per line pixel.
+//    are exact). A pen of width w > 1 paints its round tip (2: a 2 x 2
+//    square from -1 to 0, 3: a plus sign centred on the pixel) on every
+//    line pixel, the end point included, so ends and joins are round and a
+//    line of no length is a dot.
 //    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
 //    each segment; rectangle and ellipse outlines are always solid.

@@ -96,6 +96,48 @@ TEST(Rectangle, NullPenFillsOnePixelLessOnRightAndBottom)
     EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 5, 5), "###..\n###..\n###..\n.....\n.....\n");
 }
 
+TEST(Rectangle, WidePensRunCentredOnTheBoxEdgeAndInsideFramePensStayInside)
+{
+    struct Case {
+        PenStyle style;
+        int width;
+        Rect box;
+        const char* pen;   // 12 x 10 surface
+        const char* brush;
+    };
+    const Case cases[] = {
+        {PenStyle::Solid, 2, {2, 2, 9, 8},
+         "............\n.########...\n.########...\n.##....##...\n.##....##...\n.##....##...\n"
+         ".########...\n.########...\n............\n............\n",
+         "............\n............\n............\n...####.....\n...####.....\n...####.....\n"
+         "............\n............\n............\n............\n"},
+        // Width 3: round corners, one pixel outside the box all round.
+        {PenStyle::Solid, 3, {2, 2, 10, 9},
+         "............\n..########..\n.##########.\n.##########.\n.###....###.\n.###....###.\n"
+         ".###....###.\n.##########.\n.##########.\n..########..\n",
+         "............\n............\n............\n............\n....####....\n....####....\n"
+         "....####....\n............\n............\n............\n"},
+        {PenStyle::InsideFrame, 3, {1, 1, 10, 9},
+         "............\n..#######...\n.#########..\n.#########..\n.###...###..\n.###...###..\n"
+         ".#########..\n.#########..\n..#######...\n............\n",
+         "............\n............\n............\n............\n....###.....\n....###.....\n"
+         "............\n............\n............\n............\n"},
+        {PenStyle::InsideFrame, 2, {1, 1, 8, 8},
+         "............\n.#######....\n.#######....\n.##...##....\n.##...##....\n.##...##....\n"
+         ".#######....\n.#######....\n............\n............\n",
+         "............\n............\n............\n...###......\n...###......\n...###......\n"
+         "............\n............\n............\n............\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(12, 10);
+        c.dc.selectPen(Pen{k.style, k.width, kRed});
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.rectangle(k.box.left, k.box.top, k.box.right, k.box.bottom);
+        EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 12, 10), k.pen) << "pen width " << k.width;
+        EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 12, 10), k.brush) << "pen width " << k.width;
+    }
+}
+
 // Pixels painted by one lineTo from `from` to `to` on a 12 x 12 surface.
 std::set<std::pair<int, int>> linePixels(Point from, Point to)
 {
@@ -159,22 +201,60 @@ TEST(Lines, PolylinePaintsEveryInnerVertexAndLeavesOutTheLastPoint)
     EXPECT_EQ(c.dc.currentPosition(), (Point{5, 5})); // polyline keeps it
 }
 
-TEST(Lines, NullPenDrawsNothingAndWidePenPaintsSquares)
+TEST(Lines, NullPenDrawsNothing)
 {
     Canvas c(8, 8);
     c.dc.selectPen(Pen::null());
     c.dc.moveTo(0, 0);
     c.dc.lineTo(7, 0);
     EXPECT_EQ(picture(*c.bitmap, 0, 0, 0, 8, 1), "........\n");
+}
 
-    c.dc.selectPen(Pen::solid(kRed, 2));
-    c.dc.moveTo(2, 4);
-    c.dc.lineTo(5, 4);
-    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 2, 8, 6),
-              "........\n"
-              ".####...\n"
-              ".####...\n"
-              "........\n");
+TEST(Lines, WidePensAreCentredWithRoundEndsAndIncludeTheEndPoint)
+{
+    struct Case {
+        int width;
+        Point from, to;
+        const char* expected; // 10 x 7 surface
+    };
+    const Case cases[] = {
+        // Width 2 sits on the point's top-left corner: one row and column
+        // before the path, none after.
+        {2, {2, 3}, {6, 3}, "..........\n..........\n.######...\n.######...\n..........\n..........\n..........\n"},
+        {2, {6, 3}, {2, 3}, "..........\n..........\n.######...\n.######...\n..........\n..........\n..........\n"},
+        {2, {4, 1}, {4, 5}, "...##.....\n...##.....\n...##.....\n...##.....\n...##.....\n...##.....\n..........\n"},
+        {2, {4, 3}, {4, 3}, "..........\n..........\n...##.....\n...##.....\n..........\n..........\n..........\n"},
+        // Width 3 is centred on the pixel; its ends are round.
+        {3, {2, 3}, {6, 3}, "..........\n..........\n..#####...\n.#######..\n..#####...\n..........\n..........\n"},
+        {3, {4, 3}, {4, 3}, "..........\n..........\n....#.....\n...###....\n....#.....\n..........\n..........\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(10, 7);
+        c.dc.selectPen(Pen::solid(kRed, k.width));
+        c.dc.moveTo(k.from.x, k.from.y);
+        c.dc.lineTo(k.to.x, k.to.y);
+        EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 10, 7), k.expected)
+            << "width " << k.width << " (" << k.from.x << "," << k.from.y << ")-(" << k.to.x << ","
+            << k.to.y << ")";
+    }
+}
+
+TEST(Lines, WidePolylineJoinsAreRound)
+{
+    Canvas c(9, 9);
+    c.dc.selectPen(Pen::solid(kRed, 3));
+    const Point pts[] = {{2, 6}, {2, 2}, {6, 2}};
+    c.dc.polyline(pts);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 9, 9),
+              ".........\n"
+              "..#####..\n" // the corner pixel (1, 1) stays out
+              ".#######.\n"
+              ".######..\n"
+              ".###.....\n"
+              ".###.....\n"
+              ".###.....\n"
+              "..#......\n"
+              ".........\n");
 }
 
 TEST(Lines, StyledPensPaintTheirDashPatternFromEachSegmentStart)
