@@ -193,15 +193,17 @@ static inline int gdiPatternPixel(int kind, int x, int y)
       OP_FILL_RECT, 50, 20, 45, 2, BLUE, OP_FILL_RECT, -10, 30, 10, 80, GREEN, \
       OP_FRAME_RECT, 60, 2, 90, 20, BLUE, OP_FRAME_RECT, 100, 2, 101, 20, RED, OP_FRAME_RECT, 110, 2, 112, 4, RED, \
       OP_PIXEL, 20, 40, RED, OP_PIXEL, 127, 63, BLUE, OP_PIXEL, 128, 10, RED) \
-    /* Ellipses, small to long, with and without a pen and a brush. */ \
+    /* Ellipses, small to long, with and without a pen and a brush. Wine 8 paints stray spans \
+     * far outside ellipses three or four pixels wide and over ten high (at some heights \
+     * only), so the table keeps clear of those sizes; our layer does not copy that. */ \
     X(ellipse_small, OP_PEN, PEN_SOLID, 1, RED, OP_BRUSH, BLUE, \
       OP_ELLIPSE, 2, 2, 3, 3, OP_ELLIPSE, 6, 2, 8, 4, OP_ELLIPSE, 12, 2, 15, 5, OP_ELLIPSE, 18, 2, 22, 6, \
       OP_ELLIPSE, 26, 2, 31, 7, OP_ELLIPSE, 34, 2, 40, 8, OP_ELLIPSE, 44, 2, 51, 9, OP_ELLIPSE, 54, 2, 62, 10, \
-      OP_ELLIPSE, 66, 2, 75, 12, OP_ELLIPSE, 80, 2, 92, 14, OP_ELLIPSE, 96, 2, 99, 20, OP_ELLIPSE, 104, 2, 124, 6, \
+      OP_ELLIPSE, 66, 2, 75, 12, OP_ELLIPSE, 80, 2, 92, 14, OP_ELLIPSE, 96, 2, 101, 20, OP_ELLIPSE, 104, 2, 124, 6, \
       OP_PEN, PEN_NULL, 1, 0, \
       OP_ELLIPSE, 2, 32, 3, 33, OP_ELLIPSE, 6, 32, 8, 34, OP_ELLIPSE, 12, 32, 15, 35, OP_ELLIPSE, 18, 32, 22, 36, \
       OP_ELLIPSE, 26, 32, 31, 37, OP_ELLIPSE, 34, 32, 40, 38, OP_ELLIPSE, 44, 32, 51, 39, OP_ELLIPSE, 54, 32, 62, 40, \
-      OP_ELLIPSE, 66, 32, 75, 42, OP_ELLIPSE, 80, 32, 92, 44, OP_ELLIPSE, 96, 32, 99, 50, OP_ELLIPSE, 104, 32, 124, 36) \
+      OP_ELLIPSE, 66, 32, 75, 42, OP_ELLIPSE, 80, 32, 92, 44, OP_ELLIPSE, 96, 32, 101, 50, OP_ELLIPSE, 104, 32, 124, 36) \
     X(ellipse_circles, OP_PEN, PEN_SOLID, 1, RED, OP_BRUSH, NO_BRUSH, \
       OP_ELLIPSE, 1, 1, 32, 32, OP_ELLIPSE, 34, 1, 64, 31, OP_ELLIPSE, 66, 1, 82, 17, OP_ELLIPSE, 84, 1, 99, 16, \
       OP_ELLIPSE, 101, 1, 127, 27, OP_ELLIPSE, 1, 34, 61, 63, OP_ELLIPSE, 64, 34, 120, 62) \

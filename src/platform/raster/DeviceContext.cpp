@@ -338,16 +338,56 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    // Region::ellipse is one pixel smaller than its box, as the platform's.
-    const Region outer = Region::ellipse(left, top, right + 1, bottom + 1);
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
     if (m_pen.isNull()) {
-        fillRegion(outer, m_brush);
+        // Without a pen only the inside is filled: nothing in a box one pixel
+        // across, one pixel less than the box in one two pixels across.
+        if (width <= 1 || height <= 1)
+            return;
+        if (width == 2 || height == 2)
+            fillRect(Rect{left, top, right - 1, bottom - 1}, m_brush);
+        else
+            fillRegion(rasterizeEllipse(left, top, right - 1, bottom - 1).filled, m_brush);
         return;
     }
     const int w = std::max(m_pen.width, 1);
-    const Region inner = Region::ellipse(left + w, top + w, right - w + 1, bottom - w + 1);
-    fillRegion(inner, m_brush);
-    fillRegion(Region::combine(outer, inner, CombineMode::Diff), Brush::solid(m_pen.color));
+    if (w == 1) {
+        // Two pixels or less across, the outline is the whole box, except
+        // for a single pixel, which draws nothing.
+        if (width <= 2 || height <= 2) {
+            if (width > 1 || height > 1)
+                fillRect(Rect{left, top, right, bottom}, Brush::solid(m_pen.color));
+            return;
+        }
+        const EllipseRaster e = rasterizeEllipse(left, top, right - 1, bottom - 1);
+        fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
+        fillRegion(e.outline, Brush::solid(m_pen.color));
+        return;
+    }
+    // A wide pen paints its round tip on every pixel of the one-pixel
+    // outline, centred on it as on lines; an inside-frame pen follows the
+    // outline of a box moved in far enough to keep it inside.
+    int pl = left, pt = top, pr = right - 1, pb = bottom - 1;
+    if (m_pen.style == PenStyle::InsideFrame) {
+        pl += w / 2;
+        pt += w / 2;
+        pr -= (w - 1) / 2;
+        pb -= (w - 1) / 2;
+    }
+    if (pr < pl || pb < pt)
+        return;
+    const EllipseRaster e = rasterizeEllipse(pl, pt, pr, pb);
+    fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
+    const RgbColor value = m_bitmap->storedValue(m_pen.color);
+    const std::vector<TipRow> tip = penTip(w);
+    for (const Region::Band& band : e.outline.bands())
+        for (int y = band.top; y < band.bottom; ++y)
+            for (const Region::Interval& i : band.intervals)
+                for (int x = i.left; x < i.right; ++x)
+                    for (const TipRow& row : tip)
+                        fillSpans(*m_bitmap, m_clip, y + row.dy, x + row.left, x + row.right, value);
 }
 
 void DeviceContext::polygon(std::span<const Point> points, FillMode mode)

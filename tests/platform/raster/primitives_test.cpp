@@ -304,37 +304,97 @@ TEST(Clip, EveryPrimitiveStaysInsideTheClipRegion)
     test::keepImageOnFailure(*c.bitmap, "clip");
 }
 
-TEST(Ellipse, StaysInItsBoxIsSymmetricAndOutlinesWithThePenWidth)
+// "#" for the pen, "o" for the brush, "." for anything else.
+std::string penAndBrush(const Bitmap& b, int width, int height)
 {
-    for (int penWidth : {1, 2}) {
-        Canvas c(14, 10);
+    std::string out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            out += b.pixel(x, y) == kRed ? '#' : b.pixel(x, y) == kBlue ? 'o' : '.';
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(Ellipse, OnePixelOutlinesAreThoseOfTheReference)
+{
+    // Pictures taken from the reference drawing implementation, including
+    // sizes where rounding the exact curve at pixel centres gives other
+    // steps.
+    struct Case {
+        int width, height;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {9, 9,
+         "...###...\n.##ooo##.\n.#ooooo#.\n#ooooooo#\n#ooooooo#\n#ooooooo#\n.#ooooo#.\n.##ooo##.\n...###...\n"},
+        {7, 5, "..###..\n##ooo##\n#ooooo#\n##ooo##\n..###..\n"},
+        {16, 7,
+         "....########....\n..##oooooooo##..\n##oooooooooooo##\n#oooooooooooooo#\n"
+         "##oooooooooooo##\n..##oooooooo##..\n....########....\n"},
+        {12, 5, "...######...\n.##oooooo##.\n#oooooooooo#\n.##oooooo##.\n...######...\n"},
+        // Two pixels across or less: the whole box in the pen; one pixel: nothing.
+        {2, 5, "##\n##\n##\n##\n##\n"},
+        {4, 2, "####\n####\n"},
+        {1, 1, ".\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(k.width, k.height);
+        c.dc.selectPen(Pen::solid(kRed));
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.ellipse(0, 0, k.width, k.height);
+        EXPECT_EQ(penAndBrush(*c.bitmap, k.width, k.height), k.expected) << k.width << "x" << k.height;
+    }
+}
+
+TEST(Ellipse, WithoutAPenOnlyTheInsideIsFilled)
+{
+    struct Case {
+        Rect box;
+        std::int64_t pixels;
+    };
+    const Case cases[] = {
+        {{0, 0, 75, 25}, 1475}, // counted on the reference
+        {{0, 0, 2, 5}, 4},      // one column, one pixel shorter than the box
+        {{0, 0, 1, 6}, 0},
+        {{0, 0, 6, 1}, 0},
+    };
+    for (const Case& k : cases) {
+        Canvas c(80, 30);
+        c.dc.selectPen(Pen::null());
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.ellipse(k.box.left, k.box.top, k.box.right, k.box.bottom);
+        std::int64_t painted = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 80; ++x)
+                painted += c.at(x, y) == kBlue;
+        EXPECT_EQ(painted, k.pixels) << k.box.right << "x" << k.box.bottom;
+    }
+    // Filled without a pen, it covers what the outlined one covers.
+    Canvas plain(80, 30), outlined(80, 30);
+    plain.dc.selectPen(Pen::null());
+    plain.dc.selectBrush(Brush::solid(kBlue));
+    plain.dc.ellipse(2, 2, 77, 27);
+    outlined.dc.selectPen(Pen::solid(kBlue));
+    outlined.dc.selectBrush(Brush::solid(kBlue));
+    outlined.dc.ellipse(2, 2, 77, 27);
+    EXPECT_EQ(*plain.bitmap, *outlined.bitmap);
+}
+
+TEST(Ellipse, WidePenIsCentredOnTheOnePixelOutline)
+{
+    // Along the middle row the pen of width 2 covers the box's edge column
+    // and the one outside it; width 3 one more inside.
+    for (int penWidth : {2, 3}) {
+        Canvas c(20, 12);
         c.dc.selectPen(Pen::solid(kRed, penWidth));
         c.dc.selectBrush(Brush::solid(kBlue));
-        c.dc.ellipse(1, 1, 13, 9); // 12 x 8 box
-        const Bitmap& b = *c.bitmap;
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 14; ++x) {
-                const bool inBox = x >= 1 && x < 13 && y >= 1 && y < 9;
-                if (!inBox) {
-                    EXPECT_EQ(b.pixel(x, y), kWhite) << x << "," << y;
-                }
-                // Mirror images across both axes of the box.
-                EXPECT_EQ(b.pixel(x, y), b.pixel(13 - x, y)) << x << "," << y;
-                EXPECT_EQ(b.pixel(x, y), b.pixel(x, 9 - y)) << x << "," << y;
-            }
-        // The box's edges are touched in the middle, by the pen.
-        EXPECT_EQ(b.pixel(1, 4), kRed);
-        EXPECT_EQ(b.pixel(12, 5), kRed);
-        EXPECT_EQ(b.pixel(6, 1), kRed);
-        EXPECT_EQ(b.pixel(7, 8), kRed);
-        // Along the middle row, the outline is exactly the pen width thick.
-        EXPECT_EQ(b.pixel(1 + penWidth - 1, 4), kRed);
-        EXPECT_EQ(b.pixel(1 + penWidth, 4), kBlue);
-        EXPECT_EQ(b.pixel(6, 4), kBlue);
-        // Corners of the box are outside the ellipse.
-        EXPECT_EQ(b.pixel(1, 1), kWhite);
-        EXPECT_EQ(b.pixel(12, 8), kWhite);
-        test::keepImageOnFailure(b, "ellipse" + std::to_string(penWidth));
+        c.dc.ellipse(2, 2, 18, 11);
+        EXPECT_EQ(c.at(0, 6), kWhite);
+        EXPECT_EQ(c.at(1, 6), kRed);
+        EXPECT_EQ(c.at(2, 6), kRed);
+        EXPECT_EQ(c.at(3, 6), penWidth == 3 ? kRed : kBlue);
+        EXPECT_EQ(c.at(4, 6), kBlue);
     }
 }
 
