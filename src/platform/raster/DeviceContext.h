@@ -97,10 +97,16 @@ struct Size {
 //    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
 //    each segment; rectangle and ellipse outlines are always solid.
-//  - ellipse(l, t, r, b): the pixels whose centre lies inside the ellipse
-//    inscribed in [l, r] x [t, b] (on it counts as inside); the outline is the part of that set not in
-//    the ellipse of the box shrunk by the pen width on every side, the fill
-//    is the rest. So everything lies in [l, r) x [t, b).
+//  - ellipse(l, t, r, b): a one-pixel pen draws the outline of
+//    rasterizeEllipse(l, t, r - 1, b - 1) (Region.h), which touches the box
+//    [l, r) x [t, b) in the middle of each side, and the brush fills what
+//    lies between its sides; a box two pixels across or less is all pen, a
+//    single pixel draws nothing. Without a pen the brush fills outline and
+//    inside alike, which is Region::ellipse(l, t, r + 1, b + 1); nothing in
+//    a box one pixel across, the block (l, t, r - 1, b - 1) in one two
+//    pixels across. A wider pen paints its round tip on every pixel of the
+//    one-pixel outline (of the box moved in as for rectangles when it is an
+//    inside-frame pen), so it reaches w / 2 pixels outside the box.
 //  - every primitive is clipped to the surface and to the clip region.
 //  - the pen and brush colours are used exactly on a colour surface; on a
 //    monochrome one they become white when nearer white (monoBitFor).
