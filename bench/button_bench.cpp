@@ -5,7 +5,7 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/PropertyBag.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 
 #include <QApplication>
 #include <QImage>
@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
 
     // Ours: a loaded button in a host; Refresh() is the whole repaint.
-    host::TestDesktop desktop;
-    host::TestHost host(desktop, Rect{0, 0, kWidth, kHeight});
+    host::MemoryDesktop desktop;
+    host::MemoryHost host(desktop, Rect{0, 0, kWidth, kHeight});
     button::BotaoXP2 ours(host);
     host.attach(&ours);
     host::PropertyBag bag;

@@ -1,3 +1,21 @@
+# Leaves out of a globbed list the files under subfolders that have a
+# CMakeLists.txt of their own: those are targets of their own.
+function(brimora_drop_subprojects list_var)
+  set(files ${${list_var}})
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(sub "${list_file}" DIRECTORY)
+    string(LENGTH "${sub}/" sub_length)
+    foreach(file IN LISTS files)
+      string(SUBSTRING "${file}" 0 ${sub_length} head)
+      if(head STREQUAL "${sub}/")
+        list(REMOVE_ITEM files "${file}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${list_var} ${files} PARENT_SCOPE)
+endfunction()
+
 # One library per source folder: every .cpp of the folder (and its
 # subfolders, unless they are libraries of their own) goes in, so adding a
 # file needs no edit here.
@@ -6,6 +24,7 @@ function(brimora_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  brimora_drop_subprojects(sources)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
@@ -23,11 +42,13 @@ function(brimora_library name)
 endfunction()
 
 # One test executable per tested folder, made of every *_test.cpp there and
-# any helper sources beside them. Tests run on Qt's offscreen platform.
+# any helper sources beside them (subfolders with their own CMakeLists.txt
+# excepted). Tests run on Qt's offscreen platform.
 function(brimora_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  brimora_drop_subprojects(sources)
   if(NOT sources)
     return()
   endif()

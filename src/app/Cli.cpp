@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "  import      import a product list and/or a component list into Brimora.mdb\n"
     "  packaging   show or store the prices of the 1 L can and the 3.6 L gallon\n"
     "  init-db     create an empty Brimora.mdb\n"
-    "  gallery     render push buttons to a PNG\n"
+    "  gallery     render push buttons and tab strips to a PNG\n"
     "\n"
     "Options:\n"
     "  --help      show this help (each command has its own: brimora import --help)\n"

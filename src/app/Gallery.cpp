@@ -1,9 +1,12 @@
 #include "app/Gallery.h"
 
+#include "app/GalleryTabs.h"
+#include "app/GalleryTabsPage.h"
+
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
 #include "controls/host/PropertyBag.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
 #include "platform/raster/Picture.h"
@@ -30,6 +33,10 @@ const char* const kUsage =
     "KEY is a stored property key (Caption, CapAlign, Shape, cBack, Gradient, Mode, Value,\n"
     "Enabled, ...); numbers are decimal or 0x hex. Image takes a picture file or one of\n"
     "the built-in pictures @bitmap and @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n";
+
+} // namespace
+
+namespace gallery {
 
 std::string lower(std::string s)
 {
@@ -131,6 +138,12 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
     return p;
 }
 
+} // namespace gallery
+
+namespace {
+
+using namespace gallery;
+
 // The button's stored property keys.
 bool isStoredKey(const std::string& lowered)
 {
@@ -183,7 +196,9 @@ QImage toImage(const raster::Bitmap& bitmap, const std::optional<raster::Region>
     return image;
 }
 
-bool parseSize(const std::string& text, int& w, int& h)
+} // namespace
+
+bool gallery::parseSize(const std::string& text, int& w, int& h)
 {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos)
@@ -200,7 +215,7 @@ bool parseSize(const std::string& text, int& w, int& h)
     return true;
 }
 
-bool parseHexColour(const std::string& text, RgbColor& colour)
+bool gallery::parseHexColour(const std::string& text, RgbColor& colour)
 {
     std::string t = text;
     if (!t.empty() && t[0] == '#')
@@ -215,6 +230,7 @@ bool parseHexColour(const std::string& text, RgbColor& colour)
     return true;
 }
 
+namespace {
 
 // ---- The sheet ---------------------------------------------------------------
 
@@ -324,7 +340,9 @@ std::vector<Section> sheetSections()
     return sections;
 }
 
-bool saveImage(const QImage& image, const std::string& out, int zoom)
+} // namespace
+
+bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
 {
     const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom,
                                                   Qt::IgnoreAspectRatio, Qt::FastTransformation)
@@ -334,6 +352,8 @@ bool saveImage(const QImage& image, const std::string& out, int zoom)
     std::fprintf(stderr, "brimora gallery: cannot write %s\n", out.c_str());
     return false;
 }
+
+namespace {
 
 int renderSheet(const std::string& out, int zoom)
 {
@@ -431,8 +451,8 @@ QImage renderGalleryButton(const GalleryButton& wanted)
 {
     raster::ensureGuiApplication();
     const host::PropertyBag bag = makeBag(wanted);
-    host::TestDesktop desktop;
-    host::TestHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
+    host::MemoryDesktop desktop;
+    host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
     host.changeAmbientBackColor(wanted.ambient);
     button::BotaoXP2 button(host);
     host.attach(&button);
@@ -458,6 +478,12 @@ QImage renderGalleryButton(const GalleryButton& wanted)
 int runGallery(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--tabs-page") != args.end())
+        return runTabsPageGallery(argc, argv);
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) {
+            return a == "--tabs" || a == "--tabstrip";
+        }) != args.end())
+        return runTabsGallery(argc, argv);
     bool one = false;
     GalleryButton wanted;
     std::string out;

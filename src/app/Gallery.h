@@ -2,11 +2,19 @@
 
 #include "common/OleColor.h"
 
+#include "platform/raster/Font.h"
+
 #include <QImage>
+
+#include <memory>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace brimora::raster {
+class Picture;
+}
 
 namespace brimora::app {
 
@@ -29,5 +37,20 @@ struct GalleryButton {
 // The button's window as an image: its pixels inside the outline, fully
 // transparent outside. Throws std::runtime_error naming a bad key or value.
 QImage renderGalleryButton(const GalleryButton& button);
+
+// Pieces the button and tab strip sheets share.
+namespace gallery {
+std::string lower(std::string s);
+// NAME[,POINTS][,bold][,italic][,underline]
+raster::FontDesc parseFont(const std::string& value);
+// A picture file, or @bitmap (16 x 16 on magenta) or @icon (16 x 16 with alpha).
+std::shared_ptr<const raster::Picture> parsePicture(const std::string& key, const std::string& value);
+std::shared_ptr<const raster::Picture> sampleBitmap();
+std::shared_ptr<const raster::Picture> sampleIcon();
+bool parseSize(const std::string& text, int& w, int& h);
+bool parseHexColour(const std::string& text, RgbColor& colour);
+// Writes the PNG enlarged `zoom` times; says why on stderr when it cannot.
+bool saveImage(const QImage& image, const std::string& out, int zoom);
+} // namespace gallery
 
 } // namespace brimora::app

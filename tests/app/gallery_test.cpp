@@ -145,4 +145,56 @@ TEST_F(GalleryCommand, BadInputIsRefusedWithUsage)
     EXPECT_EQ(gallery({path.string(), "Caption=x"}), 2) << "pairs belong to --one";
 }
 
+// ---- Tab strips ---------------------------------------------------------------
+
+const std::vector<std::string> kWindowTabs = {
+    "NumberOfTabs=2", "TabWidth1=80", "TabText1=I&mportação", "TabWidth2=80", "TabText2=&Embalagens",
+    "TabHeight=22", "BackColor=0x00FFFFFF", "FrameColor=0x00A0A098", "SelectedTab=1"};
+
+QImage renderStrip(const fs::path& path, std::vector<std::string> options)
+{
+    fs::remove(path);
+    std::vector<std::string> args{"--tabstrip"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(path.string());
+    args.insert(args.end(), kWindowTabs.begin(), kWindowTabs.end());
+    EXPECT_EQ(gallery(args), 0);
+    return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(GalleryCommand, TabStripTakesFocusPointerAndPressThroughTheHost)
+{
+    const QImage plain = renderStrip(out("strip"), {});
+    ASSERT_EQ(plain.size(), QSize(367, 230));
+    EXPECT_EQ(plain.pixel(2, 0), opaque(152, 160, 160)) << "tab 1 raised, no focus band";
+    EXPECT_EQ(plain.pixel(0, 23), opaque(152, 160, 160)) << "mended frame pixel";
+    EXPECT_EQ(plain.pixel(100, 21), opaque(240, 240, 240)) << "tab 2's bottom band";
+
+    const QImage focused = renderStrip(out("strip_focus"), {"--size", "200x60", "--focus", "--hover", "120,12"});
+    ASSERT_EQ(focused.size(), QSize(200, 60));
+    EXPECT_EQ(focused.pixel(2, 0), opaque(232, 144, 40)) << "focus band";
+    EXPECT_EQ(focused.pixel(86, 2), opaque(232, 144, 40)) << "hot band on tab 2";
+    EXPECT_EQ(focused.pixel(199, 40), opaque(152, 160, 160)) << "body frame at the new size";
+
+    const QImage pressed = renderStrip(out("strip_press"), {"--press", "120,12"});
+    EXPECT_EQ(pressed.pixel(82, 10), opaque(152, 160, 160)) << "tab 2 raised";
+    EXPECT_EQ(pressed.pixel(40, 21), opaque(240, 240, 240)) << "tab 1 shaded";
+
+    const fs::path sheet = out("tabs_sheet");
+    fs::remove(sheet);
+    ASSERT_EQ(gallery({"--tabs", sheet.string()}), 0);
+    EXPECT_FALSE(QImage(QString::fromStdString(sheet.string())).isNull());
+}
+
+TEST_F(GalleryCommand, TabStripRefusesKeysItDoesNotStore)
+{
+    const std::string path = out("strip_bad").string();
+    for (const std::string key : {"Caption=x", "TabWidth0=5", "TabWidthx=5", "TabWidth=5", "TabHeight=tall",
+                                  "TabPicture1=/nonexistent/picture.bmp"})
+        EXPECT_EQ(gallery({"--tabstrip", path, key}), 2) << key;
+    EXPECT_EQ(gallery({"--tabstrip", "--hover", "12", path}), 2);
+    EXPECT_EQ(gallery({"--tabs", path, "TabHeight=30"}), 2) << "pairs belong to --tabstrip";
+    EXPECT_EQ(gallery({"--tabstrip", path, "tabwidth2=70", "TABTEXT2=x"}), 0) << "keys match without case";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/OleColor.h"
 #include "common/Rect.h"
+#include "controls/host/Dialogs.h"
 #include "controls/host/PropertyBag.h"
 #include "platform/raster/DeviceContext.h"
 #include "platform/raster/Font.h"
@@ -27,22 +28,6 @@ inline constexpr std::uint32_t kWmTimer = 0x0113;
 
 // (window, message, timer id, time in milliseconds)
 using TimerProc = std::function<void(WindowHandle, std::uint32_t, std::uintptr_t, std::uint32_t)>;
-
-enum class MessageIcon { None, Information, Exclamation, Critical, Question };
-
-struct MessageBoxRequest {
-    std::string text;
-    std::string title; // empty: the host's own title
-    MessageIcon icon = MessageIcon::None;
-};
-
-// Where a host's message boxes go. Tests answer them; the Qt host shows
-// them. The result is the pressed button, 1 for OK.
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    virtual int show(const MessageBoxRequest& request) = 0;
-};
 
 // Everything a control needs of the window or designer holding it. One
 // host serves one control instance; the window-level services (timers,
@@ -103,9 +88,16 @@ public:
     // The control names a stored key that changed; the design is dirty.
     virtual void propertyChanged(std::string_view key) = 0;
 
-    // Mouse capture of the control's window.
+    // Mouse capture of the control's window, and the window that holds the
+    // capture now (0: none), whichever it is.
     virtual void setCapture() = 0;
     virtual void releaseCapture() = 0;
+    virtual WindowHandle captureWindow() const = 0;
+
+    // Keyboard focus of the control's window. Giving it to a disabled
+    // control does nothing.
+    virtual void setFocus() = 0;
+    virtual bool hasFocus() const = 0;
 
     // Timers belong to a window; the same id on two windows is two timers.
     // Setting an existing timer again replaces its interval and callback.
@@ -124,11 +116,15 @@ public:
     virtual Point screenToClient(Point screen) const = 0;
 
     // Queues a message for a window; it is handled after the current
-    // notification returns.
+    // notification returns. A key-down reaches the window's control as a
+    // key-down; an arrow key posted to a container moves the focus to the
+    // next (right, down) or previous (left, up) control in it.
     virtual void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) = 0;
 
-    virtual int messageBox(const MessageBoxRequest& request) = 0;
+    // Message boxes and the open-file dialog.
+    virtual Dialogs& dialogs() = 0;
+    int messageBox(const MessageBoxRequest& request) { return dialogs().messageBox(request); }
 };
 
 } // namespace brimora::host

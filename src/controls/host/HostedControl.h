@@ -36,25 +36,26 @@ public:
     virtual void readProperties(const PropertyBag& bag) = 0;
     virtual void writeProperties(PropertyBag& bag) = 0;
     virtual void resize() = 0;
-    virtual void paint() = 0;
+    virtual void paint() {}
     // Called once before the host lets go of the control (Terminate).
     virtual void terminate() = 0;
 
-    // Input.
-    virtual void mouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) = 0;
-    virtual void mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y) = 0;
-    virtual void mouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y) = 0;
-    virtual void click() = 0;
-    virtual void dblClick() = 0;
-    virtual void keyDown(std::int16_t& keyCode, std::int16_t& shift) = 0;
-    virtual void keyPress(std::int16_t& keyAscii) = 0;
-    virtual void keyUp(std::int16_t& keyCode, std::int16_t& shift) = 0;
+    // Input. A control overrides the notifications it needs; the others
+    // are ignored.
+    virtual void mouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) {}
+    virtual void mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y) {}
+    virtual void mouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y) {}
+    virtual void click() {}
+    virtual void dblClick() {}
+    virtual void keyDown(std::int16_t& keyCode, std::int16_t& shift) {}
+    virtual void keyPress(std::int16_t& keyAscii) {}
+    virtual void keyUp(std::int16_t& keyCode, std::int16_t& shift) {}
     // The control's access key, or 13/27 when it stands as the default or
     // cancel button.
-    virtual void accessKeyPress(std::int16_t& keyAscii) = 0;
+    virtual void accessKeyPress(std::int16_t& keyAscii) {}
     virtual void gotFocus() {}
     virtual void lostFocus() {}
-    virtual void ambientChanged(std::string_view name) = 0;
+    virtual void ambientChanged(std::string_view name) {}
 
     // Drag and drop on the control's surface.
     virtual void oleCompleteDrag(std::int32_t& effect) {}
@@ -69,6 +70,11 @@ public:
     // Whether the host may make this control its window's default or
     // cancel button (and deliver Enter and Esc to it).
     virtual bool canBeDefault() const { return false; }
+
+    // True for a control whose drawing stays on its surface until it draws
+    // again: the host shows the last drawing on every expose and sends no
+    // paint notification. False: the control repaints on paint().
+    virtual bool persistentSurface() const { return false; }
 };
 
 } // namespace brimora::host

@@ -2,7 +2,7 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 
 #include <memory>
 #include <sstream>
@@ -14,10 +14,10 @@ namespace brimora::button::testing {
 // A button in a test host on an in-memory desktop, with every event
 // written to a log as "Name(args)".
 struct HostedButton {
-    HostedButton(host::TestDesktop& desk, bool design = false, Rect rect = {100, 100, 191, 121},
+    HostedButton(host::MemoryDesktop& desk, bool design = false, Rect rect = {100, 100, 191, 121},
                  host::WindowHandle container = 0, bool load = false,
                  const host::PropertyBag& bag = {})
-        : host(std::make_unique<host::TestHost>(desk, rect, container))
+        : host(std::make_unique<host::MemoryHost>(desk, rect, container))
     {
         host->setDesignMode(design);
         button = std::make_unique<BotaoXP2>(*host);
@@ -69,7 +69,7 @@ struct HostedButton {
         return out;
     }
 
-    std::unique_ptr<host::TestHost> host;
+    std::unique_ptr<host::MemoryHost> host;
     std::unique_ptr<BotaoXP2> button;
     std::vector<std::string> log;
 };

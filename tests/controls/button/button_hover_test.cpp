@@ -14,7 +14,7 @@ constexpr std::uintptr_t kTimer = 237;
 
 TEST(ButtonHover, EnteringRaisesMouseOnButtonFirstAndRepaintsOnce)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     const int before = b.host->refreshCount();
     b.host->mouseMove(0, 10, 5);
@@ -33,7 +33,7 @@ TEST(ButtonHover, EnteringRaisesMouseOnButtonFirstAndRepaintsOnce)
 
 TEST(ButtonHover, LeavingEndsHoverAtTheNextTick)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.host->mouseMove(0, 10, 5);
     desk.advance(50); // still over the button
@@ -54,7 +54,7 @@ TEST(ButtonHover, LeavingEndsHoverAtTheNextTick)
 
 TEST(ButtonHover, AWindowThatComesOverTheButtonEndsHover)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.host->mouseMove(0, 40, 10);
     desk.advance(50);
@@ -67,7 +67,7 @@ TEST(ButtonHover, AWindowThatComesOverTheButtonEndsHover)
 
 TEST(ButtonHover, TheCornerOfAnOvalButtonIsNotTheButton)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->setButtonShape(ShapeOval);
     ASSERT_TRUE(b.host->windowRegion().has_value());
@@ -82,7 +82,7 @@ TEST(ButtonHover, TheCornerOfAnOvalButtonIsNotTheButton)
 
 TEST(ButtonHover, DraggingOffAndBackWhileHeld)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.host->mouseMove(0, 10, 5);
     b.host->mouseDown(1, 10, 5);
@@ -113,7 +113,7 @@ TEST(ButtonHover, EdgesOfTheRectangle)
     const Case cases[] = {{-1, 5, false}, {5, -1, false}, {92, 5, false}, {5, 22, false},
                           {91, 5, true},  {5, 21, true},  {0, 0, true}};
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         std::int16_t button = 1, shift = 0;
         float x = c.x, y = c.y;
@@ -125,7 +125,7 @@ TEST(ButtonHover, EdgesOfTheRectangle)
 
 TEST(ButtonHover, DestroyingAHoveredButtonStopsItsTimer)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     auto b = std::make_unique<HostedButton>(desk);
     b->host->mouseMove(0, 10, 5);
     const host::WindowHandle w = b->host->window();
@@ -137,7 +137,7 @@ TEST(ButtonHover, DestroyingAHoveredButtonStopsItsTimer)
 
 TEST(ButtonHover, ATickForAWindowWhoseButtonIsGoneReachesNothing)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     host::WindowHandle w;
     std::int32_t id;
     {

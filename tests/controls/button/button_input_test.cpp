@@ -29,7 +29,7 @@ TEST(ButtonInput, MouseClickOrdersByModeAndButton)
         {"middle on command", 0, 4, false, {"MouseDown(4,0,10,5)", "MouseUp(4,0,10,5)"}},
     };
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setMode(c.mode);
         bool valueAtClick = false;
@@ -53,7 +53,7 @@ TEST(ButtonInput, MouseClickOrdersByModeAndButton)
 
 TEST(ButtonInput, PressOnTheButtonAndReleaseOutsideRaisesNoClick)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.host->mouseDown(1, 10, 5);
     b.host->mouseMove(1, 150, 5);
@@ -65,7 +65,7 @@ TEST(ButtonInput, PressOnTheButtonAndReleaseOutsideRaisesNoClick)
 TEST(ButtonInput, CommandButtonRepaintsOnReleaseCheckBoxThroughItsClick)
 {
     for (int mode : {0, 1}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setMode(mode);
         b.host->mouseDown(1, 10, 5);
@@ -79,7 +79,7 @@ TEST(ButtonInput, CommandButtonRepaintsOnReleaseCheckBoxThroughItsClick)
 
 TEST(ButtonInput, AHandlerThatChangesTheReleasedButtonChangesWhatTheClickSees)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->events().MouseUp = [](std::int16_t& button, std::int16_t&, float&, float&) { button = 1; };
     b.host->click(2, 10, 5);
@@ -101,7 +101,7 @@ TEST(ButtonInput, SpaceBarOrders)
         {"selected option", 2, true, {"KeyDown(32)", "KeyUp(32)"}},
     };
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setMode(c.mode);
         b.button->setValue(c.value);
@@ -124,7 +124,7 @@ TEST(ButtonInput, SpaceBarOrders)
 
 TEST(ButtonInput, SpaceReleaseWithoutAPressOnlyRaisesKeyUpAndShiftNeverRaisesKeyUp)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.host->keyUp(kSpace);
     b.host->keyDown(kShift, 1);
@@ -137,7 +137,7 @@ TEST(ButtonInput, SpaceReleaseWithoutAPressOnlyRaisesKeyUpAndShiftNeverRaisesKey
 
 TEST(ButtonInput, ArrowKeysAreSwallowedAndPostedToTheContainer)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     const std::pair<std::int16_t, std::intptr_t> arrows[] = {
         {37, 0x004B0001}, {38, 0x00480001}, {39, 0x004D0001}, {40, 0x00500001}};
@@ -179,7 +179,7 @@ TEST(ButtonInput, AccessKeyEnterAndEscape)
         {"escape on cancel option", 2, false, true, "esc", true, {}},
     };
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setCaption("&Importar");
         b.button->setMode(c.mode);
@@ -201,7 +201,7 @@ TEST(ButtonInput, AccessKeyEnterAndEscape)
 
 TEST(ButtonInput, DisabledButtonGetsNoInput)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->setCaption("&Gravar");
     b.button->setEnabled(false);
@@ -217,7 +217,7 @@ TEST(ButtonInput, DisabledButtonGetsNoInput)
 TEST(ButtonInput, DoubleClickOrder)
 {
     for (int mode : {0, 1}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setMode(mode);
         b.log.clear();
@@ -232,7 +232,7 @@ TEST(ButtonInput, DoubleClickOrder)
 
 TEST(ButtonInput, DoubleClickHandlerCannotChangeTheRememberedButtonAndOtherButtonsOnlyRaiseMouseDown)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->events().DoubleClick = [&](std::int16_t& button) {
         b.log.push_back("DoubleClick(" + std::to_string(button) + ")");
@@ -267,7 +267,7 @@ TEST(ButtonInput, AmbientChangesNamedInAnyCase)
     const Case cases[] = {{0, "BackColor", false}, {0, "backcolor", false}, {4, "BACKCOLOR", true},
                           {6, "BackColor", true}, {3, "Font", false}};
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setButtonShape(c.shape);
         const int before = b.host->refreshCount();
@@ -282,7 +282,7 @@ TEST(ButtonInput, AmbientChangesNamedInAnyCase)
 
 TEST(ButtonInput, DisplayAsDefaultFollowsTheAmbientAndShowFocusRect)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.host->changeAmbientDisplayAsDefault(true);
     EXPECT_TRUE(b.button->model().has(ShowAsDefault));
@@ -295,7 +295,7 @@ TEST(ButtonInput, DisplayAsDefaultFollowsTheAmbientAndShowFocusRect)
 
 TEST(ButtonInput, DragAndDropNotificationsAreRaisedUnchanged)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     host::DataObject data;
     data.formats[1] = "text";
@@ -317,7 +317,7 @@ TEST(ButtonInput, DragAndDropNotificationsAreRaisedUnchanged)
 
 TEST(ButtonInput, TheSpaceBarShowsTheSameLookAsAHoveredMousePress)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton bySpace(desk, false, {100, 100, 191, 121});
     HostedButton byMouse(desk, false, {100, 200, 191, 221});
     const raster::Bitmap normal = bySpace.host->surfaceBitmap();
@@ -335,7 +335,7 @@ TEST(ButtonInput, TheSpaceBarShowsTheSameLookAsAHoveredMousePress)
 
 TEST(ButtonInput, ModeChangesClearTheValueOnlyWhenBecomingACommandButton)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->setMode(ModeCheckBox);
     b.button->setValue(true);

@@ -10,7 +10,7 @@ namespace {
 
 // Three option buttons A, B, C on one container, registered in that order.
 struct Group {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     host::WindowHandle form = desk.createWindow({0, 0, 400, 300});
     std::vector<std::unique_ptr<HostedButton>> buttons;
 
@@ -121,7 +121,7 @@ TEST(ButtonOptionGroup, FocusSelectsOnlyWhenNothingIsSelected)
 TEST(ButtonOptionGroup, FocusOnCommandsAndCheckBoxesDoesNothing)
 {
     for (int mode : {0, 1}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.button->setMode(mode);
         b.log.clear();
@@ -133,7 +133,7 @@ TEST(ButtonOptionGroup, FocusOnCommandsAndCheckBoxesDoesNothing)
 
 TEST(ButtonOptionGroup, GroupsArePerContainer)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     host::WindowHandle left = desk.createWindow({0, 0, 200, 200});
     host::WindowHandle right = desk.createWindow({200, 0, 400, 200});
     HostedButton a(desk, false, {10, 10, 100, 30}, left);

@@ -32,10 +32,10 @@ host::PicturePtr icon()
 }
 
 struct Loaded {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     std::unique_ptr<HostedButton> b;
     Loaded(const host::PropertyBag& bag, bool design = false,
-           std::function<void(host::TestHost&)> prepare = {})
+           std::function<void(host::MemoryHost&)> prepare = {})
     {
         b = std::make_unique<HostedButton>(desk, design, Rect{100, 100, 191, 121}, 0, false);
         // Start again from a fresh instance that loads instead of starting new.
@@ -49,15 +49,15 @@ struct Loaded {
     }
     BotaoXP2& operator*() { return *b->button; }
     BotaoXP2* operator->() { return b->button.get(); }
-    host::TestHost& host() { return *b->host; }
+    host::MemoryHost& host() { return *b->host; }
 };
 
 } // namespace
 
 TEST(ButtonPersistence, NewInstance)
 {
-    host::TestDesktop desk;
-    host::TestHost h(desk, {0, 0, 91, 21});
+    host::MemoryDesktop desk;
+    host::MemoryHost h(desk, {0, 0, 91, 21});
     h.setDisplayName("BotaoXP23");
     h.setAmbientBackColor(kSysWindow);
     BotaoXP2 b(h);
@@ -81,7 +81,7 @@ TEST(ButtonPersistence, NewInstance)
 
 TEST(ButtonPersistence, SaveWritesTheKeysInOrderLeavingDefaultsOut)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     EXPECT_EQ(saved(*b.button).names(), (Log{"Caption", "Font", "cGradient", "Mode", "Value", "cBack"}));
 
@@ -113,7 +113,7 @@ TEST(ButtonPersistence, SaveWritesTheKeysInOrderLeavingDefaultsOut)
 
 TEST(ButtonPersistence, RoundTripThroughTheTextFormKeepsEveryProperty)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->setCaption("Op\xC3\xA7\xC3\xA3o||&Dois");
     b.button->setCaptionAlign(1);
@@ -155,7 +155,7 @@ TEST(ButtonPersistence, RoundTripThroughTheTextFormKeepsEveryProperty)
 
 TEST(ButtonPersistence, LoadDefaults)
 {
-    Loaded b(host::PropertyBag{}, false, [](host::TestHost& h) { h.setParentBackColor(0x00C0FFEE); });
+    Loaded b(host::PropertyBag{}, false, [](host::MemoryHost& h) { h.setParentBackColor(0x00C0FFEE); });
     EXPECT_EQ(b->CaptionAlign(), 2);
     EXPECT_EQ(b->Caption(), "");
     EXPECT_EQ(b->BackColor(), 0x00C0FFEEu) << "the parent's back colour";
@@ -220,7 +220,7 @@ TEST(ButtonPersistence, ImageSizeCodes)
 
 TEST(ButtonPersistence, LoadingAnOptionButtonJoinsItsGroup)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     host::WindowHandle form = desk.createWindow({0, 0, 400, 300});
     HostedButton a(desk, false, {10, 10, 100, 30}, form);
     a.button->setMode(ModeOption);
@@ -235,7 +235,7 @@ TEST(ButtonPersistence, LoadingAnOptionButtonJoinsItsGroup)
 
 TEST(ButtonPersistence, ResizeWhileDelayedDoesNothing)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     ASSERT_TRUE(b.button->painter().backBuffer());
     b.button->DelayDrawing(true);
@@ -253,7 +253,7 @@ TEST(ButtonPersistence, ResizeWhileDelayedDoesNothing)
 
 TEST(ButtonPersistence, PaintClearsTheDelayAndRepaints)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->DelayDrawing(true);
     const int before = b.host->refreshCount();
@@ -264,7 +264,7 @@ TEST(ButtonPersistence, PaintClearsTheDelayAndRepaints)
 
 TEST(ButtonPersistence, ASlantedShapeWidensANarrowButtonUnderDelayedDrawing)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk, false, {0, 0, 20, 30});
     const int before = b.host->refreshCount();
     b.button->setButtonShape(ShapeSlantRight);

@@ -28,7 +28,7 @@ const std::string kCaptionAlignMessage =
 
 TEST(ButtonProperties, ButtonStyleTakesOnlyTwo)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk, true);
     for (int style : {3, 9, -1}) {
         b.button->setButtonStyle(style);
@@ -43,7 +43,7 @@ TEST(ButtonProperties, ButtonStyleTakesOnlyTwo)
 TEST(ButtonProperties, ValueTrueIsRefusedOnACommandButtonWithADesignModeMessage)
 {
     for (bool design : {true, false}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk, design);
         const int refreshes = b.host->refreshCount();
         b.button->setValue(true);
@@ -71,7 +71,7 @@ TEST(ButtonProperties, ValueTrueIsRefusedOnACommandButtonWithADesignModeMessage)
 TEST(ButtonProperties, CaptionAlignIsRefusedBesideATopOrBottomPicture)
 {
     for (bool design : {true, false}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk, design);
         b.button->setCaptionAlign(0); // no picture yet: accepted
         EXPECT_EQ(b.button->CaptionAlign(), 0);
@@ -116,7 +116,7 @@ TEST(ButtonProperties, RangeCheckedSettersIgnoreOutOfRangeValuesSilently)
         {"GradientMode", &BotaoXP2::setGradientMode, &BotaoXP2::GradientMode, 0, 4, "Gradient"},
     };
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk, true);
         const std::int32_t before = (b.button.get()->*c.get)();
         (b.button.get()->*c.set)(c.low - 1);
@@ -133,7 +133,7 @@ TEST(ButtonProperties, RangeCheckedSettersIgnoreOutOfRangeValuesSilently)
 
 TEST(ButtonProperties, PictureSizeCodes)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     EXPECT_EQ(b.button->model().picturePixelSize, 0);
     EXPECT_EQ(b.button->PictureSize(), 0);
@@ -152,7 +152,7 @@ TEST(ButtonProperties, PictureSizeCodes)
 
 TEST(ButtonProperties, ShapeParallelogramCentresTheCaption)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->setCaptionAlign(0);
     b.host->clearReports();
@@ -183,7 +183,7 @@ TEST(ButtonProperties, AccessKeyFromTheCaption)
         {"", "Op\xC3\xA7\xC3\xA3o &\xC3\xA7", "\xC3\xA7"}, // a whole character, not a byte
     };
     for (const Case& c : cases) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk);
         b.host->setAccessKeys(c.before);
         b.button->setCaption(c.caption);
@@ -195,7 +195,7 @@ TEST(ButtonProperties, AccessKeyFromTheCaption)
 
 TEST(ButtonProperties, FontStyleBits)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     b.button->setFontStyle(6);
     EXPECT_TRUE(b.button->Font().bold);
@@ -217,7 +217,7 @@ TEST(ButtonProperties, FontStyleBits)
 
 TEST(ButtonProperties, HoverColourLocksReleaseAndFollow)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     auto& m = b.button->model();
     ASSERT_EQ(b.button->HoverColorLocks(), LockBoth);
@@ -267,7 +267,7 @@ TEST(ButtonProperties, HoverColourLocksReleaseAndFollow)
 
 TEST(ButtonProperties, SystemBackColourResolvesAndReleasesTheBackLock)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     ASSERT_EQ(b.button->HoverBackColor(), kSysButtonFace);
     b.button->setBackColor(kSysWindow);
@@ -279,7 +279,7 @@ TEST(ButtonProperties, SystemBackColourResolvesAndReleasesTheBackLock)
 
 TEST(ButtonProperties, GradientColourWithoutGradientChangesNoHoverColourAndDoesNotRepaint)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     const int refreshes = b.host->refreshCount();
     b.button->setGradientColor(0x00FF0000);
@@ -295,7 +295,7 @@ TEST(ButtonProperties, GradientColourWithoutGradientChangesNoHoverColourAndDoesN
 TEST(ButtonProperties, ResetDefaultColoursActsInDesignModeOnly)
 {
     for (bool design : {false, true}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk, design);
         b.button->setBackColor(0x00102030);
         b.button->setForeColor(0x00405060);
@@ -333,7 +333,7 @@ TEST(ButtonProperties, ResetDefaultColoursActsInDesignModeOnly)
 TEST(ButtonProperties, MouseIconAndPointer)
 {
     for (bool design : {true, false}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk, design);
         b.button->setMouseIcon(smallIcon());
         EXPECT_EQ(b.button->MousePointer(), 99);
@@ -363,7 +363,7 @@ TEST(ButtonProperties, MouseIconAndPointer)
 TEST(ButtonProperties, ShowFocusRectOnADefaultButton)
 {
     for (bool design : {true, false}) {
-        host::TestDesktop desk;
+        host::MemoryDesktop desk;
         HostedButton b(desk, design);
         b.host->changeAmbientDisplayAsDefault(true);
         ASSERT_TRUE(b.button->model().has(ShowAsDefault));
@@ -385,7 +385,7 @@ TEST(ButtonProperties, ShowFocusRectOnADefaultButton)
 
 TEST(ButtonProperties, EnabledAndForeColourIgnoreAnUnchangedValue)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     const int refreshes = b.host->refreshCount();
     b.button->setEnabled(true);
@@ -401,7 +401,7 @@ TEST(ButtonProperties, EnabledAndForeColourIgnoreAnUnchangedValue)
 
 TEST(ButtonProperties, DelayDrawingGroupsRepaints)
 {
-    host::TestDesktop desk;
+    host::MemoryDesktop desk;
     HostedButton b(desk);
     const int refreshes = b.host->refreshCount();
     b.button->DelayDrawing(true);

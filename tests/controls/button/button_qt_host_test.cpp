@@ -1,7 +1,7 @@
 #include "button_behaviour_support.h"
 
 #include "controls/button/ButtonPainter.h"
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
@@ -19,19 +19,6 @@ using namespace brimora::button;
 using namespace brimora::button::testing;
 
 namespace {
-
-class KeyRecorder : public QObject {
-public:
-    std::vector<std::pair<int, quint32>> keys; // Qt key, native virtual key
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            keys.emplace_back(k->key(), k->nativeVirtualKey());
-        }
-        return false;
-    }
-};
 
 // A form with one push button at (50, 40), 91 x 21.
 struct QtForm {
@@ -198,22 +185,24 @@ TEST(ButtonQtHost, AccessKeyEnterAndSpaceFromTheKeyboard)
     EXPECT_TRUE(f.log.empty()) << "a disabled button hears nothing";
 }
 
-TEST(ButtonQtHost, ArrowKeysArePostedToTheContainer)
+TEST(ButtonQtHost, ArrowKeysArePostedToTheContainerWhichMovesTheFocus)
 {
     QtForm f;
     ASSERT_TRUE(f.ok());
-    KeyRecorder recorder;
-    f.form.installEventFilter(&recorder);
+    host::QtControlHost second(&f.form, "BotaoXP22");
+    second.emplace<BotaoXP2>();
+    second.setGeometry(50, 80, 91, 21);
+    second.start();
     f.widget()->setFocus();
     ASSERT_TRUE(waitFor([&] { return f.widget()->hasFocus(); }));
     QTest::keyClick(f.widget(), Qt::Key_Down);
-    EXPECT_TRUE(recorder.keys.empty()) << "posted, not sent";
+    EXPECT_TRUE(f.widget()->hasFocus()) << "posted, not sent";
     QCoreApplication::processEvents();
-    ASSERT_EQ(recorder.keys.size(), 1u);
-    EXPECT_EQ(recorder.keys[0].first, Qt::Key_Down);
-    EXPECT_EQ(recorder.keys[0].second, 40u);
+    EXPECT_TRUE(second.widget()->hasFocus());
     EXPECT_TRUE(f.log.empty()) << "neither KeyDown nor KeyUp";
-    f.form.removeEventFilter(&recorder);
+    QTest::keyClick(second.widget(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.widget()->hasFocus());
 }
 
 TEST(ButtonQtHost, OptionButtonsOfOneFormShareTheContainersProperties)

@@ -1,10 +1,18 @@
 #include "controls/host/HostError.h"
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "support/QtTestSupport.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScreen>
@@ -13,10 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace brimora;
 using namespace brimora::host;
+using brimora::testing::waitFor;
 
 namespace {
 
@@ -184,8 +195,9 @@ TEST(QtControlHost, WindowUnderPointHonoursTheMask)
 {
     QWidget form;
     form.resize(200, 100);
-    QtControlHost host(&form);
+    // The record outlives the host, which calls terminate on destruction.
     std::vector<std::string> calls;
+    QtControlHost host(&form);
     host.emplace<Recorder>(calls);
     host.setGeometry(20, 20, 76, 26);
     host.start();
@@ -211,4 +223,161 @@ TEST(QtControlHost, ScreenMetricsComeFromThePrimaryScreen)
     EXPECT_EQ(raster::screenMetrics().twipsPerPixelY,
               static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
     raster::resetScreenMetrics();
+}
+
+namespace {
+
+// Draws its surface in one colour on every resize; the host keeps it.
+struct Persistent : Recorder {
+    using Recorder::Recorder;
+    bool persistentSurface() const override { return true; }
+    void resize() override
+    {
+        Recorder::resize();
+        host.surface().fillRect({0, 0, host.scaleWidth(), host.scaleHeight()}, rgb(200, 0, 0));
+        host.refresh();
+    }
+    void gotFocus() override { calls.push_back("gotfocus"); }
+};
+
+} // namespace
+
+TEST(QtControlHost, APersistentSurfaceShowsItsLastDrawingAndTheBodyHoldsWidgets)
+{
+    QWidget form;
+    form.resize(200, 150);
+    std::vector<std::string> calls;
+    QtControlHost host(&form);
+    host.emplace<Persistent>(calls);
+    host.setGeometry(10, 10, 120, 100);
+    host.start();
+    // A panel on the control's body, as a window places its pages.
+    QPushButton panel("Panel", host.widget());
+    panel.setGeometry(20, 40, 60, 30);
+    int panelClicks = 0;
+    QObject::connect(&panel, &QPushButton::clicked, [&] { ++panelClicks; });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    calls.clear();
+    host.widget()->repaint(); // an expose
+    const QImage shown = host.widget()->grab().toImage();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "paint"), 0) << "no paint notification";
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(200, 0, 0)) << "the last drawing";
+    EXPECT_NE(shown.pixel(50, 55), qRgb(200, 0, 0)) << "the panel lies above the drawing";
+
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(panelClicks, 1);
+    EXPECT_TRUE(calls.empty()) << "the panel's input is its own";
+    const QPoint onPanel = panel.mapToGlobal(QPoint(10, 10));
+    EXPECT_EQ(host.windowFromPoint({onPanel.x(), onPanel.y()}), QtControlHost::handleOf(&panel));
+}
+
+TEST(QtControlHost, ArrowKeysAndAccessKeysReachTheControlInADialog)
+{
+    QDialog dialog;
+    dialog.resize(300, 200);
+    std::vector<std::string> calls;
+    QtControlHost host(&dialog);
+    host.emplace<Recorder>(calls);
+    host.setGeometry(10, 10, 120, 60);
+    host.start();
+    QPushButton ok("OK", &dialog);
+    ok.setGeometry(150, 150, 80, 30);
+    host.setAccessKeys("wt");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    host.setFocus();
+    ASSERT_TRUE(waitFor([&] { return host.hasFocus(); }));
+
+    calls.clear();
+    QTest::keyClick(host.widget(), Qt::Key_Right);
+    QTest::keyClick(host.widget(), Qt::Key_Up);
+    QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(calls, (std::vector<std::string>{"keydown 39 0", "keyup 39", "keydown 38 0", "keyup 38", "access 119",
+                                               "access 116"}));
+    EXPECT_TRUE(host.hasFocus()) << "arrows leave the focus where it is";
+}
+
+TEST(QtControlHost, FocusCaptureAndTheAmbientFontAreTheWindowSystems)
+{
+    QWidget form;
+    form.resize(200, 100);
+    QFont font("DejaVu Sans", 12);
+    font.setBold(true);
+    form.setFont(font);
+    std::vector<std::string> calls;
+    QtControlHost host(&form);
+    host.emplace<Persistent>(calls);
+    host.setGeometry(10, 10, 60, 20);
+    host.start();
+    QLineEdit other(&form);
+    other.setGeometry(10, 50, 60, 20);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    other.setFocus();
+    ASSERT_TRUE(waitFor([&] { return other.hasFocus(); }));
+
+    const raster::FontDesc ambient = host.ambientFont();
+    EXPECT_EQ(ambient.name, "DejaVu Sans");
+    EXPECT_DOUBLE_EQ(ambient.pointSize, 12.0);
+    EXPECT_TRUE(ambient.bold);
+    EXPECT_EQ(ambient.weight, 700);
+
+    host.setEnabled(false);
+    host.setFocus();
+    EXPECT_FALSE(host.hasFocus());
+    host.setEnabled(true);
+    calls.clear();
+    host.setFocus();
+    ASSERT_TRUE(waitFor([&] { return host.hasFocus(); }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"gotfocus"}));
+
+    EXPECT_EQ(host.captureWindow(), 0u);
+    host.setCapture();
+    EXPECT_EQ(host.captureWindow(), host.window());
+    host.releaseCapture();
+    EXPECT_EQ(host.captureWindow(), 0u);
+}
+
+TEST(QtDialogs, TheOpenFileDialogAnswersThePathOrNothingAndMessageBoxesTheButton)
+{
+    EXPECT_EQ(QtDialogs::nameFilters({{"All Picture Files", {"*.bmp", "*.ico", "*.gif"}}}),
+              QStringLiteral("All Picture Files (*.bmp *.ico *.gif)"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("tab.bmp");
+    QImage(4, 4, QImage::Format_RGB32).save(file, "BMP");
+
+    // Answers the next modal dialog as a person would.
+    auto answer = [](std::function<void(QWidget*)> act) {
+        QTimer::singleShot(0, [act] {
+            QWidget* modal = nullptr;
+            waitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; });
+            if (modal)
+                act(modal);
+        });
+    };
+    QtDialogs dialogs;
+    const OpenFileRequest request{"Load Picture", {{"All Picture Files", {"*.bmp", "*.ico", "*.gif"}}}, "*.*"};
+    answer([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Load Picture");
+        d->setDirectory(dir.path());
+        d->selectFile("tab.bmp");
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    EXPECT_EQ(dialogs.openFile(request), QFileInfo(file).absoluteFilePath().toStdString());
+    answer([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(dialogs.openFile(request), "");
+
+    answer([](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialogs.messageBox({"Replace?", "Brimora", MessageIcon::Question, MessageButtons::YesNo}), kAnswerNo);
 }

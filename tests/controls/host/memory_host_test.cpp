@@ -1,14 +1,14 @@
 #include "controls/host/ControlRegistry.h"
-#include "controls/host/TestHost.h"
+#include "controls/host/MemoryHost.h"
 
 #include <gtest/gtest.h>
 
 using namespace brimora;
 using namespace brimora::host;
 
-TEST(TestDesktop, WindowUnderPointHonoursShapesZOrderAndVisibility)
+TEST(MemoryDesktop, WindowUnderPointHonoursShapesZOrderAndVisibility)
 {
-    TestDesktop desk;
+    MemoryDesktop desk;
     WindowHandle back = desk.createWindow({0, 0, 200, 200});
     WindowHandle oval = desk.createWindow({10, 10, 85, 35});
     desk.setWindowShape(oval, raster::Region::ellipse(0, 0, 76, 26));
@@ -26,9 +26,9 @@ TEST(TestDesktop, WindowUnderPointHonoursShapesZOrderAndVisibility)
     EXPECT_EQ(desk.windowFromPoint({47, 22}), oval);
 }
 
-TEST(TestDesktop, TimersArePerWindowAndTickInTimeOrder)
+TEST(MemoryDesktop, TimersArePerWindowAndTickInTimeOrder)
 {
-    TestDesktop desk;
+    MemoryDesktop desk;
     WindowHandle a = desk.createWindow({0, 0, 10, 10});
     WindowHandle b = desk.createWindow({0, 0, 10, 10});
     std::vector<std::pair<WindowHandle, std::uintptr_t>> ticks;
@@ -58,9 +58,9 @@ TEST(TestDesktop, TimersArePerWindowAndTickInTimeOrder)
     EXPECT_EQ(count, 1);
 }
 
-TEST(TestDesktop, WindowPropertiesAreNamedWithoutRegardToCaseAndAbsentReadsZero)
+TEST(MemoryDesktop, WindowPropertiesAreNamedWithoutRegardToCaseAndAbsentReadsZero)
 {
-    TestDesktop desk;
+    MemoryDesktop desk;
     WindowHandle w = desk.createWindow({0, 0, 10, 10});
     EXPECT_EQ(desk.prop(w, "bx_OptCount"), 0);
     desk.setProp(w, "bx_OptCount", 3);

@@ -1,4 +1,4 @@
-#include "controls/host/QtControlHost.h"
+#include "controls/host/qt/QtControlHost.h"
 
 #include "controls/host/HostError.h"
 #include "platform/raster/Picture.h"
@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -83,7 +83,8 @@ std::int16_t shiftCode(Qt::KeyboardModifiers m)
     return code;
 }
 
-// Any message other than a key-down reaches its window as this event.
+// A posted message waits in Qt's event queue as this event, addressed to
+// the dispatcher below, and is handled when the event loop comes to it.
 class PostedMessageEvent : public QEvent {
 public:
     static QEvent::Type type()
@@ -91,14 +92,74 @@ public:
         static const int t = QEvent::registerEventType();
         return static_cast<QEvent::Type>(t);
     }
-    PostedMessageEvent(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
-        : QEvent(type()), message(message), wParam(wParam), lParam(lParam)
+    PostedMessageEvent(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+        : QEvent(type()), window(window), message(message), wParam(wParam), lParam(lParam)
     {
     }
+    WindowHandle window;
     std::uint32_t message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
 };
+
+// Whether the focus may go to a widget by the keyboard.
+bool takesFocus(const QWidget* w)
+{
+    return w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+// Moves the focus among a container's own children that take it, in the
+// window's focus order, wrapping round: the container's handling of an
+// arrow key. False when there is none to move to.
+bool moveFocusAmongChildren(QWidget* container, int step)
+{
+    // The focus chain is a ring through every widget of the window, which
+    // itself is always on it.
+    std::vector<QWidget*> children;
+    QWidget* const start = container->window();
+    QWidget* w = start;
+    do {
+        if (w->parentWidget() == container && takesFocus(w))
+            children.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w && w != start);
+    if (children.empty())
+        return false;
+    const auto n = static_cast<int>(children.size());
+    const auto at = std::find(children.begin(), children.end(), QApplication::focusWidget());
+    const int next = at == children.end() ? (step > 0 ? 0 : n - 1)
+                                          : (static_cast<int>(at - children.begin()) + step + n) % n;
+    children[static_cast<std::size_t>(next)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+class PostedMessageDispatcher : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessageEvent::type())
+            return QObject::event(e);
+        const auto* m = static_cast<PostedMessageEvent*>(e);
+        QWidget* target = QtControlHost::widgetOf(m->window);
+        if (!target || m->message != kWmKeyDown)
+            return true;
+        const int vk = static_cast<int>(m->wParam);
+        if (const int step = focusStepForKey(vk); step != 0 && moveFocusAmongChildren(target, step))
+            return true;
+        // Any other key reaches the window as the key-down it stands for.
+        const auto scanCode = static_cast<quint32>((m->lParam >> 16) & 0xFF);
+        QKeyEvent key(QEvent::KeyPress, qtKeyFromVirtualKey(vk), Qt::NoModifier, scanCode,
+                      static_cast<quint32>(vk), 0);
+        QCoreApplication::sendEvent(target, &key);
+        return true;
+    }
+};
+
+PostedMessageDispatcher& dispatcher()
+{
+    static PostedMessageDispatcher* d = new PostedMessageDispatcher; // lives as long as the process
+    return *d;
+}
 
 } // namespace
 
@@ -231,13 +292,29 @@ public:
     bool refreshing = false;
 
 protected:
+    bool event(QEvent* e) override
+    {
+        // Arrow keys belong to the control: no shortcut of the window may
+        // take them first.
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (focusStepForKey(virtualKeyFromQt(k->key())) != 0) {
+                e->accept();
+                return true;
+            }
+        }
+        return QWidget::event(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         inPaint = true;
-        // A paint the window system asks for goes to the control; the one
-        // that the control's own refresh causes only shows the surface.
-        if (!refreshing && m_host.m_control && m_host.m_started)
-            m_host.m_control->paint();
+        // A paint the window system asks for goes to the control, unless its
+        // surface keeps its drawing; the one that the control's own refresh
+        // causes only shows the surface.
+        HostedControl* control = m_host.m_router.control();
+        if (!refreshing && control && !control->persistentSurface())
+            control->paint();
         QPainter p(this);
         if (const auto& bitmap = m_host.m_surface.bitmap())
             p.drawImage(0, 0, bitmap->toQImage());
@@ -248,129 +325,69 @@ protected:
 
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (!deliverable())
-            return;
-        m_pressedHere = true;
-        std::int16_t button = buttonCode(e->button());
-        std::int16_t shift = shiftCode(e->modifiers());
-        float x = static_cast<float>(e->position().x());
-        float y = static_cast<float>(e->position().y());
-        m_host.m_control->mouseDown(button, shift, x, y);
+        m_host.m_router.press(buttonCode(e->button()), shiftCode(e->modifiers()), x(e), y(e), over(e));
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (!deliverable())
-            return;
-        const QPoint local = e->position().toPoint();
-        const bool over = rect().contains(local) && (mask().isEmpty() || mask().contains(local));
-        const bool clicks = m_pressedHere && over && !m_afterDoubleClick;
-        m_pressedHere = false;
-        m_afterDoubleClick = false;
-        std::int16_t button = buttonCode(e->button());
-        std::int16_t shift = shiftCode(e->modifiers());
-        float x = static_cast<float>(e->position().x());
-        float y = static_cast<float>(e->position().y());
-        m_host.m_control->mouseUp(button, shift, x, y);
-        if (clicks && m_host.m_control)
-            m_host.m_control->click();
+        m_host.m_router.release(buttonCode(e->button()), shiftCode(e->modifiers()), x(e), y(e), over(e));
     }
 
-    void mouseDoubleClickEvent(QMouseEvent*) override
-    {
-        if (!deliverable())
-            return;
-        m_afterDoubleClick = true;
-        m_pressedHere = true;
-        m_host.m_control->dblClick();
-    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { m_host.m_router.doubleClick(over(e)); }
 
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!deliverable())
-            return;
-        std::int16_t button = buttonsCode(e->buttons());
-        std::int16_t shift = shiftCode(e->modifiers());
-        float x = static_cast<float>(e->position().x());
-        float y = static_cast<float>(e->position().y());
-        m_host.m_control->mouseMove(button, shift, x, y);
+        m_host.m_router.move(buttonsCode(e->buttons()), shiftCode(e->modifiers()), x(e), y(e), over(e));
     }
 
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (!deliverable())
-            return;
-        if (int vk = virtualKeyFromQt(e->key())) {
-            std::int16_t code = static_cast<std::int16_t>(vk);
-            std::int16_t shift = shiftCode(e->modifiers());
-            m_host.m_control->keyDown(code, shift);
-        }
+        if (int vk = virtualKeyFromQt(e->key()))
+            m_host.m_router.keyDown(static_cast<std::int16_t>(vk), shiftCode(e->modifiers()));
         const QString text = e->text();
-        if (!text.isEmpty() && text.at(0).unicode() < 0x8000 && m_host.m_control) {
-            std::int16_t ascii = static_cast<std::int16_t>(text.at(0).unicode());
-            m_host.m_control->keyPress(ascii);
-        }
+        if (!text.isEmpty() && text.at(0).unicode() < 0x8000)
+            m_host.m_router.keyPress(static_cast<std::int16_t>(text.at(0).unicode()));
     }
 
     void keyReleaseEvent(QKeyEvent* e) override
     {
-        if (!deliverable() || e->isAutoRepeat())
+        if (e->isAutoRepeat())
             return;
-        if (int vk = virtualKeyFromQt(e->key())) {
-            std::int16_t code = static_cast<std::int16_t>(vk);
-            std::int16_t shift = shiftCode(e->modifiers());
-            m_host.m_control->keyUp(code, shift);
-        }
+        if (int vk = virtualKeyFromQt(e->key()))
+            m_host.m_router.keyUp(static_cast<std::int16_t>(vk), shiftCode(e->modifiers()));
     }
 
     void focusInEvent(QFocusEvent* e) override
     {
         QWidget::focusInEvent(e);
-        if (deliverable())
-            m_host.m_control->gotFocus();
+        m_host.m_router.focusIn();
     }
 
     void focusOutEvent(QFocusEvent* e) override
     {
         QWidget::focusOutEvent(e);
-        if (m_host.m_control)
-            m_host.m_control->lostFocus();
+        m_host.m_router.focusOut();
     }
 
 private:
-    bool deliverable() const { return m_host.m_control && m_host.m_enabled && m_host.m_started; }
+    static float x(const QMouseEvent* e) { return static_cast<float>(e->position().x()); }
+    static float y(const QMouseEvent* e) { return static_cast<float>(e->position().y()); }
+    bool over(const QMouseEvent* e) const
+    {
+        const QPoint local = e->position().toPoint();
+        return rect().contains(local) && (mask().isEmpty() || mask().contains(local));
+    }
 
     QtControlHost& m_host;
-    bool m_pressedHere = false;
-    bool m_afterDoubleClick = false;
 };
-
-// ---- Message boxes -----------------------------------------------------------------
-
-int QtMessageBoxes::show(const MessageBoxRequest& request)
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (request.icon) {
-    case MessageIcon::Information: icon = QMessageBox::Information; break;
-    case MessageIcon::Exclamation: icon = QMessageBox::Warning; break;
-    case MessageIcon::Critical: icon = QMessageBox::Critical; break;
-    case MessageIcon::Question: icon = QMessageBox::Question; break;
-    case MessageIcon::None: break;
-    }
-    const QString title = request.title.empty() ? QCoreApplication::applicationName()
-                                                : QString::fromStdString(request.title);
-    QMessageBox box(icon, title, QString::fromStdString(request.text), QMessageBox::Ok, m_parent);
-    box.exec();
-    return 1;
-}
 
 // ---- The host ----------------------------------------------------------------------
 
 QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool designMode)
-    : m_widget(new ControlWidget(*this, container)), m_defaultBoxes(container),
+    : m_widget(new ControlWidget(*this, container)), m_router(*this), m_defaultDialogs(container),
       m_displayName(std::move(displayName)), m_design(designMode)
 {
-    m_boxes = &m_defaultBoxes;
+    m_dialogs = &m_defaultDialogs;
     if (container) {
         const QColor c = container->palette().color(QPalette::Window);
         m_ambientBackColor = rgb(c.red(), c.green(), c.blue());
@@ -385,6 +402,7 @@ QtControlHost::~QtControlHost()
     for (QShortcut* s : m_shortcuts)
         delete s;
     m_shortcuts.clear();
+    m_router.attach(nullptr);
     if (m_control) {
         m_control->terminate();
         m_control.reset();
@@ -402,6 +420,9 @@ void QtControlHost::start(const PropertyBag* bag)
     if (!m_control || !m_widget)
         return;
     m_started = true;
+    m_router.attach(m_control.get());
+    // A control added to a window already on screen shows as well.
+    m_widget->show();
     if (bag) {
         // Loading ends with its own resize handling.
         m_notifiedWidth = m_widget->width();
@@ -560,7 +581,7 @@ void QtControlHost::rebuildShortcuts()
     m_shortcuts.clear();
     if (!m_widget)
         return;
-    auto add = [this](const QKeySequence& keys, std::int16_t code) {
+    auto add = [this](const QKeySequence& keys, char32_t code) {
         auto* s = new QShortcut(keys, m_widget.data());
         s->setContext(Qt::WindowShortcut);
         QObject::connect(s, &QShortcut::activated, [this, code] { deliverAccessKey(code); });
@@ -570,7 +591,7 @@ void QtControlHost::rebuildShortcuts()
     for (QChar c : keys) {
         const QChar upper = c.toUpper();
         add(QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(upper.unicode()))),
-            static_cast<std::int16_t>(c.unicode()));
+            static_cast<char32_t>(c.unicode()));
     }
     if (m_default) {
         add(QKeySequence(Qt::Key_Return), 13);
@@ -580,13 +601,12 @@ void QtControlHost::rebuildShortcuts()
         add(QKeySequence(Qt::Key_Escape), 27);
 }
 
-void QtControlHost::deliverAccessKey(std::int16_t code)
+void QtControlHost::deliverAccessKey(char32_t character)
 {
-    if (!m_control || !m_enabled)
-        return;
-    if ((code == 13 || code == 27) && !m_control->canBeDefault())
-        return;
-    m_control->accessKeyPress(code);
+    if (character == 13 || character == 27)
+        m_router.defaultKey(static_cast<std::int16_t>(character));
+    else
+        m_router.accessKey(character);
 }
 
 void QtControlHost::setCapture()
@@ -599,6 +619,38 @@ void QtControlHost::releaseCapture()
 {
     if (m_widget && QWidget::mouseGrabber() == m_widget.data())
         m_widget->releaseMouse();
+}
+
+WindowHandle QtControlHost::captureWindow() const { return handleOf(QWidget::mouseGrabber()); }
+
+void QtControlHost::setFocus()
+{
+    if (m_widget && m_enabled)
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool QtControlHost::hasFocus() const { return m_widget && m_widget->hasFocus(); }
+
+raster::FontDesc fontDescFromQt(const QFont& font)
+{
+    raster::FontDesc d;
+    d.name = font.family().toStdString();
+    if (font.pointSizeF() > 0)
+        d.pointSize = font.pointSizeF();
+    else if (font.pixelSize() > 0)
+        d.pointSize = font.pixelSize() * 72.0 / 96.0;
+    d.weight = font.weight();
+    d.bold = font.weight() >= QFont::DemiBold;
+    d.italic = font.italic();
+    d.underline = font.underline();
+    d.strikethrough = font.strikeOut();
+    return d;
+}
+
+raster::FontDesc QtControlHost::ambientFont() const
+{
+    const QWidget* container = m_widget ? m_widget->parentWidget() : nullptr;
+    return fontDescFromQt(container ? container->font() : QApplication::font());
 }
 
 void QtControlHost::setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc)
@@ -673,23 +725,9 @@ Point QtControlHost::screenToClient(Point screen) const
 void QtControlHost::postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                 std::intptr_t lParam)
 {
-    QWidget* target = widgetOf(window);
-    if (!target)
+    if (!widgetOf(window))
         return;
-    if (message == kWmKeyDown) {
-        const int vk = static_cast<int>(wParam);
-        const auto scanCode = static_cast<quint32>((lParam >> 16) & 0xFF);
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKeyFromVirtualKey(vk),
-                                                          Qt::NoModifier, scanCode,
-                                                          static_cast<quint32>(vk), 0));
-    } else {
-        QCoreApplication::postEvent(target, new PostedMessageEvent(message, wParam, lParam));
-    }
-}
-
-int QtControlHost::messageBox(const MessageBoxRequest& request)
-{
-    return m_boxes ? m_boxes->show(request) : 1;
+    QCoreApplication::postEvent(&dispatcher(), new PostedMessageEvent(window, message, wParam, lParam));
 }
 
 } // namespace brimora::host

@@ -2,12 +2,15 @@
 
 #include "controls/host/ControlHost.h"
 #include "controls/host/HostedControl.h"
+#include "controls/host/InputRouter.h"
+#include "controls/host/qt/QtDialogs.h"
 
 #include <QPointer>
 
 #include <memory>
 #include <string>
 
+class QFont;
 class QWidget;
 class QShortcut;
 
@@ -15,21 +18,19 @@ namespace brimora::host {
 
 class ControlWidget;
 
-// Message boxes shown with QMessageBox, parented to a widget.
-class QtMessageBoxes : public MessageBoxes {
-public:
-    explicit QtMessageBoxes(QWidget* parent = nullptr) : m_parent(parent) {}
-    int show(const MessageBoxRequest& request) override;
-
-private:
-    QPointer<QWidget> m_parent;
-};
-
 // Puts a control into a real Qt window: a child widget of the container
 // that shows the control's surface, forwards mouse, keyboard, focus and
-// paint events with Windows button and key codes, takes the control's
-// shape as its mask, delivers access keys (Alt+character) and, for the
-// default or cancel button, Enter and Esc.
+// paint events with Windows button and key codes through the shared
+// delivery rules (InputRouter), takes the control's shape as its mask,
+// delivers access keys (Alt+character, as the lower-case code) and, for the
+// default or cancel button, Enter and Esc. Arrow keys reach the control;
+// they never move the focus by themselves.
+//
+// A control with a persistent surface (HostedControl::persistentSurface)
+// gets no paint notifications: every expose shows its last drawing. The
+// host widget is also a container: widgets made with widget() as their
+// parent lie on the control's body, above its drawing, and take their own
+// input.
 //
 // Window handles name widgets; window properties are dynamic properties of
 // the widget, timers are QTimers, the window under a point is
@@ -57,10 +58,12 @@ public:
     // Writes the control's properties.
     PropertyBag save();
 
+    // The control's window, and the parent for widgets placed on it.
     QWidget* widget() const;
     void setGeometry(int x, int y, int width, int height);
 
-    void setMessageBoxes(MessageBoxes* boxes) { m_boxes = boxes; }
+    // Dialogs to use instead of the Qt ones (not owned; null: back).
+    void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_defaultDialogs; }
     void setDesignMode(bool design) { m_design = design; }
     void setDefaultButton(bool isDefault);
     void setCancelButton(bool isCancel);
@@ -86,7 +89,8 @@ public:
     std::string displayName() const override { return m_displayName; }
     OleColor ambientBackColor() const override { return m_ambientBackColor; }
     bool ambientDisplayAsDefault() const override { return m_default; }
-    raster::FontDesc ambientFont() const override { return raster::FontDesc{}; }
+    // The container's font.
+    raster::FontDesc ambientFont() const override;
     OleColor parentBackColor() const override { return m_parentBackColor; }
     int scaleWidth() const override;
     int scaleHeight() const override;
@@ -109,6 +113,9 @@ public:
     void propertyChanged(std::string_view key) override { m_reports.emplace_back(key); }
     void setCapture() override;
     void releaseCapture() override;
+    WindowHandle captureWindow() const override;
+    void setFocus() override;
+    bool hasFocus() const override;
     void setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc) override;
     void killTimer(WindowHandle window, std::uintptr_t id) override;
     void setWindowProp(WindowHandle window, std::string_view name, std::int32_t value) override;
@@ -119,21 +126,22 @@ public:
     Point screenToClient(Point screen) const override;
     void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                      std::intptr_t lParam) override;
-    int messageBox(const MessageBoxRequest& request) override;
+    Dialogs& dialogs() override { return *m_dialogs; }
 
 private:
     friend class ControlWidget;
     void handleResize();
     void applyCursor();
     void rebuildShortcuts();
-    void deliverAccessKey(std::int16_t code);
+    void deliverAccessKey(char32_t character);
 
     QPointer<ControlWidget> m_widget;
     std::unique_ptr<HostedControl> m_control;
+    InputRouter m_router;
     raster::DeviceContext m_surface;
     std::vector<QShortcut*> m_shortcuts;
-    QtMessageBoxes m_defaultBoxes;
-    MessageBoxes* m_boxes = nullptr;
+    QtDialogs m_defaultDialogs;
+    Dialogs* m_dialogs = nullptr;
 
     std::string m_displayName;
     bool m_design = false;
@@ -153,6 +161,9 @@ private:
     int m_notifiedWidth = -1;
     int m_notifiedHeight = -1;
 };
+
+// A font as the controls describe it.
+raster::FontDesc fontDescFromQt(const QFont& font);
 
 // Windows virtual-key code of a Qt key (0 when there is none), and back.
 int virtualKeyFromQt(int qtKey);

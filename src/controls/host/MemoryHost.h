@@ -2,6 +2,7 @@
 
 #include "controls/host/ControlHost.h"
 #include "controls/host/HostedControl.h"
+#include "controls/host/InputRouter.h"
 
 #include <map>
 #include <memory>
@@ -11,11 +12,15 @@
 
 namespace brimora::host {
 
-// An in-memory screen shared by the test hosts of one test: windows with
-// screen rectangles and shapes in z-order, window properties, timers, the
-// cursor, mouse capture and posted messages. Nothing runs by itself: a
-// test fires timers and handles posted messages when it wants to.
-class TestDesktop {
+class MemoryHost;
+
+// An in-memory screen shared by the hosts on it: windows with screen
+// rectangles, parents and shapes in z-order, window properties, timers, the
+// cursor, mouse capture, keyboard focus and posted messages. Nothing runs
+// by itself: whoever drives it fires timers and handles posted messages
+// when it wants to. Tests use it, and so do tools that render a control
+// without a window system.
+class MemoryDesktop {
 public:
     struct Posted {
         WindowHandle window;
@@ -24,8 +29,9 @@ public:
         std::intptr_t lParam;
     };
 
-    // A new window above every existing one.
-    WindowHandle createWindow(const Rect& screenRect);
+    // A new window above every existing one, a child of parent (0: none).
+    WindowHandle createWindow(const Rect& screenRect, WindowHandle parent = 0);
+    WindowHandle parentOf(WindowHandle window) const;
     void destroyWindow(WindowHandle window);
     void moveWindow(WindowHandle window, const Rect& screenRect);
     Rect windowRect(WindowHandle window) const;
@@ -61,13 +67,30 @@ public:
     void releaseCapture(WindowHandle window);
     WindowHandle capture() const { return m_capture; }
 
+    // The window with the keyboard focus; moving it tells the hosts of the
+    // window that loses it and of the one that gains it, in that order.
+    WindowHandle focus() const { return m_focus; }
+    void setFocus(WindowHandle window);
+
     void post(const Posted& message) { m_posted.push_back(message); }
     const std::vector<Posted>& posted() const { return m_posted; }
     void clearPosted() { m_posted.clear(); }
+    // Handles the queued messages in order, and those they post in turn, as
+    // a message loop would: a key-down reaches the control of its window, an
+    // arrow key posted to a container moves the focus among the enabled
+    // controls on it (in the order they were made, wrapping round).
+    // Returns the number handled.
+    int dispatchPosted();
+
+    // The host whose control lives in a window (MemoryHost keeps this).
+    void attachHost(WindowHandle window, MemoryHost* host);
+    void detachHost(WindowHandle window);
+    MemoryHost* hostOf(WindowHandle window) const;
 
 private:
     struct Window {
         WindowHandle handle;
+        WindowHandle parent = 0;
         Rect rect;
         std::optional<raster::Region> shape;
         bool visible = true;
@@ -84,27 +107,33 @@ private:
     std::vector<Window> m_windows; // bottom to top
     std::map<std::pair<WindowHandle, std::uintptr_t>, Timer> m_timers;
     std::vector<Posted> m_posted;
+    std::map<WindowHandle, MemoryHost*> m_hosts;
     Point m_cursor{-10000, -10000};
     WindowHandle m_capture = 0;
+    WindowHandle m_focus = 0;
     WindowHandle m_nextHandle = 0x1000;
     std::uint64_t m_now = 0;
 };
 
 // A ControlHost in memory. It records what the control asks of it (reports,
-// message boxes, access keys, refreshes) and lets a test drive input the
-// way a window would, including the host's own rules: no input while
-// Enabled is False, a click only after a release over the control, the
-// Windows order of a double click.
-class TestHost : public ControlHost {
+// dialogs, access keys, refreshes) and lets its owner drive input the way
+// a window would, through the same delivery rules as the Qt host
+// (InputRouter): pointer input goes to the window holding the capture, or
+// else to the window under the pointer; nothing while Enabled is False; a
+// click only after a release over the control; the Windows order of a
+// double click. Dialogs are answered by a ScriptedDialogs unless others
+// are given.
+class MemoryHost : public ControlHost {
 public:
     // The control's window is created on the desktop at screenRect, above
     // the container (give 0 for a container of its own).
-    TestHost(TestDesktop& desktop, const Rect& screenRect, WindowHandle container = 0);
-    ~TestHost() override;
+    MemoryHost(MemoryDesktop& desktop, const Rect& screenRect, WindowHandle container = 0);
+    ~MemoryHost() override;
 
-    TestDesktop& desktop() { return m_desktop; }
+    MemoryDesktop& desktop() { return m_desktop; }
     // The control that hears this host's notifications (not owned).
-    void attach(HostedControl* control) { m_control = control; }
+    void attach(HostedControl* control);
+    HostedControl* control() const { return m_router.control(); }
 
     // Settings a test may change.
     void setDesignMode(bool design) { m_design = design; }
@@ -116,7 +145,10 @@ public:
     void changeAmbientDisplayAsDefault(bool value);
     void changeAmbientFont(const raster::FontDesc& font);
     void setParentBackColor(OleColor color) { m_parentBackColor = color; }
-    void setMessageAnswer(int answer) { m_messageAnswer = answer; }
+    void setMessageAnswer(int answer) { m_scripted.setDefaultMessageAnswer(answer); }
+    ScriptedDialogs& scriptedDialogs() { return m_scripted; }
+    // Dialogs to use instead of the scripted ones (not owned; null: back).
+    void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_scripted; }
     // Changes the control's size and sends the resize notification.
     void resizeControl(int width, int height);
     // Makes the host's mouse-pointer and icon checks fail or pass.
@@ -125,17 +157,19 @@ public:
     // What the control did.
     const std::vector<std::string>& reports() const { return m_reports; }
     void clearReports() { m_reports.clear(); }
-    const std::vector<MessageBoxRequest>& messages() const { return m_messages; }
-    void clearMessages() { m_messages.clear(); }
+    const std::vector<MessageBoxRequest>& messages() const { return m_scripted.messages(); }
+    void clearMessages() { m_scripted.clearMessages(); }
     int refreshCount() const { return m_refreshCount; }
     int setWidthCount() const { return m_setWidthCount; }
     bool captured() const { return m_desktop.capture() == m_window; }
     const std::optional<raster::Region>& windowRegion() const { return m_desktop.windowShape(m_window); }
     const raster::Bitmap& surfaceBitmap() const { return *m_surface.bitmap(); }
 
-    // Input, as the window delivers it; each returns false when the host
-    // held it back (control disabled). Positions are client pixels; the
-    // cursor moves there first.
+    // Input, as the window system delivers it; each returns false when no
+    // control was told (disabled, or the pointer elsewhere and not
+    // captured). Positions are this control's client pixels; the cursor
+    // moves there first. While another window holds the capture, pointer
+    // input goes to that window's control instead.
     bool mouseDown(std::int16_t button, float x, float y, std::int16_t shift = 0);
     // Releases; sends the click when the release is over the control.
     bool mouseUp(std::int16_t button, float x, float y, std::int16_t shift = 0);
@@ -149,13 +183,14 @@ public:
     bool keyUp(std::int16_t keyCode, std::int16_t shift = 0);
     // Alt+character: delivered when the character is one of the access keys
     // (without regard to case).
-    bool pressAccessKey(char character);
+    bool pressAccessKey(char32_t character);
     // Enter / Esc on the window: delivered when this host treats the
     // control as its default / cancel button.
     void setDefaultButton(bool isDefault) { m_default = isDefault; }
     void setCancelButton(bool isCancel) { m_cancel = isCancel; }
     bool pressEnter();
     bool pressEscape();
+    // Moves the focus here; false when the control cannot take it.
     bool giveFocus();
 
     // ControlHost.
@@ -188,6 +223,9 @@ public:
     void propertyChanged(std::string_view key) override { m_reports.emplace_back(key); }
     void setCapture() override { m_desktop.setCapture(m_window); }
     void releaseCapture() override { m_desktop.releaseCapture(m_window); }
+    WindowHandle captureWindow() const override { return m_desktop.capture(); }
+    void setFocus() override;
+    bool hasFocus() const override { return m_desktop.focus() == m_window; }
     void setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc) override
     {
         m_desktop.setTimer(window, id, intervalMs, std::move(proc));
@@ -213,18 +251,27 @@ public:
     {
         m_desktop.post({window, message, wParam, lParam});
     }
-    int messageBox(const MessageBoxRequest& request) override;
+    Dialogs& dialogs() override { return *m_dialogs; }
 
 private:
-    void moveCursorTo(float x, float y);
-    bool inside(float x, float y) const;
+    friend class MemoryDesktop;
+    enum class Pointer { Down, Up, Move };
+    // Delivers pointer input at a screen point to this host's control.
+    bool deliverPointer(Pointer kind, std::int16_t button, std::int16_t shift, Point screen, float fx,
+                        float fy);
+    bool routePointer(Pointer kind, std::int16_t button, float x, float y, std::int16_t shift);
+    Point toScreen(float x, float y) const;
+    void focusChanged(bool gained);
+    bool canTakeFocus() const { return m_enabled && m_router.control() != nullptr; }
 
-    TestDesktop& m_desktop;
+    MemoryDesktop& m_desktop;
     WindowHandle m_window = 0;
     WindowHandle m_container = 0;
     bool m_ownsContainer = false;
-    HostedControl* m_control = nullptr;
+    InputRouter m_router;
     raster::DeviceContext m_surface;
+    ScriptedDialogs m_scripted;
+    Dialogs* m_dialogs = &m_scripted;
 
     bool m_design = false;
     std::string m_displayName = "BotaoXP21";
@@ -232,12 +279,9 @@ private:
     bool m_ambientDisplayAsDefault = false;
     raster::FontDesc m_ambientFont;
     OleColor m_parentBackColor = kSysButtonFace;
-    int m_messageAnswer = 1;
     bool m_refuseMouseIcon = false;
     bool m_default = false;
     bool m_cancel = false;
-    bool m_pressedHere = false;
-    bool m_afterDoubleClick = false;
 
     bool m_enabled = true;
     raster::FontDesc m_font;
@@ -247,7 +291,6 @@ private:
     std::string m_accessKeys;
 
     std::vector<std::string> m_reports;
-    std::vector<MessageBoxRequest> m_messages;
     int m_refreshCount = 0;
     int m_setWidthCount = 0;
 };

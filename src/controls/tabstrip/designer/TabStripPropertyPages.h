@@ -1,0 +1,22 @@
+#pragma once
+
+#include "controls/tabstrip/designer/PropertyPagesDialog.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace brimora::tabstrip {
+class xpTarvelTab;
+}
+
+namespace brimora::tabstrip::designer {
+
+// The pages the strip lists, in order.
+inline constexpr std::array<std::string_view, 3> kPropertyPages = {"Tabs", "StandardFont", "StandardColor"};
+
+// The property-pages dialog of a strip: `Tabs` bound to it, the font page on
+// its Font and the colour page on its six colours.
+std::unique_ptr<PropertyPagesDialog> makePropertyPages(xpTarvelTab& strip, QWidget* parent = nullptr);
+
+} // namespace brimora::tabstrip::designer
