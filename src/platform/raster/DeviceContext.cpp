@@ -58,6 +58,97 @@ void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0
     });
 }
 
+// What a pen or brush lays down on one surface: a single stored value, or
+// on a monochrome surface for a brush, an ordered dither of the colour's
+// intensity so that greys keep their lightness.
+struct Ink {
+    RgbColor value = 0;
+    RgbColor color = 0;
+    bool dithered = false;
+
+    RgbColor at(int x, int y) const;
+};
+
+// A brush pixel on a monochrome surface is white where the colour's
+// intensity (30 % red, 59 % green, 11 % blue, rounded down) reaches this
+// threshold; the 8 x 8 tile is anchored at the surface's corner. Black and
+// white come out solid, 0x808080 as an even checker, 0xC0C0C0 as every
+// other row white and the rows between a checker.
+constexpr std::uint8_t kDitherThreshold[8][8] = {
+    {254, 126, 222, 94, 246, 118, 214, 86}, {62, 190, 30, 158, 54, 182, 22, 150},
+    {206, 78, 238, 110, 198, 70, 230, 102}, {14, 142, 46, 174, 6, 134, 38, 166},
+    {242, 114, 210, 82, 250, 122, 218, 90}, {50, 178, 18, 146, 58, 186, 26, 154},
+    {194, 66, 226, 98, 202, 74, 234, 106},  {2, 130, 34, 162, 10, 138, 42, 170},
+};
+
+RgbColor Ink::at(int x, int y) const
+{
+    if (!dithered)
+        return value;
+    const int intensity = (30 * redOf(color) + 59 * greenOf(color) + 11 * blueOf(color)) / 100;
+    return intensity >= kDitherThreshold[y & 7][x & 7] ? 0xFFFFFFu : 0u;
+}
+
+Ink brushInk(const Bitmap& surface, RgbColor color)
+{
+    color &= 0xFFFFFFu;
+    return Ink{surface.storedValue(color), color, surface.isMono()};
+}
+
+// A pen on a monochrome surface is not matched to the nearer of black and
+// white: only black and white themselves keep their bit, a colour equal to
+// the background colour draws white, and any other colour draws in the bit
+// of the text colour (black by default, so a grey pen outlines in black).
+Ink penInk(const Bitmap& surface, RgbColor color, RgbColor bkColor, RgbColor textColor)
+{
+    color &= 0xFFFFFFu;
+    if (!surface.isMono() || color == 0u || color == 0xFFFFFFu)
+        return Ink{surface.storedValue(color), color, false};
+    const bool on = color == (bkColor & 0xFFFFFFu) || monoBitFor(textColor);
+    return Ink{on ? 0xFFFFFFu : 0u, color, false};
+}
+
+void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
+               const Ink& ink)
+{
+    if (!ink.dithered) {
+        fillSpans(surface, clip, y, x0, x1, ink.value);
+        return;
+    }
+    forEachSpan(surface, clip, y, x0, x1, [&](int a, int b) {
+        RgbColor* row = surface.scanLine(y);
+        for (int x = a; x < b; ++x)
+            row[x] = ink.at(x, y);
+    });
+}
+
+void fillBox(Bitmap& surface, const std::optional<Region>& clip, const Rect& rect, const Ink& ink)
+{
+    // A box given right to left or bottom to top is filled as a block copy
+    // of negative size is: from the edge after `right` up to `left`.
+    Rect box = rect;
+    if (box.right < box.left)
+        box = Rect{box.right + 1, box.top, box.left + 1, box.bottom};
+    if (box.bottom < box.top)
+        box = Rect{box.left, box.bottom + 1, box.right, box.top + 1};
+    const int top = std::max(box.top, 0);
+    const int bottom = std::min(box.bottom, surface.height());
+    for (int y = top; y < bottom; ++y)
+        fillSpans(surface, clip, y, box.left, box.right, ink);
+}
+
+void fillRegionWith(Bitmap& surface, const std::optional<Region>& clip, const Region& region,
+                    const Ink& ink)
+{
+    for (const Region::Band& band : region.bands()) {
+        const int top = std::max(band.top, 0);
+        const int bottom = std::min(band.bottom, surface.height());
+        for (int y = top; y < bottom; ++y)
+            for (const Region::Interval& i : band.intervals)
+                fillSpans(surface, clip, y, i.left, i.right, ink);
+    }
+}
+
 // Dash patterns of styled one-pixel pens, in pixels on, off, on, ...
 std::span<const int> dashPattern(PenStyle style)
 {
@@ -196,13 +287,14 @@ std::vector<TipRow> penTip(int w)
 // A one-pixel pen paints the segment from..to without its end point. A
 // wider pen paints its round tip on every pixel of the segment, both ends
 // included, so ends and joins come out round and a lone point shows a dot.
-static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, Point from,
-                        Point to)
+// A styled pen's pattern runs on from `phase` (the steps already drawn);
+// returns the phase after this segment.
+static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, RgbColor value,
+                       Point from, Point to, int phase = 0)
 {
     const int width = std::max(pen.width, 1);
     if (pen.isNull() || (from == to && width == 1))
-        return;
-    const RgbColor value = surface.storedValue(pen.color);
+        return phase;
     const int dx = to.x - from.x;
     const int dy = to.y - from.y;
     const int adx = std::abs(dx), ady = std::abs(dy);
@@ -212,7 +304,7 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
     if (width == 1 && dy == 0 && pattern.empty()) {
         const int x0 = dx > 0 ? from.x : to.x + 1;
         fillSpans(surface, clip, from.y, x0, x0 + adx, value);
-        return;
+        return phase + adx;
     }
     std::vector<TipRow> tip;
     if (width > 1)
@@ -229,43 +321,35 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
     const int steps = std::max(adx, ady) + (width > 1 ? 1 : 0);
     if (adx >= ady) {
         for (int i = 0; i < steps; ++i)
-            if (dashOn(pattern, i))
+            if (dashOn(pattern, phase + i))
                 plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady, sy < 0));
     } else {
         for (int i = 0; i < steps; ++i)
-            if (dashOn(pattern, i))
+            if (dashOn(pattern, phase + i))
                 plot(from.x + sx * minorOffset(i, ady, adx, sx < 0), from.y + sy * i);
     }
+    return phase + steps;
 }
 
 void DeviceContext::lineTo(int x, int y)
 {
-    drawSegment(*m_bitmap, m_clip, m_pen, m_position, Point{x, y});
+    drawSegment(*m_bitmap, m_clip, m_pen, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value,
+                m_position, Point{x, y});
     m_position = Point{x, y};
 }
 
 void DeviceContext::polyline(std::span<const Point> points)
 {
+    const RgbColor value = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value;
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        drawSegment(*m_bitmap, m_clip, m_pen, points[i], points[i + 1]);
+        drawSegment(*m_bitmap, m_clip, m_pen, value, points[i], points[i + 1]);
 }
 
 void DeviceContext::fillRect(const Rect& rect, const Brush& brush)
 {
     if (brush.hollow)
         return;
-    // A box given right to left or bottom to top is filled as a block copy
-    // of negative size is: from the edge after `right` up to `left`.
-    Rect box = rect;
-    if (box.right < box.left)
-        box = Rect{box.right + 1, box.top, box.left + 1, box.bottom};
-    if (box.bottom < box.top)
-        box = Rect{box.left, box.bottom + 1, box.right, box.top + 1};
-    const RgbColor value = m_bitmap->storedValue(brush.color);
-    const int top = std::max(box.top, 0);
-    const int bottom = std::min(box.bottom, m_bitmap->height());
-    for (int y = top; y < bottom; ++y)
-        fillSpans(*m_bitmap, m_clip, y, box.left, box.right, value);
+    fillBox(*m_bitmap, m_clip, rect, brushInk(*m_bitmap, brush.color));
 }
 
 void DeviceContext::frameRect(const Rect& rect, const Brush& brush)
@@ -282,14 +366,7 @@ void DeviceContext::fillRegion(const Region& region, const Brush& brush)
 {
     if (brush.hollow)
         return;
-    const RgbColor value = m_bitmap->storedValue(brush.color);
-    for (const Region::Band& band : region.bands()) {
-        const int top = std::max(band.top, 0);
-        const int bottom = std::min(band.bottom, m_bitmap->height());
-        for (int y = top; y < bottom; ++y)
-            for (const Region::Interval& i : band.intervals)
-                fillSpans(*m_bitmap, m_clip, y, i.left, i.right, value);
-    }
+    fillRegionWith(*m_bitmap, m_clip, region, brushInk(*m_bitmap, brush.color));
 }
 
 void DeviceContext::rectangle(int left, int top, int right, int bottom)
@@ -303,16 +380,16 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
         return;
     }
     const int w = std::max(m_pen.width, 1);
-    if (w == 1) {
-        const Brush penBrush = Brush::solid(m_pen.color);
+    const Ink pen = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor);
+    if (w == 1 && dashPattern(m_pen.style).empty()) {
         if (right - left <= 2 || bottom - top <= 2) {
-            fillRect(Rect{left, top, right, bottom}, penBrush);
+            fillBox(*m_bitmap, m_clip, Rect{left, top, right, bottom}, pen);
             return;
         }
-        fillRect(Rect{left, top, right, top + 1}, penBrush);
-        fillRect(Rect{left, bottom - 1, right, bottom}, penBrush);
-        fillRect(Rect{left, top + 1, left + 1, bottom - 1}, penBrush);
-        fillRect(Rect{right - 1, top + 1, right, bottom - 1}, penBrush);
+        fillBox(*m_bitmap, m_clip, Rect{left, top, right, top + 1}, pen);
+        fillBox(*m_bitmap, m_clip, Rect{left, bottom - 1, right, bottom}, pen);
+        fillBox(*m_bitmap, m_clip, Rect{left, top + 1, left + 1, bottom - 1}, pen);
+        fillBox(*m_bitmap, m_clip, Rect{right - 1, top + 1, right, bottom - 1}, pen);
         fillRect(Rect{left + 1, top + 1, right - 1, bottom - 1}, m_brush);
         return;
     }
@@ -327,9 +404,12 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
         pb -= (w - 1) / 2;
     }
     fillRect(Rect{pl + 1, pt + 1, pr, pb}, m_brush);
-    const Point path[] = {{pl, pt}, {pr, pt}, {pr, pb}, {pl, pb}, {pl, pt}};
+    // A styled pen's pattern runs on round the corners, as one closed path
+    // from the top-right corner, leftwards first.
+    const Point path[] = {{pr, pt}, {pl, pt}, {pl, pb}, {pr, pb}, {pr, pt}};
+    int phase = 0;
     for (int i = 0; i < 4; ++i)
-        drawSegment(*m_bitmap, m_clip, m_pen, path[i], path[i + 1]);
+        phase = drawSegment(*m_bitmap, m_clip, m_pen, pen.value, path[i], path[i + 1], phase);
 }
 
 void DeviceContext::ellipse(int left, int top, int right, int bottom)
@@ -358,12 +438,13 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         // for a single pixel, which draws nothing.
         if (width <= 2 || height <= 2) {
             if (width > 1 || height > 1)
-                fillRect(Rect{left, top, right, bottom}, Brush::solid(m_pen.color));
+                fillBox(*m_bitmap, m_clip, Rect{left, top, right, bottom},
+                        penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor));
             return;
         }
         const EllipseRaster e = rasterizeEllipse(left, top, right - 1, bottom - 1);
         fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
-        fillRegion(e.outline, Brush::solid(m_pen.color));
+        fillRegionWith(*m_bitmap, m_clip, e.outline, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor));
         return;
     }
     // A wide pen paints its round tip on every pixel of the one-pixel
@@ -380,7 +461,7 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         return;
     const EllipseRaster e = rasterizeEllipse(pl, pt, pr, pb);
     fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
-    const RgbColor value = m_bitmap->storedValue(m_pen.color);
+    const RgbColor value = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value;
     const std::vector<TipRow> tip = penTip(w);
     for (const Region::Band& band : e.outline.bands())
         for (int y = band.top; y < band.bottom; ++y)
@@ -512,7 +593,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             offBit = m_textColor & 0xFFFFFFu;
         }
     }
-    const RgbColor pattern = m_brush.hollow ? 0u : dest.storedValue(m_brush.color);
+    const Ink pattern = m_brush.hollow ? Ink{} : brushInk(dest, m_brush.color);
 
     std::vector<RgbColor> converted;
     auto run = [&](auto op) {
@@ -531,7 +612,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             forEachSpan(dest, m_clip, dy, x, x + width, [&](int a, int b) {
                 if (!needsSource) {
                     for (int dx = a; dx < b; ++dx)
-                        dstRow[dx] = op(pattern, 0u, dstRow[dx]) & 0xFFFFFFu;
+                        dstRow[dx] = op(pattern.at(dx, dy), 0u, dstRow[dx]) & 0xFFFFFFu;
                     return;
                 }
                 for (int dx = a; dx < b; ++dx) {
@@ -543,7 +624,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
                         s = s == sourceBk ? 0xFFFFFFu : 0u;
                     else if (convert == Convert::MonoToColor)
                         s = s ? onBit : offBit;
-                    dstRow[dx] = op(pattern, s, dstRow[dx]) & 0xFFFFFFu;
+                    dstRow[dx] = op(pattern.at(dx, dy), s, dstRow[dx]) & 0xFFFFFFu;
                 }
             });
         }

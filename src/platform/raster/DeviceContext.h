@@ -96,7 +96,8 @@ struct Size {
 //    line of no length is a dot.
 //    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
-//    each segment; rectangle and ellipse outlines are always solid.
+//    each segment; on a rectangle the pattern runs on round the corners,
+//    from the top-right corner leftwards; ellipse outlines are always solid.
 //  - ellipse(l, t, r, b): a one-pixel pen draws the outline of
 //    rasterizeEllipse(l, t, r - 1, b - 1) (Region.h), which touches the box
 //    [l, r) x [t, b) in the middle of each side, and the brush fills what
@@ -108,8 +109,13 @@ struct Size {
 //    one-pixel outline (of the box moved in as for rectangles when it is an
 //    inside-frame pen), so it reaches w / 2 pixels outside the box.
 //  - every primitive is clipped to the surface and to the clip region.
-//  - the pen and brush colours are used exactly on a colour surface; on a
-//    monochrome one they become white when nearer white (monoBitFor).
+//  - the pen and brush colours are used exactly on a colour surface. On a
+//    monochrome one a brush (fills, shape interiors, the block copies'
+//    pattern) is an 8 x 8 ordered dither of the colour's intensity,
+//    anchored at the surface's corner; a pen keeps black and white, draws
+//    white in the background colour and any other colour in the text
+//    colour's bit (so black with the default colours). setPixel takes the
+//    nearer of black and white (monoBitFor).
 class DeviceContext {
 public:
     DeviceContext();

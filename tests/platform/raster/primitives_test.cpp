@@ -1,5 +1,6 @@
 #include "RasterTestSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -454,17 +455,120 @@ TEST(Tools, SelectingHandsBackWhatItReplaces)
     EXPECT_EQ(dc.setBkMode(BackgroundMode::Transparent), BackgroundMode::Opaque);
 }
 
-TEST(Monochrome, PenAndBrushColoursBecomeTheNearerOfBlackAndWhite)
+TEST(Monochrome, SetPixelTakesTheNearerOfBlackAndWhite)
 {
-    Canvas c(4, 1, 0, PixelFormat::Mono1);
+    Canvas c(3, 1, 0, PixelFormat::Mono1);
     c.dc.setPixel(0, 0, rgb(200, 200, 200));
     c.dc.setPixel(1, 0, rgb(100, 100, 100));
-    c.dc.fillRect(Rect{2, 0, 3, 1}, kWhite);
-    c.dc.fillRect(Rect{3, 0, 4, 1}, kRed);
+    c.dc.setPixel(2, 0, rgb(128, 128, 128));
     EXPECT_TRUE(c.bitmap->bit(0, 0));
     EXPECT_FALSE(c.bitmap->bit(1, 0));
     EXPECT_TRUE(c.bitmap->bit(2, 0));
-    EXPECT_FALSE(c.bitmap->bit(3, 0));
+}
+
+// The first 8 x 8 tile of a brush filled over a whole monochrome surface.
+std::string ditherTile(RgbColor color)
+{
+    Canvas c(8, 8, 0, PixelFormat::Mono1);
+    c.dc.fillRect(Rect{0, 0, 8, 8}, color);
+    return picture(*c.bitmap, kWhite, 0, 0, 8, 8);
+}
+
+TEST(Monochrome, BrushesAreDitheredByIntensity)
+{
+    EXPECT_EQ(ditherTile(0x000000), "........\n........\n........\n........\n"
+                                    "........\n........\n........\n........\n");
+    EXPECT_EQ(ditherTile(0xFFFFFF), "########\n########\n########\n########\n"
+                                    "########\n########\n########\n########\n");
+    EXPECT_EQ(ditherTile(0x808080), ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n"
+                                    ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n");
+    EXPECT_EQ(ditherTile(0xC0C0C0), ".#.#.#.#\n########\n.#.#.#.#\n########\n"
+                                    ".#.#.#.#\n########\n.#.#.#.#\n########\n");
+    // Green weighs most, blue least: pure red, green and blue at full
+    // strength light 19, 38 and 7 pixels of 64.
+    const struct {
+        RgbColor color;
+        long white;
+    } primaries[] = {{0x0000FF, 19}, {0x00FF00, 38}, {0xFF0000, 7}};
+    for (const auto& p : primaries) {
+        const std::string tile = ditherTile(p.color);
+        EXPECT_EQ(std::count(tile.begin(), tile.end(), '#'), p.white) << std::hex << p.color;
+    }
+}
+
+TEST(Monochrome, DitherIsAnchoredToTheSurfaceAndAppliesToEveryBrushFill)
+{
+    // A box starting off the tile's corner shows the same pixels as a fill
+    // of the whole surface there; regions, shape interiors and the block
+    // copy pattern dither alike.
+    Canvas whole(16, 8, 0, PixelFormat::Mono1);
+    whole.dc.fillRect(Rect{0, 0, 16, 8}, 0xC0C0C0);
+    const std::string expected = picture(*whole.bitmap, kWhite, 3, 2, 13, 7);
+
+    Canvas box(16, 8, 0, PixelFormat::Mono1);
+    box.dc.fillRect(Rect{3, 2, 13, 7}, 0xC0C0C0);
+    EXPECT_EQ(picture(*box.bitmap, kWhite, 3, 2, 13, 7), expected);
+
+    Canvas region(16, 8, 0, PixelFormat::Mono1);
+    region.dc.fillRegion(Region::rect(3, 2, 13, 7), Brush::solid(0xC0C0C0));
+    EXPECT_EQ(picture(*region.bitmap, kWhite, 3, 2, 13, 7), expected);
+
+    Canvas pattern(16, 8, 0, PixelFormat::Mono1);
+    pattern.dc.selectBrush(Brush::solid(0xC0C0C0));
+    pattern.dc.patBlt(3, 2, 10, 5, rop::PatCopy);
+    EXPECT_EQ(picture(*pattern.bitmap, kWhite, 3, 2, 13, 7), expected);
+
+    Canvas shape(16, 8, 0, PixelFormat::Mono1);
+    shape.dc.selectPen(Pen::null());
+    shape.dc.selectBrush(Brush::solid(0xC0C0C0));
+    shape.dc.rectangle(3, 2, 14, 8);
+    EXPECT_EQ(picture(*shape.bitmap, kWhite, 3, 2, 13, 7), expected);
+}
+
+TEST(Monochrome, PensKeepOnlyBlackWhiteAndTheBackgroundColour)
+{
+    // Not the nearer of black and white: a light grey pen draws black with
+    // the default colours, white when it is the background colour, and in
+    // the text colour's bit otherwise.
+    const struct {
+        RgbColor pen, bk, text;
+        bool white;
+    } cases[] = {
+        {0x808080, kWhite, 0, false}, {0xC0C0C0, kWhite, 0, false},   {0xFEFEFE, kWhite, 0, false},
+        {kWhite, kWhite, 0, true},    {0x000000, kWhite, 0, false},   {0xC0C0C0, 0xC0C0C0, 0, true},
+        {0x808080, 0, kWhite, true},  {0x010101, 0, kWhite, true},    {0x000000, 0, kWhite, false},
+    };
+    for (const auto& k : cases) {
+        Canvas c(6, 3, kWhite, PixelFormat::Mono1);
+        c.dc.setBkColor(k.bk);
+        c.dc.setTextColor(k.text);
+        c.dc.fillRect(Rect{0, 0, 6, 3}, k.white ? 0 : kWhite);
+        c.dc.selectPen(Pen::solid(k.pen));
+        c.dc.moveTo(0, 0);
+        c.dc.lineTo(6, 0);
+        c.dc.selectPen(Pen::solid(k.pen, 2));
+        c.dc.moveTo(0, 2);
+        c.dc.lineTo(5, 2);
+        EXPECT_EQ(c.bitmap->bit(2, 0), k.white) << std::hex << k.pen << " on bk " << k.bk;
+        EXPECT_EQ(c.bitmap->bit(2, 2), k.white) << std::hex << k.pen << " on bk " << k.bk;
+    }
+}
+
+TEST(Rectangle, DottedPenRunsItsPatternOnRoundTheCorners)
+{
+    // One closed path from the top-right corner, leftwards first: the
+    // pattern does not restart at each corner.
+    Canvas c(9, 6);
+    c.dc.selectPen(Pen{PenStyle::Dot, 1, kRed});
+    c.dc.selectBrush(Brush::null());
+    c.dc.rectangle(0, 0, 9, 6);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 9, 6), 
+              "###...###\n"
+              "........#\n"
+              "........#\n"
+              ".........\n"
+              "#........\n"
+              "##...###.\n");
 }
 
 } // namespace
