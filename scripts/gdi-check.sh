@@ -36,7 +36,7 @@ wine_bin=$(find_wine)
 out="$build_dir/gdi-check"
 mkdir -p "$out/reference" "$out/compared"
 x86_64-w64-mingw32-gcc -O1 -Wall -o "$out/gdi_reference.exe" \
-  "$root/tools/gdi-check/gdi_reference.c" -lgdi32
+  "$root/tools/gdi-check/gdi_reference.c" -lgdi32 -luser32
 
 # A private Wine prefix in the build folder; memory contexts need no display.
 export WINEPREFIX="$out/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

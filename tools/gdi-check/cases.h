@@ -7,6 +7,14 @@
  * on a white background, no clip, and the stretch mode that drops pixels
  * (colour on colour). It runs a list of operations, then surface 0 is dumped.
  * Colours are 0x00BBGGRR. A case is one line of GDI_CASES: X(name, ops...).
+ *
+ * Cases named text_... hold only OP_DRAW_TEXT in black on the white canvas.
+ * Fonts differ between the two sides, so those are not compared pixel for
+ * pixel: each text box is compared by its lines (count, and where each sits
+ * against the box's edge its format aligns it to) and by which glyph the
+ * "&" underline lies under, and how far it reaches past that glyph's ink.
+ * Their texts avoid letters with descenders, so the lowest ink of a line
+ * with a prefix is the underline.
  */
 #ifndef BRIMORA_GDI_CHECK_CASES_H
 #define BRIMORA_GDI_CHECK_CASES_H
@@ -43,13 +51,15 @@ enum {
     OP_PATTERN,     /* surface slot, kind (PATTERN_...) */
     OP_BLT,         /* x, y, width, height, source slot, source x, source y, rop */
     OP_STRETCH,     /* x, y, width, height, source slot, sx, sy, source width, source height, rop */
-    OP_PATBLT       /* x, y, width, height, rop */
+    OP_PATBLT,      /* x, y, width, height, rop */
+    OP_DRAW_TEXT    /* left, top, right, bottom, format, text (index into gdiTexts) */
 };
 
 enum { PEN_SOLID = 0, PEN_DASH = 1, PEN_DOT = 2, PEN_NULL = 5, PEN_INSIDEFRAME = 6 };
 enum { FILL_ALTERNATE = 1, FILL_WINDING = 2 };
 enum { CMB_AND = 1, CMB_OR = 2, CMB_XOR = 3, CMB_DIFF = 4, CMB_COPY = 5 };
 enum { PATTERN_RAMP = 0, PATTERN_PICTURE = 1, PATTERN_CHECKER = 2 };
+enum { DT_LEFT_ = 0x0, DT_CENTER_ = 0x1, DT_RIGHT_ = 0x2, DT_WORDBREAK_ = 0x10, DT_NOPREFIX_ = 0x800 };
 #define NO_BRUSH (-1)
 #define NO_CLIP (-1)
 
@@ -98,6 +108,19 @@ static inline int gdiPatternPixel(int kind, int x, int y)
     }
     return BLACK;
 }
+
+/* The texts of OP_DRAW_TEXT, by index. */
+static const char* const gdiTexts[] = {
+    "one two three four", /* 0: every word wider than a narrow box */
+    "&New",               /* 1 */
+    "Ne&w",               /* 2 */
+    "C&ut it",            /* 3 */
+    "one\r\ntwo\nthree",   /* 4: hard breaks, CR LF and a lone LF */
+    "a&&b",               /* 5: a doubled prefix shows one "&", no underline */
+    "&Now",               /* 6 */
+    "a&&b &c",            /* 7: the prefix after a doubled one */
+    "one two",            /* 8: fits any proportional face's line in 96 pixels */
+};
 
 #define GDI_CASES(X) \
     /* Lines of one pixel in each octant; the first four slopes have points exactly halfway. */ \
@@ -388,6 +411,15 @@ static inline int gdiPatternPixel(int kind, int x, int y)
       OP_TARGET, 6, OP_BLT, 0, 0, 16, 16, 5, 0, 0, R_SRCCOPY, \
       OP_TARGET, 5, OP_TEXT_COLOR, BLACK, OP_BK_COLOR, WHITE, OP_BLT, 0, 0, 16, 16, 6, 0, 0, R_DST_AND_NOT_SRC, \
       OP_TARGET, 4, OP_BLT, 0, 0, 16, 16, 6, 0, 0, R_SRCAND, OP_BLT, 0, 0, 16, 16, 5, 0, 0, R_SRCPAINT, \
-      OP_TARGET, 0, OP_BLT, 6, 3, 16, 16, 4, 0, 0, R_SRCCOPY)
+      OP_TARGET, 0, OP_BLT, 6, 3, 16, 16, 4, 0, 0, R_SRCCOPY) \
+    /* Text: word breaks into a box narrower than any word, hard breaks, and the "&" underline \
+     * left, centred and right, after a doubled "&" and with prefixes turned off. */ \
+    X(text_word_breaks, OP_DRAW_TEXT, 4, 2, 14, 62, DT_WORDBREAK_, 0, \
+      OP_DRAW_TEXT, 30, 2, 126, 20, DT_WORDBREAK_, 8, OP_DRAW_TEXT, 30, 22, 60, 62, DT_LEFT_, 4, \
+      OP_DRAW_TEXT, 64, 22, 126, 62, DT_WORDBREAK_ | DT_RIGHT_, 4) \
+    X(text_prefix_underline, OP_DRAW_TEXT, 4, 2, 60, 18, DT_LEFT_, 1, OP_DRAW_TEXT, 64, 2, 124, 18, DT_LEFT_, 2, \
+      OP_DRAW_TEXT, 4, 22, 60, 38, DT_CENTER_, 3, OP_DRAW_TEXT, 64, 22, 124, 38, DT_RIGHT_, 6, \
+      OP_DRAW_TEXT, 4, 44, 60, 60, DT_LEFT_, 5, OP_DRAW_TEXT, 64, 44, 124, 60, DT_LEFT_, 7) \
+    X(text_no_prefix, OP_DRAW_TEXT, 4, 2, 60, 18, DT_NOPREFIX_, 1, OP_DRAW_TEXT, 64, 2, 124, 18, DT_NOPREFIX_ | DT_CENTER_, 5)
 
 #endif

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -45,6 +46,12 @@ struct Scene {
     Region regions[MAX_REGIONS];
 };
 
+// A text box drawn by a case: compared by layout, not by glyph pixels.
+struct TextBox {
+    Rect rect;
+    std::uint32_t format;
+};
+
 const int* readPoints(const int* p, int n, std::vector<Point>& out)
 {
     out.clear();
@@ -60,7 +67,7 @@ std::unique_ptr<DeviceContext> makeSurface(int width, int height, bool mono, int
 }
 
 // The canvas of one case, or nothing when the case is malformed.
-std::optional<Bitmap> draw(const int* p)
+std::optional<Bitmap> draw(const int* p, std::vector<TextBox>* texts = nullptr)
 {
     Scene scene;
     scene.surfaces[0] = makeSurface(CANVAS_WIDTH, CANVAS_HEIGHT, false, WHITE);
@@ -139,6 +146,15 @@ std::optional<Bitmap> draw(const int* p)
             p += 10;
             break;
         case OP_PATBLT: t->patBlt(p[0], p[1], p[2], p[3], static_cast<std::uint32_t>(p[4])); p += 5; break;
+        case OP_DRAW_TEXT: {
+            Rect r{p[0], p[1], p[2], p[3]};
+            const auto format = static_cast<std::uint32_t>(p[4]);
+            t->drawText(gdiTexts[p[5]], r, format);
+            if (texts)
+                texts->push_back({Rect{p[0], p[1], p[2], p[3]}, format});
+            p += 6;
+            break;
+        }
         default: std::fprintf(stderr, "unknown operation %d\n", op); return std::nullopt;
         }
     }
@@ -174,6 +190,142 @@ QImage sideBySide(const QImage& reference, const QImage& ours)
     return sheet;
 }
 
+// One line of text as found in a picture: where its ink lies, and the
+// underline under it if it has one (its lowest row, one unbroken run).
+struct TextLine {
+    int left = 0, right = 0; // ink columns [left, right), the underline left out
+    int top = 0, bottom = 0;
+    bool underlined = false;
+    int underlineLeft = 0, underlineRight = 0;
+};
+
+bool ink(const QImage& image, int x, int y) { return (image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu; }
+
+std::vector<TextLine> textLines(const QImage& image, const Rect& box)
+{
+    const Rect r = box.intersected(Rect{0, 0, image.width(), image.height()});
+    auto rowHasInk = [&](int y) {
+        for (int x = r.left; x < r.right; ++x)
+            if (ink(image, x, y))
+                return true;
+        return false;
+    };
+    // Lines are runs of inked rows; the blank row or two above an underline
+    // is not a gap between lines, three blank rows are.
+    constexpr int kLineGap = 3;
+    std::vector<TextLine> lines;
+    int y = r.top;
+    while (y < r.bottom) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        TextLine line;
+        line.top = y;
+        int last = y, blank = 0;
+        for (++y; y < r.bottom && blank < kLineGap; ++y) {
+            if (rowHasInk(y)) {
+                last = y;
+                blank = 0;
+            } else {
+                ++blank;
+            }
+        }
+        line.bottom = last + 1;
+        y = line.bottom;
+        // The lowest row is an underline when its ink is one unbroken run
+        // of two pixels or more with a blank row or more of glyph between.
+        int first = -1, end = -1, runs = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            if (ink(image, x, last) && (x == r.left || !ink(image, x - 1, last))) {
+                ++runs;
+                first = first < 0 ? x : first;
+            }
+            if (ink(image, x, last))
+                end = x + 1;
+        }
+        const int glyphBottom = line.bottom - 1;
+        line.underlined = runs == 1 && end - first >= 2 && line.bottom - line.top > 3 && last > line.top;
+        if (line.underlined) {
+            line.underlineLeft = first;
+            line.underlineRight = end;
+        }
+        const int inkBottom = line.underlined ? glyphBottom : line.bottom;
+        line.left = r.right;
+        line.right = r.left;
+        for (int yy = line.top; yy < inkBottom; ++yy)
+            for (int x = r.left; x < r.right; ++x)
+                if (ink(image, x, yy)) {
+                    line.left = std::min(line.left, x);
+                    line.right = std::max(line.right, x + 1);
+                }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Compares the text boxes of a case by layout: the same number of lines,
+// each placed alike against the edge its format aligns it to (within the
+// two pixels glyph bearings differ by), the underline under the same part
+// of the glyph run. Returns the differences found, one per line of text.
+std::vector<std::string> compareText(const QImage& reference, const QImage& ours, const std::vector<TextBox>& boxes)
+{
+    constexpr int kPlaceSlack = 2;
+    constexpr double kUnderlineSlack = 0.12; // of the glyph run's width
+    std::vector<std::string> problems;
+    char buffer[256];
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const TextBox& box = boxes[b];
+        const auto ref = textLines(reference, box.rect);
+        const auto our = textLines(ours, box.rect);
+        if (ref.size() != our.size()) {
+            std::snprintf(buffer, sizeof buffer, "text box %zu: %zu lines, the reference has %zu", b, our.size(),
+                          ref.size());
+            problems.emplace_back(buffer);
+            continue;
+        }
+        for (std::size_t i = 0; i < ref.size(); ++i) {
+            auto place = [&](const TextLine& l) {
+                if (box.format & DT_CENTER_)
+                    return (l.left + l.right) - (box.rect.left + box.rect.right); // twice the offset
+                if (box.format & DT_RIGHT_)
+                    return box.rect.right - l.right;
+                return l.left - box.rect.left;
+            };
+            const int slack = (box.format & DT_CENTER_) ? 2 * kPlaceSlack : kPlaceSlack;
+            if (std::abs(place(ref[i]) - place(our[i])) > slack) {
+                std::snprintf(buffer, sizeof buffer, "text box %zu line %zu: placed at %d, the reference at %d", b, i,
+                              place(our[i]), place(ref[i]));
+                problems.emplace_back(buffer);
+            }
+            if (ref[i].underlined != our[i].underlined) {
+                std::snprintf(buffer, sizeof buffer, "text box %zu line %zu: %s, the reference %s", b, i,
+                              our[i].underlined ? "underlined" : "not underlined",
+                              ref[i].underlined ? "is" : "is not");
+                problems.emplace_back(buffer);
+                continue;
+            }
+            if (!ref[i].underlined)
+                continue;
+            auto share = [](const TextLine& l, int x) {
+                return static_cast<double>(x - l.left) / std::max(1, l.right - l.left);
+            };
+            const double refFrom = share(ref[i], ref[i].underlineLeft), refTo = share(ref[i], ref[i].underlineRight);
+            const double ourFrom = share(our[i], our[i].underlineLeft), ourTo = share(our[i], our[i].underlineRight);
+            if (std::abs(refFrom - ourFrom) > kUnderlineSlack || std::abs(refTo - ourTo) > kUnderlineSlack) {
+                std::snprintf(buffer, sizeof buffer,
+                              "text box %zu line %zu: underline over %.2f..%.2f of the glyph run, the reference "
+                              "%.2f..%.2f",
+                              b, i, ourFrom, ourTo, refFrom, refTo);
+                problems.emplace_back(buffer);
+            }
+        }
+    }
+    return problems;
+}
+
+bool isTextCase(const char* name) { return std::string(name).rfind("text_", 0) == 0; }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,7 +348,8 @@ int main(int argc, char** argv)
             continue;
         ++total;
         const QString name = QString::fromLatin1(c.name);
-        const std::optional<Bitmap> canvas = draw(c.ops);
+        std::vector<TextBox> texts;
+        const std::optional<Bitmap> canvas = draw(c.ops, &texts);
         if (!canvas)
             return 2;
         const QImage ours = canvas->toQImage();
@@ -205,6 +358,20 @@ int main(int argc, char** argv)
         if (reference.isNull() || reference.size() != ours.size()) {
             std::fprintf(stderr, "%s: no reference picture in %s\n", c.name, argv[1]);
             return 2;
+        }
+        if (isTextCase(c.name)) {
+            const std::vector<std::string> problems = compareText(reference, ours, texts);
+            if (problems.empty()) {
+                std::printf("same     %s (line breaks, placing and underlines)\n", c.name);
+                continue;
+            }
+            ++differing;
+            const QString sheet = outputDir.filePath(name + ".diff.png");
+            sideBySide(reference, ours).save(sheet);
+            std::printf("DIFFERS  %s (%s)\n", c.name, qPrintable(sheet));
+            for (const std::string& problem : problems)
+                std::printf("         %s\n", problem.c_str());
+            continue;
         }
         int count = 0;
         for (int y = 0; y < ours.height(); ++y)

@@ -28,6 +28,7 @@ typedef struct {
     HGDIOBJ savedBitmap;
     HGDIOBJ savedPen;
     HGDIOBJ savedBrush;
+    HGDIOBJ savedFont;
     void* bits; /* colour surfaces: 32-bit top-down DIB */
     int width, height;
 } Surface;
@@ -67,6 +68,9 @@ static void createSurface(int slot, int width, int height, int mono, int colour)
     s->savedPen = NULL;
     s->savedBrush = NULL;
     SetStretchBltMode(s->dc, COLORONCOLOR);
+    /* Any proportional face will do: text is compared by its layout only. */
+    s->savedFont = SelectObject(s->dc, CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                                    NONANTIALIASED_QUALITY, 0, "Tahoma"));
     fillSurface(s, colour);
 }
 
@@ -99,6 +103,7 @@ static void releaseAll(void)
             DeleteObject(SelectObject(s->dc, s->savedPen));
         if (s->savedBrush)
             DeleteObject(SelectObject(s->dc, s->savedBrush));
+        DeleteObject(SelectObject(s->dc, s->savedFont));
         SelectObject(s->dc, s->savedBitmap);
         DeleteObject(s->bitmap);
         DeleteDC(s->dc);
@@ -216,6 +221,12 @@ static int run(const int* p)
             p += 10;
             break;
         case OP_PATBLT: PatBlt(t->dc, p[0], p[1], p[2], p[3], (DWORD)p[4]); p += 5; break;
+        case OP_DRAW_TEXT: {
+            RECT r = {p[0], p[1], p[2], p[3]};
+            DrawTextA(t->dc, gdiTexts[p[5]], -1, &r, (UINT)p[4]);
+            p += 6;
+            break;
+        }
         default: fprintf(stderr, "unknown operation %d\n", op); return 0;
         }
     }
