@@ -13,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp
 
-.PHONY: all deps configure build run test smoke screenshots bench sanitize fuzz clean
+.PHONY: all deps configure build run test smoke screenshots bench sanitize fuzz gdi-check clean
 
 all: build
 
@@ -55,6 +55,10 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBRIMORA_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
 	@bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Not part of `test`: installs Wine and mingw-w64 to draw the reference.
+gdi-check: configure
+	@bash scripts/gdi-check.sh $(BUILD_DIR) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) demo

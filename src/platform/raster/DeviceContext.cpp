@@ -58,6 +58,97 @@ void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0
     });
 }
 
+// What a pen or brush lays down on one surface: a single stored value, or
+// on a monochrome surface for a brush, an ordered dither of the colour's
+// intensity so that greys keep their lightness.
+struct Ink {
+    RgbColor value = 0;
+    RgbColor color = 0;
+    bool dithered = false;
+
+    RgbColor at(int x, int y) const;
+};
+
+// A brush pixel on a monochrome surface is white where the colour's
+// intensity (30 % red, 59 % green, 11 % blue, rounded down) reaches this
+// threshold; the 8 x 8 tile is anchored at the surface's corner. Black and
+// white come out solid, 0x808080 as an even checker, 0xC0C0C0 as every
+// other row white and the rows between a checker.
+constexpr std::uint8_t kDitherThreshold[8][8] = {
+    {254, 126, 222, 94, 246, 118, 214, 86}, {62, 190, 30, 158, 54, 182, 22, 150},
+    {206, 78, 238, 110, 198, 70, 230, 102}, {14, 142, 46, 174, 6, 134, 38, 166},
+    {242, 114, 210, 82, 250, 122, 218, 90}, {50, 178, 18, 146, 58, 186, 26, 154},
+    {194, 66, 226, 98, 202, 74, 234, 106},  {2, 130, 34, 162, 10, 138, 42, 170},
+};
+
+RgbColor Ink::at(int x, int y) const
+{
+    if (!dithered)
+        return value;
+    const int intensity = (30 * redOf(color) + 59 * greenOf(color) + 11 * blueOf(color)) / 100;
+    return intensity >= kDitherThreshold[y & 7][x & 7] ? 0xFFFFFFu : 0u;
+}
+
+Ink brushInk(const Bitmap& surface, RgbColor color)
+{
+    color &= 0xFFFFFFu;
+    return Ink{surface.storedValue(color), color, surface.isMono()};
+}
+
+// A pen on a monochrome surface is not matched to the nearer of black and
+// white: only black and white themselves keep their bit, a colour equal to
+// the background colour draws white, and any other colour draws in the bit
+// of the text colour (black by default, so a grey pen outlines in black).
+Ink penInk(const Bitmap& surface, RgbColor color, RgbColor bkColor, RgbColor textColor)
+{
+    color &= 0xFFFFFFu;
+    if (!surface.isMono() || color == 0u || color == 0xFFFFFFu)
+        return Ink{surface.storedValue(color), color, false};
+    const bool on = color == (bkColor & 0xFFFFFFu) || monoBitFor(textColor);
+    return Ink{on ? 0xFFFFFFu : 0u, color, false};
+}
+
+void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
+               const Ink& ink)
+{
+    if (!ink.dithered) {
+        fillSpans(surface, clip, y, x0, x1, ink.value);
+        return;
+    }
+    forEachSpan(surface, clip, y, x0, x1, [&](int a, int b) {
+        RgbColor* row = surface.scanLine(y);
+        for (int x = a; x < b; ++x)
+            row[x] = ink.at(x, y);
+    });
+}
+
+void fillBox(Bitmap& surface, const std::optional<Region>& clip, const Rect& rect, const Ink& ink)
+{
+    // A box given right to left or bottom to top is filled as a block copy
+    // of negative size is: from the edge after `right` up to `left`.
+    Rect box = rect;
+    if (box.right < box.left)
+        box = Rect{box.right + 1, box.top, box.left + 1, box.bottom};
+    if (box.bottom < box.top)
+        box = Rect{box.left, box.bottom + 1, box.right, box.top + 1};
+    const int top = std::max(box.top, 0);
+    const int bottom = std::min(box.bottom, surface.height());
+    for (int y = top; y < bottom; ++y)
+        fillSpans(surface, clip, y, box.left, box.right, ink);
+}
+
+void fillRegionWith(Bitmap& surface, const std::optional<Region>& clip, const Region& region,
+                    const Ink& ink)
+{
+    for (const Region::Band& band : region.bands()) {
+        const int top = std::max(band.top, 0);
+        const int bottom = std::min(band.bottom, surface.height());
+        for (int y = top; y < bottom; ++y)
+            for (const Region::Interval& i : band.intervals)
+                fillSpans(surface, clip, y, i.left, i.right, ink);
+    }
+}
+
 // Dash patterns of styled one-pixel pens, in pixels on, off, on, ...
 std::span<const int> dashPattern(PenStyle style)
 {
@@ -92,10 +183,17 @@ bool dashOn(std::span<const int> pattern, int i)
     return true;
 }
 
-// Pixel of a line from the start point, i steps along the major axis:
-// the minor offset is i * minor / major rounded to nearest, halves down.
-int minorOffset(int i, int major, int minor)
+// Pixel of a line from the start point, i steps along the major axis: the
+// minor offset is i * minor / major rounded to nearest. A point exactly
+// halfway between two pixels takes the one with the smaller coordinate,
+// whichever way the line runs, so a line and its reverse cover the same
+// pixels apart from their ends.
+int minorOffset(int i, int major, int minor, bool minorDecreases)
 {
+    if (major == 0)
+        return 0;
+    if (minorDecreases)
+        return static_cast<int>((2LL * i * minor + major) / (2LL * major));
     return static_cast<int>((2LL * i * minor + major - 1) / (2LL * major));
 }
 
@@ -155,14 +253,48 @@ void DeviceContext::removeClipRegion() { m_clip.reset(); }
 
 Point DeviceContext::moveTo(int x, int y) { return std::exchange(m_position, Point{x, y}); }
 
-// Paints the pixels of the segment from..to without the end point.
-static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, Point from,
-                        Point to)
+// One row of the round tip of a wide pen, relative to the point it is
+// centred on: columns [left, right) of row dy.
+struct TipRow {
+    int dy, left, right;
+};
+
+// The pixels a pen of width w > 1 covers around one point of its path. An
+// odd width is centred on the pixel, an even one on the pixel's top-left
+// corner; either way the tip is the round dot of that diameter (2: a 2 x 2
+// square, 3: a plus sign).
+std::vector<TipRow> penTip(int w)
 {
-    if (pen.isNull() || from == to)
-        return;
-    const RgbColor value = surface.storedValue(pen.color);
+    std::vector<TipRow> rows;
+    const int lo = -(w / 2), hi = lo + w;
+    for (int dy = lo; dy < hi; ++dy) {
+        int left = hi, right = lo;
+        for (int dx = lo; dx < hi; ++dx) {
+            const bool inside = w % 2 == 0
+                ? (2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) < w * w
+                : 4 * (dx * dx + dy * dy) < w * w - 1;
+            if (inside) {
+                left = std::min(left, dx);
+                right = std::max(right, dx + 1);
+            }
+        }
+        if (left < right)
+            rows.push_back({dy, left, right});
+    }
+    return rows;
+}
+
+// A one-pixel pen paints the segment from..to without its end point. A
+// wider pen paints its round tip on every pixel of the segment, both ends
+// included, so ends and joins come out round and a lone point shows a dot.
+// A styled pen's pattern runs on from `phase` (the steps already drawn);
+// returns the phase after this segment.
+static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, RgbColor value,
+                       Point from, Point to, int phase = 0)
+{
     const int width = std::max(pen.width, 1);
+    if (pen.isNull() || (from == to && width == 1))
+        return phase;
     const int dx = to.x - from.x;
     const int dy = to.y - from.y;
     const int adx = std::abs(dx), ady = std::abs(dy);
@@ -172,50 +304,52 @@ static void drawSegment(Bitmap& surface, const std::optional<Region>& clip, cons
     if (width == 1 && dy == 0 && pattern.empty()) {
         const int x0 = dx > 0 ? from.x : to.x + 1;
         fillSpans(surface, clip, from.y, x0, x0 + adx, value);
-        return;
+        return phase + adx;
     }
-    const int half = width / 2;
+    std::vector<TipRow> tip;
+    if (width > 1)
+        tip = penTip(width);
     auto plot = [&](int x, int y) {
         if (width == 1) {
             if (visible(surface, clip, x, y))
                 surface.scanLine(y)[x] = value;
             return;
         }
-        for (int row = y - half; row < y - half + width; ++row)
-            fillSpans(surface, clip, row, x - half, x - half + width, value);
+        for (const TipRow& row : tip)
+            fillSpans(surface, clip, y + row.dy, x + row.left, x + row.right, value);
     };
+    const int steps = std::max(adx, ady) + (width > 1 ? 1 : 0);
     if (adx >= ady) {
-        for (int i = 0; i < adx; ++i)
-            if (dashOn(pattern, i))
-                plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady));
+        for (int i = 0; i < steps; ++i)
+            if (dashOn(pattern, phase + i))
+                plot(from.x + sx * i, from.y + sy * minorOffset(i, adx, ady, sy < 0));
     } else {
-        for (int i = 0; i < ady; ++i)
-            if (dashOn(pattern, i))
-                plot(from.x + sx * minorOffset(i, ady, adx), from.y + sy * i);
+        for (int i = 0; i < steps; ++i)
+            if (dashOn(pattern, phase + i))
+                plot(from.x + sx * minorOffset(i, ady, adx, sx < 0), from.y + sy * i);
     }
+    return phase + steps;
 }
 
 void DeviceContext::lineTo(int x, int y)
 {
-    drawSegment(*m_bitmap, m_clip, m_pen, m_position, Point{x, y});
+    drawSegment(*m_bitmap, m_clip, m_pen, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value,
+                m_position, Point{x, y});
     m_position = Point{x, y};
 }
 
 void DeviceContext::polyline(std::span<const Point> points)
 {
+    const RgbColor value = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value;
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        drawSegment(*m_bitmap, m_clip, m_pen, points[i], points[i + 1]);
+        drawSegment(*m_bitmap, m_clip, m_pen, value, points[i], points[i + 1]);
 }
 
 void DeviceContext::fillRect(const Rect& rect, const Brush& brush)
 {
     if (brush.hollow)
         return;
-    const RgbColor value = m_bitmap->storedValue(brush.color);
-    const int top = std::max(rect.top, 0);
-    const int bottom = std::min(rect.bottom, m_bitmap->height());
-    for (int y = top; y < bottom; ++y)
-        fillSpans(*m_bitmap, m_clip, y, rect.left, rect.right, value);
+    fillBox(*m_bitmap, m_clip, rect, brushInk(*m_bitmap, brush.color));
 }
 
 void DeviceContext::frameRect(const Rect& rect, const Brush& brush)
@@ -232,14 +366,7 @@ void DeviceContext::fillRegion(const Region& region, const Brush& brush)
 {
     if (brush.hollow)
         return;
-    const RgbColor value = m_bitmap->storedValue(brush.color);
-    for (const Region::Band& band : region.bands()) {
-        const int top = std::max(band.top, 0);
-        const int bottom = std::min(band.bottom, m_bitmap->height());
-        for (int y = top; y < bottom; ++y)
-            for (const Region::Interval& i : band.intervals)
-                fillSpans(*m_bitmap, m_clip, y, i.left, i.right, value);
-    }
+    fillRegionWith(*m_bitmap, m_clip, region, brushInk(*m_bitmap, brush.color));
 }
 
 void DeviceContext::rectangle(int left, int top, int right, int bottom)
@@ -253,16 +380,36 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
         return;
     }
     const int w = std::max(m_pen.width, 1);
-    const Brush penBrush = Brush::solid(m_pen.color);
-    if (right - left <= 2 * w || bottom - top <= 2 * w) {
-        fillRect(Rect{left, top, right, bottom}, penBrush);
+    const Ink pen = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor);
+    if (w == 1 && dashPattern(m_pen.style).empty()) {
+        if (right - left <= 2 || bottom - top <= 2) {
+            fillBox(*m_bitmap, m_clip, Rect{left, top, right, bottom}, pen);
+            return;
+        }
+        fillBox(*m_bitmap, m_clip, Rect{left, top, right, top + 1}, pen);
+        fillBox(*m_bitmap, m_clip, Rect{left, bottom - 1, right, bottom}, pen);
+        fillBox(*m_bitmap, m_clip, Rect{left, top + 1, left + 1, bottom - 1}, pen);
+        fillBox(*m_bitmap, m_clip, Rect{right - 1, top + 1, right, bottom - 1}, pen);
+        fillRect(Rect{left + 1, top + 1, right - 1, bottom - 1}, m_brush);
         return;
     }
-    fillRect(Rect{left, top, right, top + w}, penBrush);
-    fillRect(Rect{left, bottom - w, right, bottom}, penBrush);
-    fillRect(Rect{left, top + w, left + w, bottom - w}, penBrush);
-    fillRect(Rect{right - w, top + w, right, bottom - w}, penBrush);
-    fillRect(Rect{left + w, top + w, right - w, bottom - w}, m_brush);
+    // A wide pen runs centred on the path through the box's corner pixels,
+    // so it spills outside the box; an inside-frame pen runs on a path moved
+    // in far enough to keep it inside.
+    int pl = left, pt = top, pr = right - 1, pb = bottom - 1;
+    if (m_pen.style == PenStyle::InsideFrame) {
+        pl += w / 2;
+        pt += w / 2;
+        pr -= (w - 1) / 2;
+        pb -= (w - 1) / 2;
+    }
+    fillRect(Rect{pl + 1, pt + 1, pr, pb}, m_brush);
+    // A styled pen's pattern runs on round the corners, as one closed path
+    // from the top-right corner, leftwards first.
+    const Point path[] = {{pr, pt}, {pl, pt}, {pl, pb}, {pr, pb}, {pr, pt}};
+    int phase = 0;
+    for (int i = 0; i < 4; ++i)
+        phase = drawSegment(*m_bitmap, m_clip, m_pen, pen.value, path[i], path[i + 1], phase);
 }
 
 void DeviceContext::ellipse(int left, int top, int right, int bottom)
@@ -271,16 +418,57 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    // Region::ellipse is one pixel smaller than its box, as the platform's.
-    const Region outer = Region::ellipse(left, top, right + 1, bottom + 1);
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
     if (m_pen.isNull()) {
-        fillRegion(outer, m_brush);
+        // Without a pen only the inside is filled: nothing in a box one pixel
+        // across, one pixel less than the box in one two pixels across.
+        if (width <= 1 || height <= 1)
+            return;
+        if (width == 2 || height == 2)
+            fillRect(Rect{left, top, right - 1, bottom - 1}, m_brush);
+        else
+            fillRegion(rasterizeEllipse(left, top, right - 1, bottom - 1).filled, m_brush);
         return;
     }
     const int w = std::max(m_pen.width, 1);
-    const Region inner = Region::ellipse(left + w, top + w, right - w + 1, bottom - w + 1);
-    fillRegion(inner, m_brush);
-    fillRegion(Region::combine(outer, inner, CombineMode::Diff), Brush::solid(m_pen.color));
+    if (w == 1) {
+        // Two pixels or less across, the outline is the whole box, except
+        // for a single pixel, which draws nothing.
+        if (width <= 2 || height <= 2) {
+            if (width > 1 || height > 1)
+                fillBox(*m_bitmap, m_clip, Rect{left, top, right, bottom},
+                        penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor));
+            return;
+        }
+        const EllipseRaster e = rasterizeEllipse(left, top, right - 1, bottom - 1);
+        fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
+        fillRegionWith(*m_bitmap, m_clip, e.outline, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor));
+        return;
+    }
+    // A wide pen paints its round tip on every pixel of the one-pixel
+    // outline, centred on it as on lines; an inside-frame pen follows the
+    // outline of a box moved in far enough to keep it inside.
+    int pl = left, pt = top, pr = right - 1, pb = bottom - 1;
+    if (m_pen.style == PenStyle::InsideFrame) {
+        pl += w / 2;
+        pt += w / 2;
+        pr -= (w - 1) / 2;
+        pb -= (w - 1) / 2;
+    }
+    if (pr < pl || pb < pt)
+        return;
+    const EllipseRaster e = rasterizeEllipse(pl, pt, pr, pb);
+    fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
+    const RgbColor value = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value;
+    const std::vector<TipRow> tip = penTip(w);
+    for (const Region::Band& band : e.outline.bands())
+        for (int y = band.top; y < band.bottom; ++y)
+            for (const Region::Interval& i : band.intervals)
+                for (int x = i.left; x < i.right; ++x)
+                    for (const TipRow& row : tip)
+                        fillSpans(*m_bitmap, m_clip, y + row.dy, x + row.left, x + row.right, value);
 }
 
 void DeviceContext::polygon(std::span<const Point> points, FillMode mode)
@@ -367,17 +555,27 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             srcBitmap = std::make_shared<Bitmap>(dest);
     }
 
-    auto sourceIndex = [](int i, int destSize, int srcSize, bool mirror) {
+    // Colour-on-colour stretching keeps one source pixel per destination
+    // pixel. Enlarging takes the pixel under the destination pixel's centre,
+    // the lower one when the centre falls on a source edge. Shrinking keeps
+    // the last column and the first row of each group of source pixels,
+    // groups ending at the rounded multiples of the ratio.
+    auto sourceIndex = [](int i, int destSize, int srcSize, bool mirror, bool column) {
         const int j = mirror ? destSize - 1 - i : i;
         if (destSize == srcSize)
             return j;
-        return static_cast<int>((2LL * j + 1) * srcSize / (2LL * destSize));
+        const std::int64_t d = destSize, s = srcSize;
+        if (destSize > srcSize)
+            return static_cast<int>(((2 * j + 1) * s - 1) / (2 * d));
+        if (column)
+            return static_cast<int>((2 * (j + 1) * s + d) / (2 * d) - 1);
+        return static_cast<int>((2 * j * s + d) / (2 * d));
     };
     std::vector<int> columns;
     if (needsSource) {
         columns.resize(static_cast<std::size_t>(width));
         for (int i = 0; i < width; ++i) {
-            const int sxi = sourceX + sourceIndex(i, width, sourceWidth, mirrorX);
+            const int sxi = sourceX + sourceIndex(i, width, sourceWidth, mirrorX, true);
             columns[static_cast<std::size_t>(i)] = (sxi >= 0 && sxi < srcBitmap->width()) ? sxi : -1;
         }
     }
@@ -395,7 +593,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             offBit = m_textColor & 0xFFFFFFu;
         }
     }
-    const RgbColor pattern = m_brush.hollow ? 0u : dest.storedValue(m_brush.color);
+    const Ink pattern = m_brush.hollow ? Ink{} : brushInk(dest, m_brush.color);
 
     std::vector<RgbColor> converted;
     auto run = [&](auto op) {
@@ -405,7 +603,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
                 continue;
             const RgbColor* srcRow = nullptr;
             if (needsSource) {
-                const int syi = sourceY + sourceIndex(row, height, sourceHeight, mirrorY);
+                const int syi = sourceY + sourceIndex(row, height, sourceHeight, mirrorY, false);
                 if (syi < 0 || syi >= srcBitmap->height())
                     continue;
                 srcRow = srcBitmap->scanLine(syi);
@@ -414,7 +612,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             forEachSpan(dest, m_clip, dy, x, x + width, [&](int a, int b) {
                 if (!needsSource) {
                     for (int dx = a; dx < b; ++dx)
-                        dstRow[dx] = op(pattern, 0u, dstRow[dx]) & 0xFFFFFFu;
+                        dstRow[dx] = op(pattern.at(dx, dy), 0u, dstRow[dx]) & 0xFFFFFFu;
                     return;
                 }
                 for (int dx = a; dx < b; ++dx) {
@@ -426,7 +624,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
                         s = s == sourceBk ? 0xFFFFFFu : 0u;
                     else if (convert == Convert::MonoToColor)
                         s = s ? onBit : offBit;
-                    dstRow[dx] = op(pattern, s, dstRow[dx]) & 0xFFFFFFu;
+                    dstRow[dx] = op(pattern.at(dx, dy), s, dstRow[dx]) & 0xFFFFFFu;
                 }
             });
         }

@@ -75,27 +75,47 @@ struct Size {
 //
 // Pixel rules:
 //  - fillRect / fillRegion / patBlt: a box covers x in [left, right), y in
-//    [top, bottom).
-//  - rectangle(l, t, r, b): outline with the pen on the ring of the box
-//    [l, r) x [t, b), interior filled with the brush. A wider pen grows the
-//    ring inwards (inside-frame). With the null pen the fill covers
-//    [l, r - 1) x [t, b - 1), as on the platform.
+//    [top, bottom); fillRect takes a reversed box as a block copy of
+//    negative size (x in [right + 1, left + 1)).
+//  - rectangle(l, t, r, b): a one-pixel pen outlines the ring of the box
+//    [l, r) x [t, b) and the brush fills the inside. A wider pen of width w
+//    runs centred on the path through the corner pixels (l, t) and
+//    (r - 1, b - 1), so it reaches w / 2 pixels outside the box, with round
+//    corners; an inside-frame pen runs on the path moved in by w / 2 at the
+//    left and top and (w - 1) / 2 at the right and bottom, so it stays
+//    inside. The brush fills inside the path. With the null pen the fill
+//    covers [l, r - 1) x [t, b - 1), as on the platform.
 //  - lines (lineTo, polyline): one pixel wide, Bresenham pixels from the
 //    start point towards the end point, the end point itself left out;
 //    at each step along the major axis the minor coordinate is the exact
-//    value rounded to nearest, a half staying on the start point's side
-//    (horizontal, vertical and 45-degree lines are exact). A pen of width
-//    w > 1 paints a w x w square (top-left at -(w / 2)) per line pixel.
+//    value rounded to nearest, a half going to the smaller coordinate
+//    whichever way the line runs (horizontal, vertical and 45-degree lines
+//    are exact). A pen of width w > 1 paints its round tip (2: a 2 x 2
+//    square from -1 to 0, 3: a plus sign centred on the pixel) on every
+//    line pixel, the end point included, so ends and joins are round and a
+//    line of no length is a dot.
 //    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
-//    each segment; rectangle and ellipse outlines are always solid.
-//  - ellipse(l, t, r, b): the pixels whose centre lies inside the ellipse
-//    inscribed in [l, r] x [t, b] (on it counts as inside); the outline is the part of that set not in
-//    the ellipse of the box shrunk by the pen width on every side, the fill
-//    is the rest. So everything lies in [l, r) x [t, b).
+//    each segment; on a rectangle the pattern runs on round the corners,
+//    from the top-right corner leftwards; ellipse outlines are always solid.
+//  - ellipse(l, t, r, b): a one-pixel pen draws the outline of
+//    rasterizeEllipse(l, t, r - 1, b - 1) (Region.h), which touches the box
+//    [l, r) x [t, b) in the middle of each side, and the brush fills what
+//    lies between its sides; a box two pixels across or less is all pen, a
+//    single pixel draws nothing. Without a pen the brush fills outline and
+//    inside alike, which is Region::ellipse(l, t, r + 1, b + 1); nothing in
+//    a box one pixel across, the block (l, t, r - 1, b - 1) in one two
+//    pixels across. A wider pen paints its round tip on every pixel of the
+//    one-pixel outline (of the box moved in as for rectangles when it is an
+//    inside-frame pen), so it reaches w / 2 pixels outside the box.
 //  - every primitive is clipped to the surface and to the clip region.
-//  - the pen and brush colours are used exactly on a colour surface; on a
-//    monochrome one they become white when nearer white (monoBitFor).
+//  - the pen and brush colours are used exactly on a colour surface. On a
+//    monochrome one a brush (fills, shape interiors, the block copies'
+//    pattern) is an 8 x 8 ordered dither of the colour's intensity,
+//    anchored at the surface's corner; a pen keeps black and white, draws
+//    white in the background colour and any other colour in the text
+//    colour's bit (so black with the default colours). setPixel takes the
+//    nearer of black and white (monoBitFor).
 class DeviceContext {
 public:
     DeviceContext();
@@ -172,9 +192,12 @@ public:
     {
         return bitBlt(x, y, width, height, &source, sourceX, sourceY, rop);
     }
-    // Nearest-neighbour stretch (as the platform's colour-on-colour mode):
-    // destination pixel i takes source pixel sourceX + floor((2i + 1) *
-    // sourceWidth / (2 * width)); negative sizes mirror.
+    // Stretch that keeps one source pixel per destination pixel (the
+    // platform's colour-on-colour mode); negative sizes mirror. Along an
+    // axis that grows, destination pixel i takes source pixel
+    // ceil((2i + 1) * s / (2d)) - 1; along one that shrinks, columns take
+    // round((i + 1) * s / d) - 1 and rows round(i * s / d), halves up.
+    // (s, d: source and destination size.)
     bool stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
                     int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
 

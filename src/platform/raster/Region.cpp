@@ -98,46 +98,78 @@ std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
     return q;
 }
 
-// Pixel membership of the ellipse inscribed in [l, r] x [t, b], by pixel
-// centre, computed exactly in integers: with X = 2x + 1 - (l + r),
-// Y = 2y + 1 - (t + b), A = r - l, B = b - t the pixel is in when
-// X^2 B^2 + Y^2 A^2 <= A^2 B^2.
-Region ellipsePixels(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
+} // namespace
+
+EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
+                               std::int32_t bottom)
 {
-    RegionBuilder builder;
-    const std::int64_t A = r - l;
-    const std::int64_t B = b - t;
-    if (A <= 0 || B <= 0)
-        return {};
-    const std::int64_t A2 = A * A, B2 = B * B, AB2 = A2 * B2;
-    for (std::int32_t y = t; y < b; ++y) {
-        const std::int64_t Y = 2 * static_cast<std::int64_t>(y) + 1 - (t + b);
-        const std::int64_t rest = AB2 - Y * Y * A2;
-        if (rest < 0)
+    EllipseRaster out;
+    if (right < left || bottom < top)
+        return out;
+    // An error-term walk from the ends of the horizontal axis towards the top
+    // and bottom, one quadrant mirrored into the other three; it handles odd
+    // and even sizes alike, so the outline is symmetric in its box. Each
+    // step moves up a row, over a column, or both.
+    const std::int64_t a = static_cast<std::int64_t>(right) - left;
+    const std::int64_t b = static_cast<std::int64_t>(bottom) - top;
+    const std::int64_t oddB = b & 1;
+    std::int64_t dx = 4 * (1 - a) * b * b;
+    std::int64_t dy = 4 * (oddB + 1) * a * a;
+    std::int64_t err = dx + dy + oddB * a * a;
+    const std::int64_t stepY = 8 * a * a;
+    const std::int64_t stepX = 8 * b * b;
+    std::int64_t x0 = left, x1 = right;
+    std::int64_t y0 = top + (b + 1) / 2;
+    std::int64_t y1 = y0 - oddB;
+
+    // Per row of the box, the columns the left half of the outline takes.
+    const std::size_t rows = static_cast<std::size_t>(b + 1);
+    std::vector<std::int64_t> first(rows, std::numeric_limits<std::int64_t>::max());
+    std::vector<std::int64_t> last(rows, std::numeric_limits<std::int64_t>::min());
+    auto mark = [&](std::int64_t x, std::int64_t y) {
+        const std::size_t i = static_cast<std::size_t>(y - top);
+        first[i] = std::min(first[i], x);
+        last[i] = std::max(last[i], x);
+    };
+    do {
+        mark(x0, y0);
+        mark(x0, y1);
+        const std::int64_t e2 = 2 * err;
+        if (e2 <= dy) {
+            ++y0;
+            --y1;
+            dy += stepY;
+            err += dy;
+        }
+        if (e2 >= dx) {
+            ++x0;
+            --x1;
+            dx += stepX;
+            err += dx;
+        }
+    } while (x0 <= x1 && y1 >= top);
+
+    const std::int64_t mirror = static_cast<std::int64_t>(left) + right; // x <-> mirror - x
+    RegionBuilder outline, filled;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (first[i] > last[i])
             continue;
-        // Largest X >= 0 of the parity of (A + 1) with X^2 B2 <= rest.
-        auto fits = [&](std::int64_t X) { return X * X * B2 <= rest; };
-        std::int64_t X = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rest) / B2));
-        while (X > 0 && !fits(X))
-            --X;
-        while (fits(X + 1))
-            ++X;
-        // X = 2x + 1 - (l + r) must have the parity of 1 - (l + r).
-        const std::int64_t parity = ((1 - (static_cast<std::int64_t>(l) + r)) % 2 + 2) % 2;
-        if ((X % 2 + 2) % 2 != parity)
-            --X;
-        if (X < 0)
-            continue;
-        const std::int64_t xRight = (X - 1 + l + r) / 2;  // from X = 2x + 1 - (l + r)
-        const std::int64_t xLeft = (-X - 1 + l + r) / 2;
-        if (xRight < xLeft)
-            continue;
-        builder.add(y, y + 1, Intervals{{static_cast<std::int32_t>(xLeft), static_cast<std::int32_t>(xRight + 1)}});
+        const std::int32_t y = top + static_cast<std::int32_t>(i);
+        const auto l0 = static_cast<std::int32_t>(first[i]);
+        const auto l1 = static_cast<std::int32_t>(last[i]);
+        const auto r0 = static_cast<std::int32_t>(mirror - last[i]);
+        const auto r1 = static_cast<std::int32_t>(mirror - first[i]);
+        filled.add(y, y + 1, Intervals{{l0, r1 + 1}});
+        Intervals ring;
+        appendInterval(ring, l0, l1 + 1);
+        appendInterval(ring, std::max(r0, l1 + 1), r1 + 1);
+        outline.add(y, y + 1, std::move(ring));
     }
-    return builder.take();
+    out.outline = outline.take();
+    out.filled = filled.take();
+    return out;
 }
 
-} // namespace
 
 Region Region::rect(const Rect& r)
 {
@@ -199,7 +231,13 @@ Region Region::polygon(std::span<const Point> points, FillMode mode)
 
 Region Region::ellipse(const Rect& box)
 {
-    return ellipsePixels(box.left, box.top, box.right - 1, box.bottom - 1);
+    // One pixel smaller than the box on the right and bottom, as the
+    // platform's; a box two pixels wide or high is a plain block.
+    if (box.right - box.left < 2 || box.bottom - box.top < 2)
+        return {};
+    if (box.right - box.left == 2 || box.bottom - box.top == 2)
+        return rect(box.left, box.top, box.right - 1, box.bottom - 1);
+    return rasterizeEllipse(box.left, box.top, box.right - 2, box.bottom - 2).filled;
 }
 
 Region Region::combine(const Region& a, const Region& b, CombineMode mode)

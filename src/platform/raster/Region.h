@@ -26,10 +26,11 @@ enum class FillMode { Alternate = 1, Winding = 2 };
 //    coordinates give exact staircases: the triangle (0,0),(2,0),(0,2) is the
 //    three pixels (0,0), (1,0), (0,1).
 //  - ellipse(l, t, r, b): as the platform's elliptic regions, one pixel
-//    smaller than its box on the right and bottom: exactly the pixels that
-//    DeviceContext::ellipse paints (outline and fill) for the box
-//    (l, t, r - 1, b - 1), i.e. the pixels whose centre lies inside the
-//    ellipse inscribed in [l, r - 1] x [t, b - 1].
+//    smaller than its box on the right and bottom: the filled ellipse of
+//    rasterizeEllipse(l, t, r - 2, b - 2), which is exactly what
+//    DeviceContext::ellipse paints (outline and fill) with a one-pixel pen
+//    for the box (l, t, r - 1, b - 1). A box 2 pixels wide or high gives
+//    the block (l, t, r - 1, b - 1); a narrower one nothing.
 class Region {
 public:
     struct Interval {
@@ -85,5 +86,16 @@ private:
     std::vector<Band> m_bands;
     friend class RegionBuilder;
 };
+
+// The ellipse inscribed in the pixels [left, right] x [top, bottom] (both
+// inclusive): `outline` is what a one-pixel pen draws, a closed curve that
+// touches the box in the middle of each side; `filled` is the outline with
+// everything between its left and right sides, row by row.
+struct EllipseRaster {
+    Region outline;
+    Region filled;
+};
+EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
+                               std::int32_t bottom);
 
 } // namespace brimora::raster

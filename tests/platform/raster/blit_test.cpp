@@ -200,25 +200,52 @@ TEST(Conversions, EngravedSilhouetteTakesTheBrushWhereTheSourceIsBlack)
     EXPECT_EQ(face.at(2, 0), (rgb(255, 255, 250) & 0x0F0F0F) | (rgb(156, 156, 156) & ~0x0F0F0Fu & 0xFFFFFF));
 }
 
-TEST(Stretch, NearestNeighbourDuplicatesAndPicksPixelCentres)
+// Source columns and rows that colour-on-colour stretching keeps, as the
+// reference drawing implementation picks them.
+TEST(Stretch, KeepsTheSourcePixelsTheReferencePicks)
 {
-    Canvas src(4, 2);
-    for (int x = 0; x < 4; ++x) {
-        src.bitmap->setPixel(x, 0, static_cast<RgbColor>(x + 1));
-        src.bitmap->setPixel(x, 1, static_cast<RgbColor>(x + 11));
+    struct Case {
+        int sourceSize, destSize;
+        bool columns;
+        std::vector<int> picked; // source index per destination index
+    };
+    const std::vector<Case> cases = {
+        // Enlarging: the pixel under the centre, the lower one on an edge.
+        {16, 37, true, {0, 0, 1, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 7, 7, 8, 8, 9, 9,
+                        10, 10, 11, 11, 11, 12, 12, 13, 13, 14, 14, 14, 15, 15}},
+        {16, 23, false, {0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8, 9, 10, 10, 11, 12, 12, 13, 14, 14, 15}},
+        {16, 17, true, {0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        // Shrinking: the last column and the first row of each group.
+        {64, 21, true, {2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 33, 36, 39, 42, 45, 48, 51, 54, 57, 60, 63}},
+        {64, 32, true, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41,
+                        43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63}},
+        {48, 17, false, {0, 3, 6, 8, 11, 14, 17, 20, 23, 25, 28, 31, 34, 37, 40, 42, 45}},
+        {41, 10, false, {0, 4, 8, 12, 16, 21, 25, 29, 33, 37}},
+        {31, 30, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22,
+                        23, 24, 25, 26, 27, 28, 29, 30}},
+    };
+    for (const Case& c : cases) {
+        // Each source pixel holds its own index along the axis under test.
+        const int sw = c.columns ? c.sourceSize : 1, sh = c.columns ? 1 : c.sourceSize;
+        const int dw = c.columns ? c.destSize : 1, dh = c.columns ? 1 : c.destSize;
+        Canvas src(sw, sh);
+        for (int i = 0; i < c.sourceSize; ++i)
+            src.bitmap->setPixel(c.columns ? i : 0, c.columns ? 0 : i, static_cast<RgbColor>(i));
+        Canvas dst(dw, dh);
+        ASSERT_TRUE(dst.dc.stretchBlt(0, 0, dw, dh, src.dc, 0, 0, sw, sh, rop::SrcCopy));
+        std::vector<int> picked;
+        for (int i = 0; i < c.destSize; ++i)
+            picked.push_back(static_cast<int>(dst.at(c.columns ? i : 0, c.columns ? 0 : i)));
+        EXPECT_EQ(picked, c.picked) << (c.columns ? "columns " : "rows ") << c.sourceSize << " to "
+                                    << c.destSize;
     }
-    Canvas up(8, 4);
-    up.dc.stretchBlt(0, 0, 8, 4, src.dc, 0, 0, 4, 2, rop::SrcCopy);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(up.at(x, y), static_cast<RgbColor>(x / 2 + 1 + (y / 2) * 10)) << x << "," << y;
+}
 
-    Canvas down(2, 1);
-    down.dc.stretchBlt(0, 0, 2, 1, src.dc, 0, 0, 4, 2, rop::SrcCopy);
-    // Pixel centres 0.5 and 1.5 land on source columns 1 and 3, row 1.
-    EXPECT_EQ(down.at(0, 0), src.at(1, 1));
-    EXPECT_EQ(down.at(1, 0), src.at(3, 1));
-
+TEST(Stretch, NegativeSizesMirror)
+{
+    Canvas src(4, 1);
+    for (int x = 0; x < 4; ++x)
+        src.bitmap->setPixel(x, 0, static_cast<RgbColor>(x + 1));
     Canvas mirrored(4, 1);
     mirrored.dc.stretchBlt(3, 0, -4, 1, src.dc, 0, 0, 4, 1, rop::SrcCopy);
     for (int x = 0; x < 4; ++x)

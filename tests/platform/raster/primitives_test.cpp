@@ -1,5 +1,6 @@
 #include "RasterTestSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -32,11 +33,18 @@ TEST(FillRect, EmptyAndOutsideBoxesPaintNothingAndHugeOnesAreClipped)
 {
     Canvas c(4, 4);
     c.dc.fillRect(Rect{2, 2, 2, 4}, kRed); // zero width
-    c.dc.fillRect(Rect{3, 1, 1, 3}, kRed); // inverted
     c.dc.fillRect(Rect{10, 10, 20, 20}, kRed);
     EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "....\n....\n....\n....\n");
     c.dc.fillRect(Rect{-100, -100, 100, 2}, kRed);
     EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 4, 4), "####\n####\n....\n....\n");
+}
+
+TEST(FillRect, ReversedBoxCoversTheColumnsAfterRightUpToLeft)
+{
+    // As a block copy of negative size: (4, 3)-(1, 1) fills x 2..4, y 2..3.
+    Canvas c(6, 5);
+    c.dc.fillRect(Rect{4, 3, 1, 1}, kRed);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 6, 5), "......\n......\n..###.\n..###.\n......\n");
 }
 
 TEST(FillRect, FrameRectDrawsTheOuterRingOnly)
@@ -89,6 +97,48 @@ TEST(Rectangle, NullPenFillsOnePixelLessOnRightAndBottom)
     EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 5, 5), "###..\n###..\n###..\n.....\n.....\n");
 }
 
+TEST(Rectangle, WidePensRunCentredOnTheBoxEdgeAndInsideFramePensStayInside)
+{
+    struct Case {
+        PenStyle style;
+        int width;
+        Rect box;
+        const char* pen;   // 12 x 10 surface
+        const char* brush;
+    };
+    const Case cases[] = {
+        {PenStyle::Solid, 2, {2, 2, 9, 8},
+         "............\n.########...\n.########...\n.##....##...\n.##....##...\n.##....##...\n"
+         ".########...\n.########...\n............\n............\n",
+         "............\n............\n............\n...####.....\n...####.....\n...####.....\n"
+         "............\n............\n............\n............\n"},
+        // Width 3: round corners, one pixel outside the box all round.
+        {PenStyle::Solid, 3, {2, 2, 10, 9},
+         "............\n..########..\n.##########.\n.##########.\n.###....###.\n.###....###.\n"
+         ".###....###.\n.##########.\n.##########.\n..########..\n",
+         "............\n............\n............\n............\n....####....\n....####....\n"
+         "....####....\n............\n............\n............\n"},
+        {PenStyle::InsideFrame, 3, {1, 1, 10, 9},
+         "............\n..#######...\n.#########..\n.#########..\n.###...###..\n.###...###..\n"
+         ".#########..\n.#########..\n..#######...\n............\n",
+         "............\n............\n............\n............\n....###.....\n....###.....\n"
+         "............\n............\n............\n............\n"},
+        {PenStyle::InsideFrame, 2, {1, 1, 8, 8},
+         "............\n.#######....\n.#######....\n.##...##....\n.##...##....\n.##...##....\n"
+         ".#######....\n.#######....\n............\n............\n",
+         "............\n............\n............\n...###......\n...###......\n...###......\n"
+         "............\n............\n............\n............\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(12, 10);
+        c.dc.selectPen(Pen{k.style, k.width, kRed});
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.rectangle(k.box.left, k.box.top, k.box.right, k.box.bottom);
+        EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 12, 10), k.pen) << "pen width " << k.width;
+        EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 12, 10), k.brush) << "pen width " << k.width;
+    }
+}
+
 // Pixels painted by one lineTo from `from` to `to` on a 12 x 12 surface.
 std::set<std::pair<int, int>> linePixels(Point from, Point to)
 {
@@ -121,8 +171,14 @@ TEST(Lines, LeaveOutTheirEndPointInEveryDirection)
         {{1, 5}, {4, 2}, {{1, 5}, {2, 4}, {3, 3}}},                   // up right
         {{8, 2}, {5, 5}, {{8, 2}, {7, 3}, {6, 4}}},                   // down left
         {{3, 3}, {3, 3}, {}},                                         // a point: nothing
-        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},           // halves stay on the start side
-        {{0, 0}, {6, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},
+        // A point halfway between two pixels takes the smaller coordinate,
+        // whichever way the line runs.
+        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        {{4, 2}, {0, 0}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
+        {{0, 2}, {4, 0}, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
+        {{6, 0}, {0, 2}, {{6, 0}, {5, 0}, {4, 1}, {3, 1}, {2, 1}, {1, 2}}},
+        {{3, 0}, {1, 4}, {{3, 0}, {2, 1}, {2, 2}, {1, 3}}},
+        {{1, 4}, {3, 0}, {{1, 4}, {1, 3}, {2, 2}, {2, 1}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(linePixels(c.from, c.to), c.expected)
@@ -146,22 +202,60 @@ TEST(Lines, PolylinePaintsEveryInnerVertexAndLeavesOutTheLastPoint)
     EXPECT_EQ(c.dc.currentPosition(), (Point{5, 5})); // polyline keeps it
 }
 
-TEST(Lines, NullPenDrawsNothingAndWidePenPaintsSquares)
+TEST(Lines, NullPenDrawsNothing)
 {
     Canvas c(8, 8);
     c.dc.selectPen(Pen::null());
     c.dc.moveTo(0, 0);
     c.dc.lineTo(7, 0);
     EXPECT_EQ(picture(*c.bitmap, 0, 0, 0, 8, 1), "........\n");
+}
 
-    c.dc.selectPen(Pen::solid(kRed, 2));
-    c.dc.moveTo(2, 4);
-    c.dc.lineTo(5, 4);
-    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 2, 8, 6),
-              "........\n"
-              ".####...\n"
-              ".####...\n"
-              "........\n");
+TEST(Lines, WidePensAreCentredWithRoundEndsAndIncludeTheEndPoint)
+{
+    struct Case {
+        int width;
+        Point from, to;
+        const char* expected; // 10 x 7 surface
+    };
+    const Case cases[] = {
+        // Width 2 sits on the point's top-left corner: one row and column
+        // before the path, none after.
+        {2, {2, 3}, {6, 3}, "..........\n..........\n.######...\n.######...\n..........\n..........\n..........\n"},
+        {2, {6, 3}, {2, 3}, "..........\n..........\n.######...\n.######...\n..........\n..........\n..........\n"},
+        {2, {4, 1}, {4, 5}, "...##.....\n...##.....\n...##.....\n...##.....\n...##.....\n...##.....\n..........\n"},
+        {2, {4, 3}, {4, 3}, "..........\n..........\n...##.....\n...##.....\n..........\n..........\n..........\n"},
+        // Width 3 is centred on the pixel; its ends are round.
+        {3, {2, 3}, {6, 3}, "..........\n..........\n..#####...\n.#######..\n..#####...\n..........\n..........\n"},
+        {3, {4, 3}, {4, 3}, "..........\n..........\n....#.....\n...###....\n....#.....\n..........\n..........\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(10, 7);
+        c.dc.selectPen(Pen::solid(kRed, k.width));
+        c.dc.moveTo(k.from.x, k.from.y);
+        c.dc.lineTo(k.to.x, k.to.y);
+        EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 10, 7), k.expected)
+            << "width " << k.width << " (" << k.from.x << "," << k.from.y << ")-(" << k.to.x << ","
+            << k.to.y << ")";
+    }
+}
+
+TEST(Lines, WidePolylineJoinsAreRound)
+{
+    Canvas c(9, 9);
+    c.dc.selectPen(Pen::solid(kRed, 3));
+    const Point pts[] = {{2, 6}, {2, 2}, {6, 2}};
+    c.dc.polyline(pts);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 9, 9),
+              ".........\n"
+              "..#####..\n" // the corner pixel (1, 1) stays out
+              ".#######.\n"
+              ".######..\n"
+              ".###.....\n"
+              ".###.....\n"
+              ".###.....\n"
+              "..#......\n"
+              ".........\n");
 }
 
 TEST(Lines, StyledPensPaintTheirDashPatternFromEachSegmentStart)
@@ -211,37 +305,97 @@ TEST(Clip, EveryPrimitiveStaysInsideTheClipRegion)
     test::keepImageOnFailure(*c.bitmap, "clip");
 }
 
-TEST(Ellipse, StaysInItsBoxIsSymmetricAndOutlinesWithThePenWidth)
+// "#" for the pen, "o" for the brush, "." for anything else.
+std::string penAndBrush(const Bitmap& b, int width, int height)
 {
-    for (int penWidth : {1, 2}) {
-        Canvas c(14, 10);
+    std::string out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            out += b.pixel(x, y) == kRed ? '#' : b.pixel(x, y) == kBlue ? 'o' : '.';
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(Ellipse, OnePixelOutlinesAreThoseOfTheReference)
+{
+    // Pictures taken from the reference drawing implementation, including
+    // sizes where rounding the exact curve at pixel centres gives other
+    // steps.
+    struct Case {
+        int width, height;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {9, 9,
+         "...###...\n.##ooo##.\n.#ooooo#.\n#ooooooo#\n#ooooooo#\n#ooooooo#\n.#ooooo#.\n.##ooo##.\n...###...\n"},
+        {7, 5, "..###..\n##ooo##\n#ooooo#\n##ooo##\n..###..\n"},
+        {16, 7,
+         "....########....\n..##oooooooo##..\n##oooooooooooo##\n#oooooooooooooo#\n"
+         "##oooooooooooo##\n..##oooooooo##..\n....########....\n"},
+        {12, 5, "...######...\n.##oooooo##.\n#oooooooooo#\n.##oooooo##.\n...######...\n"},
+        // Two pixels across or less: the whole box in the pen; one pixel: nothing.
+        {2, 5, "##\n##\n##\n##\n##\n"},
+        {4, 2, "####\n####\n"},
+        {1, 1, ".\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(k.width, k.height);
+        c.dc.selectPen(Pen::solid(kRed));
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.ellipse(0, 0, k.width, k.height);
+        EXPECT_EQ(penAndBrush(*c.bitmap, k.width, k.height), k.expected) << k.width << "x" << k.height;
+    }
+}
+
+TEST(Ellipse, WithoutAPenOnlyTheInsideIsFilled)
+{
+    struct Case {
+        Rect box;
+        std::int64_t pixels;
+    };
+    const Case cases[] = {
+        {{0, 0, 75, 25}, 1475}, // counted on the reference
+        {{0, 0, 2, 5}, 4},      // one column, one pixel shorter than the box
+        {{0, 0, 1, 6}, 0},
+        {{0, 0, 6, 1}, 0},
+    };
+    for (const Case& k : cases) {
+        Canvas c(80, 30);
+        c.dc.selectPen(Pen::null());
+        c.dc.selectBrush(Brush::solid(kBlue));
+        c.dc.ellipse(k.box.left, k.box.top, k.box.right, k.box.bottom);
+        std::int64_t painted = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 80; ++x)
+                painted += c.at(x, y) == kBlue;
+        EXPECT_EQ(painted, k.pixels) << k.box.right << "x" << k.box.bottom;
+    }
+    // Filled without a pen, it covers what the outlined one covers.
+    Canvas plain(80, 30), outlined(80, 30);
+    plain.dc.selectPen(Pen::null());
+    plain.dc.selectBrush(Brush::solid(kBlue));
+    plain.dc.ellipse(2, 2, 77, 27);
+    outlined.dc.selectPen(Pen::solid(kBlue));
+    outlined.dc.selectBrush(Brush::solid(kBlue));
+    outlined.dc.ellipse(2, 2, 77, 27);
+    EXPECT_EQ(*plain.bitmap, *outlined.bitmap);
+}
+
+TEST(Ellipse, WidePenIsCentredOnTheOnePixelOutline)
+{
+    // Along the middle row the pen of width 2 covers the box's edge column
+    // and the one outside it; width 3 one more inside.
+    for (int penWidth : {2, 3}) {
+        Canvas c(20, 12);
         c.dc.selectPen(Pen::solid(kRed, penWidth));
         c.dc.selectBrush(Brush::solid(kBlue));
-        c.dc.ellipse(1, 1, 13, 9); // 12 x 8 box
-        const Bitmap& b = *c.bitmap;
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 14; ++x) {
-                const bool inBox = x >= 1 && x < 13 && y >= 1 && y < 9;
-                if (!inBox) {
-                    EXPECT_EQ(b.pixel(x, y), kWhite) << x << "," << y;
-                }
-                // Mirror images across both axes of the box.
-                EXPECT_EQ(b.pixel(x, y), b.pixel(13 - x, y)) << x << "," << y;
-                EXPECT_EQ(b.pixel(x, y), b.pixel(x, 9 - y)) << x << "," << y;
-            }
-        // The box's edges are touched in the middle, by the pen.
-        EXPECT_EQ(b.pixel(1, 4), kRed);
-        EXPECT_EQ(b.pixel(12, 5), kRed);
-        EXPECT_EQ(b.pixel(6, 1), kRed);
-        EXPECT_EQ(b.pixel(7, 8), kRed);
-        // Along the middle row, the outline is exactly the pen width thick.
-        EXPECT_EQ(b.pixel(1 + penWidth - 1, 4), kRed);
-        EXPECT_EQ(b.pixel(1 + penWidth, 4), kBlue);
-        EXPECT_EQ(b.pixel(6, 4), kBlue);
-        // Corners of the box are outside the ellipse.
-        EXPECT_EQ(b.pixel(1, 1), kWhite);
-        EXPECT_EQ(b.pixel(12, 8), kWhite);
-        test::keepImageOnFailure(b, "ellipse" + std::to_string(penWidth));
+        c.dc.ellipse(2, 2, 18, 11);
+        EXPECT_EQ(c.at(0, 6), kWhite);
+        EXPECT_EQ(c.at(1, 6), kRed);
+        EXPECT_EQ(c.at(2, 6), kRed);
+        EXPECT_EQ(c.at(3, 6), penWidth == 3 ? kRed : kBlue);
+        EXPECT_EQ(c.at(4, 6), kBlue);
     }
 }
 
@@ -301,17 +455,120 @@ TEST(Tools, SelectingHandsBackWhatItReplaces)
     EXPECT_EQ(dc.setBkMode(BackgroundMode::Transparent), BackgroundMode::Opaque);
 }
 
-TEST(Monochrome, PenAndBrushColoursBecomeTheNearerOfBlackAndWhite)
+TEST(Monochrome, SetPixelTakesTheNearerOfBlackAndWhite)
 {
-    Canvas c(4, 1, 0, PixelFormat::Mono1);
+    Canvas c(3, 1, 0, PixelFormat::Mono1);
     c.dc.setPixel(0, 0, rgb(200, 200, 200));
     c.dc.setPixel(1, 0, rgb(100, 100, 100));
-    c.dc.fillRect(Rect{2, 0, 3, 1}, kWhite);
-    c.dc.fillRect(Rect{3, 0, 4, 1}, kRed);
+    c.dc.setPixel(2, 0, rgb(128, 128, 128));
     EXPECT_TRUE(c.bitmap->bit(0, 0));
     EXPECT_FALSE(c.bitmap->bit(1, 0));
     EXPECT_TRUE(c.bitmap->bit(2, 0));
-    EXPECT_FALSE(c.bitmap->bit(3, 0));
+}
+
+// The first 8 x 8 tile of a brush filled over a whole monochrome surface.
+std::string ditherTile(RgbColor color)
+{
+    Canvas c(8, 8, 0, PixelFormat::Mono1);
+    c.dc.fillRect(Rect{0, 0, 8, 8}, color);
+    return picture(*c.bitmap, kWhite, 0, 0, 8, 8);
+}
+
+TEST(Monochrome, BrushesAreDitheredByIntensity)
+{
+    EXPECT_EQ(ditherTile(0x000000), "........\n........\n........\n........\n"
+                                    "........\n........\n........\n........\n");
+    EXPECT_EQ(ditherTile(0xFFFFFF), "########\n########\n########\n########\n"
+                                    "########\n########\n########\n########\n");
+    EXPECT_EQ(ditherTile(0x808080), ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n"
+                                    ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n");
+    EXPECT_EQ(ditherTile(0xC0C0C0), ".#.#.#.#\n########\n.#.#.#.#\n########\n"
+                                    ".#.#.#.#\n########\n.#.#.#.#\n########\n");
+    // Green weighs most, blue least: pure red, green and blue at full
+    // strength light 19, 38 and 7 pixels of 64.
+    const struct {
+        RgbColor color;
+        long white;
+    } primaries[] = {{0x0000FF, 19}, {0x00FF00, 38}, {0xFF0000, 7}};
+    for (const auto& p : primaries) {
+        const std::string tile = ditherTile(p.color);
+        EXPECT_EQ(std::count(tile.begin(), tile.end(), '#'), p.white) << std::hex << p.color;
+    }
+}
+
+TEST(Monochrome, DitherIsAnchoredToTheSurfaceAndAppliesToEveryBrushFill)
+{
+    // A box starting off the tile's corner shows the same pixels as a fill
+    // of the whole surface there; regions, shape interiors and the block
+    // copy pattern dither alike.
+    Canvas whole(16, 8, 0, PixelFormat::Mono1);
+    whole.dc.fillRect(Rect{0, 0, 16, 8}, 0xC0C0C0);
+    const std::string expected = picture(*whole.bitmap, kWhite, 3, 2, 13, 7);
+
+    Canvas box(16, 8, 0, PixelFormat::Mono1);
+    box.dc.fillRect(Rect{3, 2, 13, 7}, 0xC0C0C0);
+    EXPECT_EQ(picture(*box.bitmap, kWhite, 3, 2, 13, 7), expected);
+
+    Canvas region(16, 8, 0, PixelFormat::Mono1);
+    region.dc.fillRegion(Region::rect(3, 2, 13, 7), Brush::solid(0xC0C0C0));
+    EXPECT_EQ(picture(*region.bitmap, kWhite, 3, 2, 13, 7), expected);
+
+    Canvas pattern(16, 8, 0, PixelFormat::Mono1);
+    pattern.dc.selectBrush(Brush::solid(0xC0C0C0));
+    pattern.dc.patBlt(3, 2, 10, 5, rop::PatCopy);
+    EXPECT_EQ(picture(*pattern.bitmap, kWhite, 3, 2, 13, 7), expected);
+
+    Canvas shape(16, 8, 0, PixelFormat::Mono1);
+    shape.dc.selectPen(Pen::null());
+    shape.dc.selectBrush(Brush::solid(0xC0C0C0));
+    shape.dc.rectangle(3, 2, 14, 8);
+    EXPECT_EQ(picture(*shape.bitmap, kWhite, 3, 2, 13, 7), expected);
+}
+
+TEST(Monochrome, PensKeepOnlyBlackWhiteAndTheBackgroundColour)
+{
+    // Not the nearer of black and white: a light grey pen draws black with
+    // the default colours, white when it is the background colour, and in
+    // the text colour's bit otherwise.
+    const struct {
+        RgbColor pen, bk, text;
+        bool white;
+    } cases[] = {
+        {0x808080, kWhite, 0, false}, {0xC0C0C0, kWhite, 0, false},   {0xFEFEFE, kWhite, 0, false},
+        {kWhite, kWhite, 0, true},    {0x000000, kWhite, 0, false},   {0xC0C0C0, 0xC0C0C0, 0, true},
+        {0x808080, 0, kWhite, true},  {0x010101, 0, kWhite, true},    {0x000000, 0, kWhite, false},
+    };
+    for (const auto& k : cases) {
+        Canvas c(6, 3, kWhite, PixelFormat::Mono1);
+        c.dc.setBkColor(k.bk);
+        c.dc.setTextColor(k.text);
+        c.dc.fillRect(Rect{0, 0, 6, 3}, k.white ? 0 : kWhite);
+        c.dc.selectPen(Pen::solid(k.pen));
+        c.dc.moveTo(0, 0);
+        c.dc.lineTo(6, 0);
+        c.dc.selectPen(Pen::solid(k.pen, 2));
+        c.dc.moveTo(0, 2);
+        c.dc.lineTo(5, 2);
+        EXPECT_EQ(c.bitmap->bit(2, 0), k.white) << std::hex << k.pen << " on bk " << k.bk;
+        EXPECT_EQ(c.bitmap->bit(2, 2), k.white) << std::hex << k.pen << " on bk " << k.bk;
+    }
+}
+
+TEST(Rectangle, DottedPenRunsItsPatternOnRoundTheCorners)
+{
+    // One closed path from the top-right corner, leftwards first: the
+    // pattern does not restart at each corner.
+    Canvas c(9, 6);
+    c.dc.selectPen(Pen{PenStyle::Dot, 1, kRed});
+    c.dc.selectBrush(Brush::null());
+    c.dc.rectangle(0, 0, 9, 6);
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 9, 6), 
+              "###...###\n"
+              "........#\n"
+              "........#\n"
+              ".........\n"
+              "#........\n"
+              "##...###.\n");
 }
 
 } // namespace

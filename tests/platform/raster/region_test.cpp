@@ -103,18 +103,26 @@ TEST(Region, EllipseRegionIsWhatEllipsePaintsForTheBoxOnePixelSmaller)
 {
     struct Box {
         int w, h;
+        Rect bounds;
     };
-    for (const Box b : {Box{75, 25}, Box{91, 21}, Box{20, 20}, Box{7, 4}}) {
+    // A thin one stops a row short of its box's top and bottom, as on the
+    // reference.
+    for (const Box b : {Box{75, 25, {0, 0, 75, 25}}, Box{91, 21, {0, 0, 91, 21}},
+                        Box{20, 20, {0, 0, 20, 20}}, Box{7, 4, {0, 0, 7, 4}}, Box{3, 9, {0, 1, 3, 8}}}) {
         const Region region = Region::ellipse(0, 0, b.w + 1, b.h + 1);
-        test::Canvas c(b.w + 2, b.h + 2);
-        c.dc.selectPen(Pen::solid(0x0000FF, 2));
-        c.dc.selectBrush(Brush::solid(0x00FF00));
-        c.dc.ellipse(0, 0, b.w, b.h);
-        for (int y = 0; y < b.h + 2; ++y)
-            for (int x = 0; x < b.w + 2; ++x)
-                ASSERT_EQ(region.contains(x, y), c.at(x, y) != 0xFFFFFF)
-                    << b.w << "x" << b.h << " at " << x << "," << y;
-        EXPECT_EQ(region.boundingBox(), (Rect{0, 0, b.w, b.h}));
+        // With a one-pixel pen and with none, the same pixels.
+        for (const Pen& pen : {Pen::solid(0x0000FF), Pen::null()}) {
+            test::Canvas c(b.w + 2, b.h + 2);
+            c.dc.selectPen(pen);
+            c.dc.selectBrush(Brush::solid(0x00FF00));
+            c.dc.ellipse(0, 0, b.w, b.h);
+            for (int y = 0; y < b.h + 2; ++y)
+                for (int x = 0; x < b.w + 2; ++x)
+                    ASSERT_EQ(region.contains(x, y), c.at(x, y) != 0xFFFFFF)
+                        << b.w << "x" << b.h << (pen.isNull() ? " without pen" : "") << " at " << x
+                        << "," << y;
+        }
+        EXPECT_EQ(region.boundingBox(), b.bounds) << b.w << "x" << b.h;
     }
     // The oval button's face clip lies inside its window.
     const Region window = Region::ellipse(0, 0, 76, 26);
