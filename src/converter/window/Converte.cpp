@@ -783,7 +783,10 @@ void Converte::onImportarClick()
     request.reajuste = m_txtReajuste->text().toStdString();
     request.locale = m_options.locale;
     request.settings = m_settings;
-    request.database = m_database.location;
+    // The usual file is left to the run, whose messages name it by its bare
+    // name as they always have.
+    if (m_database.source != converter::DatabaseChoice::Source::Default)
+        request.database = m_database.location;
     if (!m_database.ok()) {
         message(MessageIcon::Critical, m_database.refusal);
         return;
