@@ -190,7 +190,9 @@ double windowImport(const fs::path& dir, std::vector<double>* latencies)
 int countWidgets(QWidget* w) { return static_cast<int>(w->findChildren<QWidget*>().size()); }
 
 // Time from construction to the end of the first paint of the top window.
-template <typename Make> double firstFrame(Make make)
+// Kept out of line so that a profiler can collect each contender alone
+// (valgrind --toggle-collect='*firstFrame*lambda()#1*').
+template <typename Make> [[gnu::noinline]] double firstFrame(Make make)
 {
     struct PaintSpy : QObject {
         bool painted = false;

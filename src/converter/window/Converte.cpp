@@ -412,10 +412,6 @@ void Converte::buildControls()
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
     m_abaHost->start(&form.bag("ABA"));
-    // A strip read from its bag paints while its tabs are still being read
-    // and leaves the last paint to its next resize: the form's layout gives
-    // it that, or it would show no tabs until something else repainted it.
-    m_aba->resize();
     m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();

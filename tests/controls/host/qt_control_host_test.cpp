@@ -132,6 +132,32 @@ TEST(QtControlHost, LifecycleInputAndHostHeldValues)
     EXPECT_EQ(calls, (std::vector<std::string>{"terminate"}));
 }
 
+TEST(QtControlHost, StartingEndsWithOneResizeAfterTheControlIsNewOrLoaded)
+{
+    // A loaded control lays itself out and paints on that resize: one that
+    // never got it would show what it drew half-way through its bag.
+    PropertyBag bag;
+    bag.writeInt32("Mode", 1);
+    const struct {
+        const char* name;
+        const PropertyBag* bag;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"new", nullptr, {"initNew", "resize 60x20"}},
+        {"loaded", &bag, {"readProperties", "resize 60x20"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> calls; // outlives the control's terminate
+        QWidget form;
+        form.resize(200, 100);
+        QtControlHost host(&form);
+        host.emplace<Recorder>(calls);
+        host.setGeometry(10, 10, 60, 20);
+        host.start(c.bag);
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
+}
+
 TEST(QtControlHost, WindowPropertiesTimersAndPostedKeys)
 {
     QWidget form;

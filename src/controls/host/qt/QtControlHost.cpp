@@ -424,15 +424,22 @@ void QtControlHost::start(const PropertyBag* bag)
     // A control added to a window already on screen shows as well.
     m_widget->show();
     if (bag) {
-        // Loading ends with its own resize handling.
+        // A resize while the bag is read would find half its properties:
+        // the control gets its size once they are all in.
         m_notifiedWidth = m_widget->width();
         m_notifiedHeight = m_widget->height();
         handleResize();
         m_control->readProperties(*bag);
     } else {
         m_control->initNew();
-        handleResize();
     }
+    // The first resize, as a form sends it to a control it has just made or
+    // loaded in its place: the control lays itself out and paints from the
+    // properties it now has. Without it a loaded control would show what
+    // it drew half-way through reading.
+    m_notifiedWidth = -1;
+    m_notifiedHeight = -1;
+    handleResize();
 }
 
 PropertyBag QtControlHost::save()
