@@ -842,6 +842,8 @@ bool Converte::askToCancel()
     question.title = std::string(converter::kApplicationTitle);
     question.icon = host::MessageIcon::Question;
     question.buttons = host::MessageButtons::YesNo;
+    // A stray Enter must not throw away a run that may have taken minutes.
+    question.defaultAnswer = host::kAnswerNo;
     const bool yes = m_dialogs->messageBox(question) == host::kAnswerYes;
     m_asking = false;
     if (yes)

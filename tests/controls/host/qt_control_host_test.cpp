@@ -406,4 +406,18 @@ TEST(QtDialogs, TheOpenFileDialogAnswersThePathOrNothingAndMessageBoxesTheButton
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(dialogs.messageBox({"Replace?", "Brimora", MessageIcon::Question, MessageButtons::YesNo}), kAnswerNo);
+
+    // Enter presses the default button: the box's first one unless the
+    // caller names another.
+    const struct {
+        int defaultAnswer;
+        int enterAnswers;
+    } defaults[] = {{0, kAnswerYes}, {kAnswerNo, kAnswerNo}, {kAnswerYes, kAnswerYes}};
+    for (const auto& c : defaults) {
+        answer([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        EXPECT_EQ(dialogs.messageBox({"Cancel the run?", "Brimora", MessageIcon::Question, MessageButtons::YesNo,
+                                      c.defaultAnswer}),
+                  c.enterAnswers)
+            << c.defaultAnswer;
+    }
 }
