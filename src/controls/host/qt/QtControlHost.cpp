@@ -279,6 +279,29 @@ int qtKeyFromVirtualKey(int vk)
 
 // ---- The widget -------------------------------------------------------------------
 
+namespace {
+
+// Shows the part of a control's surface that the paint asks for. A colour
+// of the surface is red, green, blue and a zero byte in memory, which is
+// the byte order of Qt's RGBX8888: the surface is read in place, and only
+// the exposed part is converted, so a refresh of a whole tab strip costs no
+// copy of it.
+void drawSurface(QPainter& p, const raster::Bitmap& bitmap, const QRect& exposed)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const QImage view(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
+                      static_cast<qsizetype>(bitmap.width()) * 4, QImage::Format_RGBX8888);
+    const QRect part = exposed & view.rect();
+    if (!part.isEmpty())
+        p.drawImage(part.topLeft(), view, part);
+#else
+    p.drawImage(0, 0, bitmap.toQImage());
+    (void)exposed;
+#endif
+}
+
+} // namespace
+
 class ControlWidget : public QWidget {
 public:
     ControlWidget(QtControlHost& host, QWidget* parent) : QWidget(parent), m_host(host)
@@ -306,7 +329,7 @@ protected:
         return QWidget::event(e);
     }
 
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         inPaint = true;
         // A paint the window system asks for goes to the control, unless its
@@ -317,7 +340,7 @@ protected:
             control->paint();
         QPainter p(this);
         if (const auto& bitmap = m_host.m_surface.bitmap())
-            p.drawImage(0, 0, bitmap->toQImage());
+            drawSurface(p, *bitmap, e->rect());
         inPaint = false;
     }
 
@@ -425,10 +448,19 @@ void QtControlHost::start(const PropertyBag* bag)
     m_widget->show();
     if (bag) {
         // A resize while the bag is read would find half its properties:
-        // the control gets its size once they are all in.
+        // the control gets its size once they are all in. What it draws
+        // meanwhile is never shown, since the first resize below paints it
+        // all again: a one-pixel surface takes those drawings, which for a
+        // tab strip that paints itself once per property read is most of
+        // its start-up.
         m_notifiedWidth = m_widget->width();
         m_notifiedHeight = m_widget->height();
-        handleResize();
+        m_loading = true;
+        m_surface.selectBitmap(raster::Bitmap::create(1, 1));
+        struct Loaded {
+            bool& loading;
+            ~Loaded() { loading = false; }
+        } loaded{m_loading};
         m_control->readProperties(*bag);
     } else {
         m_control->initNew();
@@ -467,9 +499,9 @@ void QtControlHost::handleResize()
     const int w = m_widget->width();
     const int h = m_widget->height();
     const auto& bitmap = m_surface.bitmap();
-    if (!bitmap || bitmap->width() != w || bitmap->height() != h)
+    if (!m_loading && (!bitmap || bitmap->width() != w || bitmap->height() != h))
         m_surface.selectBitmap(raster::Bitmap::create(w, h));
-    if (!m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
+    if (m_loading || !m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
         return;
     m_notifiedWidth = w;
     m_notifiedHeight = h;
@@ -512,7 +544,7 @@ int QtControlHost::scaleHeight() const { return m_widget ? m_widget->height() : 
 
 void QtControlHost::refresh()
 {
-    if (!m_widget || m_widget->inPaint)
+    if (!m_widget || m_widget->inPaint || m_loading)
         return;
     m_widget->refreshing = true;
     m_widget->repaint();
