@@ -416,8 +416,7 @@ QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool d
         m_ambientBackColor = rgb(c.red(), c.green(), c.blue());
         m_parentBackColor = m_ambientBackColor;
     }
-    m_surface.selectBitmap(raster::Bitmap::create(std::max(m_widget->width(), 1),
-                                                  std::max(m_widget->height(), 1)));
+    m_surface.selectBitmap(raster::Bitmap::create(1, 1));
 }
 
 QtControlHost::~QtControlHost()
@@ -456,13 +455,17 @@ void QtControlHost::start(const PropertyBag* bag)
         m_notifiedWidth = m_widget->width();
         m_notifiedHeight = m_widget->height();
         m_loading = true;
-        m_surface.selectBitmap(raster::Bitmap::create(1, 1));
+        if (const auto& b = m_surface.bitmap(); !b || b->width() != 1 || b->height() != 1)
+            m_surface.selectBitmap(raster::Bitmap::create(1, 1));
         struct Loaded {
             bool& loading;
             ~Loaded() { loading = false; }
         } loaded{m_loading};
         m_control->readProperties(*bag);
     } else {
+        m_notifiedWidth = m_widget->width();
+        m_notifiedHeight = m_widget->height();
+        handleResize();
         m_control->initNew();
     }
     // The first resize, as a form sends it to a control it has just made or
@@ -498,8 +501,10 @@ void QtControlHost::handleResize()
         return;
     const int w = m_widget->width();
     const int h = m_widget->height();
+    // Nothing draws on the surface before the control starts: it is made
+    // at its size then, not at every placing before.
     const auto& bitmap = m_surface.bitmap();
-    if (!m_loading && (!bitmap || bitmap->width() != w || bitmap->height() != h))
+    if (m_started && !m_loading && (!bitmap || bitmap->width() != w || bitmap->height() != h))
         m_surface.selectBitmap(raster::Bitmap::create(w, h));
     if (m_loading || !m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
         return;
