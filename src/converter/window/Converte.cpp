@@ -109,8 +109,12 @@ public:
     {
         setFocusPolicy(Qt::TabFocus);
         // Pointer code 99: the picture's own cursor, an arrow with a folder.
-        const QPixmap cursor = renderSvg(asset("open-cursor.svg"), QSize(32, 32), 1.0);
-        setCursor(QCursor(cursor, 1, 1));
+        // One cursor for every such picture: making it from its pixmap
+        // costs more than the rest of the picture.
+        // Kept to the end of the process, past the application object that
+        // a cursor must not outlive.
+        static const QCursor* cursor = new QCursor(renderSvg(asset("open-cursor.svg"), QSize(32, 32), 1.0), 1, 1);
+        setCursor(*cursor);
     }
 
 protected:
