@@ -291,6 +291,12 @@ TEST(QtControlHost, APersistentSurfaceShowsItsLastDrawingAndTheBodyHoldsWidgets)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "paint"), 0) << "no paint notification";
     EXPECT_EQ(shown.pixel(5, 5), qRgb(200, 0, 0)) << "the last drawing";
     EXPECT_NE(shown.pixel(50, 55), qRgb(200, 0, 0)) << "the panel lies above the drawing";
+    // The surface's fourth byte is zero: drawn on a device with an alpha
+    // channel it must still come out opaque.
+    QImage onAlpha(host.widget()->size(), QImage::Format_ARGB32_Premultiplied);
+    onAlpha.fill(Qt::transparent);
+    host.widget()->render(&onAlpha, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(onAlpha.pixel(5, 5), qRgb(200, 0, 0));
 
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(panelClicks, 1);

@@ -281,23 +281,26 @@ int qtKeyFromVirtualKey(int vk)
 
 namespace {
 
-// Shows the part of a control's surface that the paint asks for. A colour
-// of the surface is red, green, blue and a zero byte in memory, which is
-// the byte order of Qt's RGBX8888: the surface is read in place, and only
-// the exposed part is converted, so a refresh of a whole tab strip costs no
-// copy of it.
+// Shows the part of a control's surface that the paint asks for. Only
+// that part is converted, so a refresh costs no copy of the whole surface.
+// A surface colour keeps a zero fourth byte, which a device with an alpha
+// channel would take as transparent: the conversion makes every pixel
+// opaque.
 void drawSurface(QPainter& p, const raster::Bitmap& bitmap, const QRect& exposed)
 {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    const QImage view(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
-                      static_cast<qsizetype>(bitmap.width()) * 4, QImage::Format_RGBX8888);
-    const QRect part = exposed & view.rect();
-    if (!part.isEmpty())
-        p.drawImage(part.topLeft(), view, part);
-#else
-    p.drawImage(0, 0, bitmap.toQImage());
-    (void)exposed;
-#endif
+    const QRect part = exposed & QRect(0, 0, bitmap.width(), bitmap.height());
+    if (part.isEmpty())
+        return;
+    QImage image(part.size(), QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y) {
+        const RgbColor* src = bitmap.scanLine(part.top() + y) + part.left();
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            const RgbColor c = src[x];
+            dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        }
+    }
+    p.drawImage(part.topLeft(), image);
 }
 
 } // namespace
