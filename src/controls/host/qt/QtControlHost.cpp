@@ -281,6 +281,20 @@ int qtKeyFromVirtualKey(int vk)
 
 namespace {
 
+// One row of surface colours (red in the low byte, a zero top byte) as
+// opaque Qt pixels. Written for the vectoriser: the first frame of a window
+// converts every pixel of its owner-drawn controls once.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void toOpaqueRow(const RgbColor* src, QRgb* dst, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const RgbColor c = src[x];
+        dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+}
+
 // Shows the part of a control's surface that the paint asks for. Only
 // that part is converted, so a refresh costs no copy of the whole surface.
 // A surface colour keeps a zero fourth byte, which a device with an alpha
@@ -292,14 +306,9 @@ void drawSurface(QPainter& p, const raster::Bitmap& bitmap, const QRect& exposed
     if (part.isEmpty())
         return;
     QImage image(part.size(), QImage::Format_RGB32);
-    for (int y = 0; y < part.height(); ++y) {
-        const RgbColor* src = bitmap.scanLine(part.top() + y) + part.left();
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < part.width(); ++x) {
-            const RgbColor c = src[x];
-            dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-        }
-    }
+    for (int y = 0; y < part.height(); ++y)
+        toOpaqueRow(bitmap.scanLine(part.top() + y) + part.left(), reinterpret_cast<QRgb*>(image.scanLine(y)),
+                    part.width());
     p.drawImage(part.topLeft(), image);
 }
 
