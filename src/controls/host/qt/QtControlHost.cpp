@@ -351,8 +351,10 @@ protected:
         if (!refreshing && control && !control->persistentSurface())
             control->paint();
         QPainter p(this);
+        // The region leaves out the panels that lie opaque on the body.
         if (const auto& bitmap = m_host.m_surface.bitmap())
-            drawSurface(p, *bitmap, e->rect());
+            for (const QRect& r : e->region())
+                drawSurface(p, *bitmap, r);
         inPaint = false;
     }
 
