@@ -7,6 +7,7 @@
 //      the same number of widgets.
 //
 //   window_bench [N]        N product records (300000)
+//   window_bench --startup  only 3 (quick, and what a profiler wants)
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/Dialogs.h"
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -188,7 +190,9 @@ double windowImport(const fs::path& dir, std::vector<double>* latencies)
 int countWidgets(QWidget* w) { return static_cast<int>(w->findChildren<QWidget*>().size()); }
 
 // Time from construction to the end of the first paint of the top window.
-template <typename Make> double firstFrame(Make make)
+// Kept out of line so that a profiler can collect each contender alone
+// (valgrind --toggle-collect='*firstFrame*lambda()#1*').
+template <typename Make> [[gnu::noinline]] double firstFrame(Make make)
 {
     struct PaintSpy : QObject {
         bool painted = false;
@@ -218,29 +222,32 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : 300000;
+    const bool startupOnly = argc > 1 && std::string_view(argv[1]) == "--startup";
+    const std::int64_t n = argc > 1 && !startupOnly ? std::atoll(argv[1]) : 300000;
     const fs::path root = fs::temp_directory_path() / ("brimora-window-bench-" + std::to_string(::getpid()));
     fs::create_directories(root);
-    const fs::path list = root / "produtos.txt";
-    writeProducts(list, n);
+    if (!startupOnly) {
+        const fs::path list = root / "produtos.txt";
+        writeProducts(list, n);
 
-    // 1 and 2: rounds alternate the contenders, each on a fresh database.
-    constexpr int kRounds = 3;
-    std::vector<double> cli, win, latencies;
-    for (int round = 0; round < kRounds; ++round) {
-        cli.push_back(cliImport(freshFolder(root, list, round, "cli")));
-        win.push_back(windowImport(freshFolder(root, list, round, "win"), nullptr));
+        // 1 and 2: rounds alternate the contenders, each on a fresh database.
+        constexpr int kRounds = 3;
+        std::vector<double> cli, win, latencies;
+        for (int round = 0; round < kRounds; ++round) {
+            cli.push_back(cliImport(freshFolder(root, list, round, "cli")));
+            win.push_back(windowImport(freshFolder(root, list, round, "win"), nullptr));
+        }
+        // The latency probe posts 100 events a second: a run of its own, so
+        // that it does not weigh on the ratio.
+        windowImport(freshFolder(root, list, kRounds, "latency"), &latencies);
+        std::printf("import of %lld product records, median of %d rounds\n", static_cast<long long>(n), kRounds);
+        std::printf("  command line (runImport)   %8.3f s\n", median(cli));
+        std::printf("  window (click to final box) %7.3f s\n", median(win));
+        std::printf("  ratio window / command line %7.3f   (goal <= 1.1)\n", median(win) / median(cli));
+        std::printf("event loop during the window's import: %zu posted events\n", latencies.size());
+        std::printf("  p50 %.2f ms, p99 %.2f ms, max %.2f ms   (goal p99 <= 50 ms)\n", percentile(latencies, 0.5),
+                    percentile(latencies, 0.99), percentile(latencies, 1.0));
     }
-    // The latency probe posts 100 events a second: a run of its own, so
-    // that it does not weigh on the ratio.
-    windowImport(freshFolder(root, list, kRounds, "latency"), &latencies);
-    std::printf("import of %lld product records, median of %d rounds\n", static_cast<long long>(n), kRounds);
-    std::printf("  command line (runImport)   %8.3f s\n", median(cli));
-    std::printf("  window (click to final box) %7.3f s\n", median(win));
-    std::printf("  ratio window / command line %7.3f   (goal <= 1.1)\n", median(win) / median(cli));
-    std::printf("event loop during the window's import: %zu posted events\n", latencies.size());
-    std::printf("  p50 %.2f ms, p99 %.2f ms, max %.2f ms   (goal p99 <= 50 ms)\n", percentile(latencies, 0.5),
-                percentile(latencies, 0.99), percentile(latencies, 1.0));
 
     // 3: start-up to the first painted frame.
     int widgets = 0;

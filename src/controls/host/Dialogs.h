@@ -23,6 +23,9 @@ struct MessageBoxRequest {
     std::string title; // empty: the host's own title
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // The button Enter presses (kAnswerNo, ...); 0 leaves it to the box,
+    // which takes the first. A question whose Yes undoes work asks for No.
+    int defaultAnswer = 0;
 };
 
 // One entry of an open-file dialog's type list: "All Picture Files" with

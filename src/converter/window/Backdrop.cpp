@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <cstdint>
 
 namespace brimora::window {
@@ -55,10 +57,16 @@ void PictureSurface::fillBox(int x1, int y1, int x2, int y2, RgbColor color)
     const int right = std::min(pastLast(x2), m_image.width());
     const int bottom = std::min(pastLast(y2), m_image.height());
     const QRgb value = qRgb(redOf(color), greenOf(color), blueOf(color));
+    if (left >= right)
+        return;
+    // Whole rows at a time through the C library's wide fill, which writes
+    // many pixels per step: 238 bands of two rows each are a good part of
+    // the window's start-up when written one pixel at a time.
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    const auto wide = static_cast<wchar_t>(value);
     for (int y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = left; x < right; ++x)
-            line[x] = value;
+        auto* line = reinterpret_cast<wchar_t*>(m_image.scanLine(y));
+        std::wmemset(line + left, wide, static_cast<std::size_t>(right - left));
     }
 }
 

@@ -132,8 +132,12 @@ public:
     {
         setFocusPolicy(Qt::TabFocus);
         // Pointer code 99: the picture's own cursor, an arrow with a folder.
-        const QPixmap cursor = renderSvg(asset("open-cursor.svg"), QSize(32, 32), 1.0);
-        setCursor(QCursor(cursor, 1, 1));
+        // One cursor for every such picture: making it from its pixmap
+        // costs more than the rest of the picture.
+        // Kept to the end of the process, past the application object that
+        // a cursor must not outlive.
+        static const QCursor* cursor = new QCursor(renderSvg(asset("open-cursor.svg"), QSize(32, 32), 1.0), 1, 1);
+        setCursor(*cursor);
     }
 
 protected:
@@ -451,10 +455,6 @@ void Converte::buildControls()
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
     m_abaHost->start(&form.bag("ABA"));
-    // A strip read from its bag paints while its tabs are still being read
-    // and leaves the last paint to its next resize: the form's layout gives
-    // it that, or it would show no tabs until something else repainted it.
-    m_aba->resize();
     m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();
@@ -903,6 +903,8 @@ bool Converte::askToCancel()
     question.title = std::string(converter::kApplicationTitle);
     question.icon = host::MessageIcon::Question;
     question.buttons = host::MessageButtons::YesNo;
+    // A stray Enter must not throw away a run that may have taken minutes.
+    question.defaultAnswer = host::kAnswerNo;
     const bool yes = m_dialogs->messageBox(question) == host::kAnswerYes;
     m_asking = false;
     if (yes)

@@ -132,6 +132,32 @@ TEST(QtControlHost, LifecycleInputAndHostHeldValues)
     EXPECT_EQ(calls, (std::vector<std::string>{"terminate"}));
 }
 
+TEST(QtControlHost, StartingEndsWithOneResizeAfterTheControlIsNewOrLoaded)
+{
+    // A loaded control lays itself out and paints on that resize: one that
+    // never got it would show what it drew half-way through its bag.
+    PropertyBag bag;
+    bag.writeInt32("Mode", 1);
+    const struct {
+        const char* name;
+        const PropertyBag* bag;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"new", nullptr, {"initNew", "resize 60x20"}},
+        {"loaded", &bag, {"readProperties", "resize 60x20"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> calls; // outlives the control's terminate
+        QWidget form;
+        form.resize(200, 100);
+        QtControlHost host(&form);
+        host.emplace<Recorder>(calls);
+        host.setGeometry(10, 10, 60, 20);
+        host.start(c.bag);
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
+}
+
 TEST(QtControlHost, WindowPropertiesTimersAndPostedKeys)
 {
     QWidget form;
@@ -265,6 +291,12 @@ TEST(QtControlHost, APersistentSurfaceShowsItsLastDrawingAndTheBodyHoldsWidgets)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "paint"), 0) << "no paint notification";
     EXPECT_EQ(shown.pixel(5, 5), qRgb(200, 0, 0)) << "the last drawing";
     EXPECT_NE(shown.pixel(50, 55), qRgb(200, 0, 0)) << "the panel lies above the drawing";
+    // The surface's fourth byte is zero: drawn on a device with an alpha
+    // channel it must still come out opaque.
+    QImage onAlpha(host.widget()->size(), QImage::Format_ARGB32_Premultiplied);
+    onAlpha.fill(Qt::transparent);
+    host.widget()->render(&onAlpha, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(onAlpha.pixel(5, 5), qRgb(200, 0, 0));
 
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(panelClicks, 1);
@@ -380,4 +412,18 @@ TEST(QtDialogs, TheOpenFileDialogAnswersThePathOrNothingAndMessageBoxesTheButton
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(dialogs.messageBox({"Replace?", "Brimora", MessageIcon::Question, MessageButtons::YesNo}), kAnswerNo);
+
+    // Enter presses the default button: the box's first one unless the
+    // caller names another.
+    const struct {
+        int defaultAnswer;
+        int enterAnswers;
+    } defaults[] = {{0, kAnswerYes}, {kAnswerNo, kAnswerNo}, {kAnswerYes, kAnswerYes}};
+    for (const auto& c : defaults) {
+        answer([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        EXPECT_EQ(dialogs.messageBox({"Cancel the run?", "Brimora", MessageIcon::Question, MessageButtons::YesNo,
+                                      c.defaultAnswer}),
+                  c.enterAnswers)
+            << c.defaultAnswer;
+    }
 }

@@ -63,6 +63,7 @@ public:
         EXPECT_EQ(request.title, "Kelvanto - Brimora");
         if (request.buttons == host::MessageButtons::YesNo) {
             EXPECT_EQ(request.icon, host::MessageIcon::Question);
+            EXPECT_EQ(request.defaultAnswer, host::kAnswerNo) << "Enter must not cancel a run";
             questions.push_back(request.text);
             return answerYes ? host::kAnswerYes : host::kAnswerNo;
         }

@@ -279,6 +279,41 @@ int qtKeyFromVirtualKey(int vk)
 
 // ---- The widget -------------------------------------------------------------------
 
+namespace {
+
+// One row of surface colours (red in the low byte, a zero top byte) as
+// opaque Qt pixels. Written for the vectoriser: the first frame of a window
+// converts every pixel of its owner-drawn controls once.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void toOpaqueRow(const RgbColor* src, QRgb* dst, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const RgbColor c = src[x];
+        dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+}
+
+// Shows the part of a control's surface that the paint asks for. Only
+// that part is converted, so a refresh costs no copy of the whole surface.
+// A surface colour keeps a zero fourth byte, which a device with an alpha
+// channel would take as transparent: the conversion makes every pixel
+// opaque.
+void drawSurface(QPainter& p, const raster::Bitmap& bitmap, const QRect& exposed)
+{
+    const QRect part = exposed & QRect(0, 0, bitmap.width(), bitmap.height());
+    if (part.isEmpty())
+        return;
+    QImage image(part.size(), QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y)
+        toOpaqueRow(bitmap.scanLine(part.top() + y) + part.left(), reinterpret_cast<QRgb*>(image.scanLine(y)),
+                    part.width());
+    p.drawImage(part.topLeft(), image);
+}
+
+} // namespace
+
 class ControlWidget : public QWidget {
 public:
     ControlWidget(QtControlHost& host, QWidget* parent) : QWidget(parent), m_host(host)
@@ -306,7 +341,7 @@ protected:
         return QWidget::event(e);
     }
 
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         inPaint = true;
         // A paint the window system asks for goes to the control, unless its
@@ -316,8 +351,10 @@ protected:
         if (!refreshing && control && !control->persistentSurface())
             control->paint();
         QPainter p(this);
+        // The region leaves out the panels that lie opaque on the body.
         if (const auto& bitmap = m_host.m_surface.bitmap())
-            p.drawImage(0, 0, bitmap->toQImage());
+            for (const QRect& r : e->region())
+                drawSurface(p, *bitmap, r);
         inPaint = false;
     }
 
@@ -393,8 +430,7 @@ QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool d
         m_ambientBackColor = rgb(c.red(), c.green(), c.blue());
         m_parentBackColor = m_ambientBackColor;
     }
-    m_surface.selectBitmap(raster::Bitmap::create(std::max(m_widget->width(), 1),
-                                                  std::max(m_widget->height(), 1)));
+    m_surface.selectBitmap(raster::Bitmap::create(1, 1));
 }
 
 QtControlHost::~QtControlHost()
@@ -424,15 +460,35 @@ void QtControlHost::start(const PropertyBag* bag)
     // A control added to a window already on screen shows as well.
     m_widget->show();
     if (bag) {
-        // Loading ends with its own resize handling.
+        // A resize while the bag is read would find half its properties:
+        // the control gets its size once they are all in. What it draws
+        // meanwhile is never shown, since the first resize below paints it
+        // all again: a one-pixel surface takes those drawings, which for a
+        // tab strip that paints itself once per property read is most of
+        // its start-up.
+        m_notifiedWidth = m_widget->width();
+        m_notifiedHeight = m_widget->height();
+        m_loading = true;
+        if (const auto& b = m_surface.bitmap(); !b || b->width() != 1 || b->height() != 1)
+            m_surface.selectBitmap(raster::Bitmap::create(1, 1));
+        struct Loaded {
+            bool& loading;
+            ~Loaded() { loading = false; }
+        } loaded{m_loading};
+        m_control->readProperties(*bag);
+    } else {
         m_notifiedWidth = m_widget->width();
         m_notifiedHeight = m_widget->height();
         handleResize();
-        m_control->readProperties(*bag);
-    } else {
         m_control->initNew();
-        handleResize();
     }
+    // The first resize, as a form sends it to a control it has just made or
+    // loaded in its place: the control lays itself out and paints from the
+    // properties it now has. Without it a loaded control would show what
+    // it drew half-way through reading.
+    m_notifiedWidth = -1;
+    m_notifiedHeight = -1;
+    handleResize();
 }
 
 PropertyBag QtControlHost::save()
@@ -459,10 +515,12 @@ void QtControlHost::handleResize()
         return;
     const int w = m_widget->width();
     const int h = m_widget->height();
+    // Nothing draws on the surface before the control starts: it is made
+    // at its size then, not at every placing before.
     const auto& bitmap = m_surface.bitmap();
-    if (!bitmap || bitmap->width() != w || bitmap->height() != h)
+    if (m_started && !m_loading && (!bitmap || bitmap->width() != w || bitmap->height() != h))
         m_surface.selectBitmap(raster::Bitmap::create(w, h));
-    if (!m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
+    if (m_loading || !m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
         return;
     m_notifiedWidth = w;
     m_notifiedHeight = h;
@@ -505,7 +563,7 @@ int QtControlHost::scaleHeight() const { return m_widget ? m_widget->height() : 
 
 void QtControlHost::refresh()
 {
-    if (!m_widget || m_widget->inPaint)
+    if (!m_widget || m_widget->inPaint || m_loading)
         return;
     m_widget->refreshing = true;
     m_widget->repaint();

@@ -158,6 +158,7 @@ private:
     std::vector<std::string> m_reports;
 
     bool m_started = false;
+    bool m_loading = false;
     int m_notifiedWidth = -1;
     int m_notifiedHeight = -1;
 };

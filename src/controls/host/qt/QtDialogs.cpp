@@ -31,6 +31,15 @@ int QtDialogs::messageBox(const MessageBoxRequest& request)
     const QString title = request.title.empty() ? QCoreApplication::applicationName()
                                                 : QString::fromStdString(request.title);
     QMessageBox box(icon, title, QString::fromStdString(request.text), buttons, m_parent);
+    if (request.defaultAnswer != 0) {
+        const std::pair<int, B> byAnswer[] = {{kAnswerOk, B::Ok},       {kAnswerCancel, B::Cancel},
+                                              {kAnswerAbort, B::Abort}, {kAnswerRetry, B::Retry},
+                                              {kAnswerIgnore, B::Ignore}, {kAnswerYes, B::Yes},
+                                              {kAnswerNo, B::No}};
+        for (const auto& [answer, button] : byAnswer)
+            if (answer == request.defaultAnswer && (buttons & button))
+                box.setDefaultButton(button);
+    }
     const int pressed = box.exec();
     switch (pressed) {
     case B::Ok: return kAnswerOk;
