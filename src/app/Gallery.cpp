@@ -230,6 +230,33 @@ bool gallery::parseHexColour(const std::string& text, RgbColor& colour)
     return true;
 }
 
+int gallery::parseZoom(const std::string& text)
+{
+    char* end = nullptr;
+    const long z = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || z < 1 || z > 16)
+        throw std::runtime_error("--zoom wants a whole number from 1 to 16, got \"" + text + "\"");
+    return static_cast<int>(z);
+}
+
+void gallery::takeOperand(const std::string& arg, std::string& out,
+                          std::vector<std::pair<std::string, std::string>>& properties, bool keyValuesAllowed,
+                          const char* keyValueOption)
+{
+    if (arg.rfind("--", 0) == 0)
+        throw std::runtime_error("unknown or incomplete option \"" + arg + "\"");
+    const auto eq = arg.find('=');
+    if (out.empty() && eq == std::string::npos) {
+        out = arg;
+    } else if (eq != std::string::npos && eq > 0) {
+        if (!keyValuesAllowed)
+            throw std::runtime_error(std::string("KEY=VALUE pairs need ") + keyValueOption);
+        properties.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+    } else {
+        throw std::runtime_error("unexpected argument \"" + arg + "\"");
+    }
+}
+
 namespace {
 
 // ---- The sheet ---------------------------------------------------------------
@@ -507,25 +534,12 @@ int runGallery(int argc, char** argv)
                 if (!parseHexColour(args[++i], wanted.ambient))
                     throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
-                char* end = nullptr;
-                const long z = std::strtol(args[++i].c_str(), &end, 10);
-                if (*end != '\0' || z < 1 || z > 16)
-                    throw std::runtime_error("--zoom wants a whole number from 1 to 16, got \"" +
-                                             args[i] + "\"");
-                zoom = static_cast<int>(z);
+                zoom = parseZoom(args[++i]);
             } else if (a == "--help" || a == "-h") {
                 std::fputs(kUsage, stdout);
                 return 0;
-            } else if (a.rfind("--", 0) == 0) {
-                throw std::runtime_error("unknown or incomplete option \"" + a + "\"");
-            } else if (out.empty() && a.find('=') == std::string::npos) {
-                out = a;
-            } else if (const auto eq = a.find('='); eq != std::string::npos && eq > 0) {
-                if (!one)
-                    throw std::runtime_error("KEY=VALUE pairs need --one");
-                wanted.properties.push_back({a.substr(0, eq), a.substr(eq + 1)});
             } else {
-                throw std::runtime_error("unexpected argument \"" + a + "\"");
+                takeOperand(a, out, wanted.properties, one, "--one");
             }
         }
         if (out.empty())

@@ -49,6 +49,15 @@ std::shared_ptr<const raster::Picture> sampleBitmap();
 std::shared_ptr<const raster::Picture> sampleIcon();
 bool parseSize(const std::string& text, int& w, int& h);
 bool parseHexColour(const std::string& text, RgbColor& colour);
+// "--zoom N": a whole number from 1 to 16; throws with the reason otherwise.
+int parseZoom(const std::string& text);
+// What is left of a gallery command line once its own options are taken:
+// the output file, then KEY=VALUE pairs (allowed only when `keyValueOption`
+// was given, which the message names), and nothing else. Throws with the
+// reason for an unknown option or a stray word.
+void takeOperand(const std::string& arg, std::string& out,
+                 std::vector<std::pair<std::string, std::string>>& properties, bool keyValuesAllowed,
+                 const char* keyValueOption);
 // Writes the PNG enlarged `zoom` times; says why on stderr when it cannot.
 bool saveImage(const QImage& image, const std::string& out, int zoom);
 } // namespace gallery

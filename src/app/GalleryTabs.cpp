@@ -266,25 +266,12 @@ int runTabsGallery(int argc, char** argv)
                 if (!parseHexColour(args[++i], wanted.ambient))
                     throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
-                char* end = nullptr;
-                const long z = std::strtol(args[++i].c_str(), &end, 10);
-                if (*end != '\0' || z < 1 || z > 16)
-                    throw std::runtime_error("--zoom wants a whole number from 1 to 16, got \"" +
-                                             args[i] + "\"");
-                zoom = static_cast<int>(z);
+                zoom = parseZoom(args[++i]);
             } else if (a == "--help" || a == "-h") {
                 std::fputs(kUsage, stdout);
                 return 0;
-            } else if (a.rfind("--", 0) == 0) {
-                throw std::runtime_error("unknown or incomplete option \"" + a + "\"");
-            } else if (out.empty() && a.find('=') == std::string::npos) {
-                out = a;
-            } else if (const auto eq = a.find('='); eq != std::string::npos && eq > 0) {
-                if (!single)
-                    throw std::runtime_error("KEY=VALUE pairs need --tabstrip");
-                wanted.properties.push_back({a.substr(0, eq), a.substr(eq + 1)});
             } else {
-                throw std::runtime_error("unexpected argument \"" + a + "\"");
+                takeOperand(a, out, wanted.properties, single, "--tabstrip");
             }
         }
         if (sheet && single)

@@ -107,9 +107,7 @@ int runTabsPageGallery(int argc, char** argv)
                 if (page < 1 || page > 3)
                     throw std::runtime_error("--page wants 1 to 3, got \"" + args[i] + "\"");
             } else if (a == "--zoom" && i + 1 < args.size()) {
-                zoom = std::atoi(args[++i].c_str());
-                if (zoom < 1 || zoom > 16)
-                    throw std::runtime_error("--zoom wants 1 to 16, got \"" + args[i] + "\"");
+                zoom = parseZoom(args[++i]);
             } else if (a.rfind("--", 0) == 0) {
                 throw std::runtime_error("unknown option " + a);
             } else if (const auto eq = a.find('='); eq != std::string::npos && !out.empty()) {
