@@ -4,8 +4,8 @@
 // style into an image. Prints microseconds per repaint and ours / Qt.
 
 #include "controls/button/BotaoXP2.h"
-#include "controls/host/PropertyBag.h"
 #include "controls/host/MemoryHost.h"
+#include "controls/host/PropertyBag.h"
 
 #include <QApplication>
 #include <QImage>
@@ -90,8 +90,7 @@ int main(int argc, char** argv)
     // QWidget::render goes through the widget's paint event as well.
     const double qtRender = microsecondsPerCall([&] { theirs.render(&image); }, iterations / 4);
 
-    std::printf("button repaint, %d x %d with caption, best of 5 rounds of %d\n", kWidth, kHeight,
-                iterations);
+    std::printf("button repaint, %d x %d with caption, best of 5 rounds of %d\n", kWidth, kHeight, iterations);
     std::printf("%-10s %14s %14s %10s\n", "look", "ours (us)", "Qt Fusion (us)", "ours/Qt");
     std::printf("%-10s %14.2f %14.2f %10.2f\n", "normal", oursNormal, qtNormal, oursNormal / qtNormal);
     std::printf("%-10s %14.2f %14.2f %10.2f\n", "hovered", oursHover, qtHover, oursHover / qtHover);

@@ -36,11 +36,12 @@ double cpuSeconds()
 }
 
 struct Record {
-    std::string text[8];  // Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem
-    Currency money[4];    // CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido
+    std::string text[8]; // Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem
+    Currency money[4];   // CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido
 };
 
-const char* const kText[8] = {"Codigo", "Descricao", "Grupo", "Ano", "GrupoPreco", "CodigoUniversal", "Marca", "Origem"};
+const char* const kText[8] = {"Codigo",     "Descricao",       "Grupo", "Ano",
+                              "GrupoPreco", "CodigoUniversal", "Marca", "Origem"};
 const char* const kMoney[4] = {"CustoConcentrado", "CustoDiluido", "PrecoConcentrado", "PrecoDiluido"};
 
 std::vector<Record> makeRecords(std::size_t n)
@@ -48,7 +49,7 @@ std::vector<Record> makeRecords(std::size_t n)
     std::mt19937_64 random(42);
     std::vector<std::size_t> codes(n);
     for (std::size_t i = 0; i < n; ++i)
-        codes[i] = i < n * 3 / 4 ? i : random() % (n * 3 / 4);  // a quarter repeats: updates
+        codes[i] = i < n * 3 / 4 ? i : random() % (n * 3 / 4); // a quarter repeats: updates
     std::shuffle(codes.begin(), codes.end(), random);
     std::vector<Record> records(n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -20,8 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,11 +65,11 @@ void writeProducts(const fs::path& path, std::int64_t n)
         record.clear();
         record += "0" + std::to_string(code) + "\r\n";
         record += "Tinta Acr\xEDlica Fosca cor " + std::to_string(code) + "\r\n";
-        record += "Acr\xEDlico\r\n2024\r\nGP" + std::to_string(i % 7) + "\r\nU" + std::to_string(code) +
-                  "\r\nKelvanto\r\n";
+        record +=
+            "Acr\xEDlico\r\n2024\r\nGP" + std::to_string(i % 7) + "\r\nU" + std::to_string(code) + "\r\nKelvanto\r\n";
         const std::int64_t base = 1000 + (code * 37) % 90000;
-        record += money(base) + "\r\n" + money(base + 150) + "\r\n" + money(base * 2) + "\r\n" +
-                  money(base * 2 + 99) + "\r\n";
+        record += money(base) + "\r\n" + money(base + 150) + "\r\n" + money(base * 2) + "\r\n" + money(base * 2 + 99)
+                  + "\r\n";
         record += "Nacional\r\n\r\n";
         out << record;
     }
@@ -173,20 +173,19 @@ void bindCurrency(sqlite3_stmt* stmt, int index, Currency c)
 }
 
 // The settings that decide how fast a connection writes, as SQLite reports them.
-constexpr const char* kSettingsQuery =
-    "SELECT 'journal_mode=' || (SELECT journal_mode FROM pragma_journal_mode) || "
-    "', synchronous=' || (SELECT synchronous FROM pragma_synchronous) || "
-    "', cache_size=' || (SELECT cache_size FROM pragma_cache_size) || "
-    "', page_size=' || (SELECT page_size FROM pragma_page_size) || "
-    "', temp_store=' || (SELECT temp_store FROM pragma_temp_store) || "
-    "', locking_mode=' || (SELECT locking_mode FROM pragma_locking_mode)";
+constexpr const char* kSettingsQuery = "SELECT 'journal_mode=' || (SELECT journal_mode FROM pragma_journal_mode) || "
+                                       "', synchronous=' || (SELECT synchronous FROM pragma_synchronous) || "
+                                       "', cache_size=' || (SELECT cache_size FROM pragma_cache_size) || "
+                                       "', page_size=' || (SELECT page_size FROM pragma_page_size) || "
+                                       "', temp_store=' || (SELECT temp_store FROM pragma_temp_store) || "
+                                       "', locking_mode=' || (SELECT locking_mode FROM pragma_locking_mode)";
 
 std::string settingsOf(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
     check(sqlite3_prepare_v2(db, kSettingsQuery, -1, &stmt, nullptr), db, "settings");
-    std::string text = sqlite3_step(stmt) == SQLITE_ROW
-        ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "?";
+    std::string text =
+        sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "?";
     sqlite3_finalize(stmt);
     return text;
 }
@@ -213,7 +212,8 @@ double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& sett
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
     // Codes compare as the code index compares them, or it could not serve the select.
-    check(sqlite3_prepare_v2(db, "SELECT rowid FROM Produtos WHERE Codigo = ?1 COLLATE NOCASE", -1, &select, nullptr), db, "select");
+    check(sqlite3_prepare_v2(db, "SELECT rowid FROM Produtos WHERE Codigo = ?1 COLLATE NOCASE", -1, &select, nullptr),
+          db, "select");
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, "
                              "Marca, CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem) "
@@ -233,8 +233,8 @@ double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& sett
         const std::int64_t rowid = found ? sqlite3_column_int64(select, 0) : 0;
         sqlite3_reset(select);
         sqlite3_stmt* stmt = found ? update : insert;
-        const std::string* texts[] = {&r.Codigo, &r.Descricao, &r.Grupo, &r.Ano, &r.GrupoPreco, &r.CodigoUniversal,
-                                      &r.Marca};
+        const std::string* texts[] = {&r.Codigo,     &r.Descricao,       &r.Grupo, &r.Ano,
+                                      &r.GrupoPreco, &r.CodigoUniversal, &r.Marca};
         for (int k = 0; k < 7; ++k)
             sqlite3_bind_text(stmt, k + 1, texts[k]->data(), static_cast<int>(texts[k]->size()), SQLITE_STATIC);
         bindCurrency(stmt, 8, r.CustoConcentrado);
@@ -274,11 +274,10 @@ void writeCsv(const fs::path& path, const Parsed& parsed)
 {
     std::ofstream out(path, std::ios::binary);
     auto row = [&](const RegistroProduto& r) {
-        out << csvField(r.Codigo) << ',' << csvField(r.Descricao) << ',' << csvField(r.Grupo) << ','
-            << csvField(r.Ano) << ',' << csvField(r.GrupoPreco) << ',' << csvField(r.CodigoUniversal) << ','
-            << csvField(r.Marca) << ',' << r.CustoConcentrado.toString() << ',' << r.CustoDiluido.toString() << ','
-            << r.PrecoConcentrado.toString() << ',' << r.PrecoDiluido.toString() << ',' << csvField(r.Origem)
-            << '\n';
+        out << csvField(r.Codigo) << ',' << csvField(r.Descricao) << ',' << csvField(r.Grupo) << ',' << csvField(r.Ano)
+            << ',' << csvField(r.GrupoPreco) << ',' << csvField(r.CodigoUniversal) << ',' << csvField(r.Marca) << ','
+            << r.CustoConcentrado.toString() << ',' << r.CustoDiluido.toString() << ',' << r.PrecoConcentrado.toString()
+            << ',' << r.PrecoDiluido.toString() << ',' << csvField(r.Origem) << '\n';
     };
     for (const auto& r : parsed.products)
         row(r);
@@ -312,7 +311,8 @@ double timeShell(const fs::path& dir, std::string& settings)
                "CAST(CustoConcentrado AS NUMERIC), CAST(CustoDiluido AS NUMERIC), "
                "CAST(PrecoConcentrado AS NUMERIC), CAST(PrecoDiluido AS NUMERIC), Origem "
                "FROM staging WHERE true ORDER BY rowid "
-               "ON CONFLICT (Codigo COLLATE NOCASE) DO UPDATE SET Descricao = excluded.Descricao, Grupo = excluded.Grupo, "
+               "ON CONFLICT (Codigo COLLATE NOCASE) DO UPDATE SET Descricao = excluded.Descricao, Grupo = "
+               "excluded.Grupo, "
                "Ano = excluded.Ano, GrupoPreco = excluded.GrupoPreco, CodigoUniversal = excluded.CodigoUniversal, "
                "Marca = excluded.Marca, CustoConcentrado = excluded.CustoConcentrado, "
                "CustoDiluido = excluded.CustoDiluido, PrecoConcentrado = excluded.PrecoConcentrado, "
@@ -409,8 +409,8 @@ int main(int argc, char** argv)
     writeProducts(dir / "produtos.txt", n);
     writeComponents(dir / "componentes.txt", n);
     const std::int64_t records = n + n / 2;
-    std::printf("Import of %lld product and %lld component records (%.1f MiB of lists)\n",
-                static_cast<long long>(n), static_cast<long long>(n / 2),
+    std::printf("Import of %lld product and %lld component records (%.1f MiB of lists)\n", static_cast<long long>(n),
+                static_cast<long long>(n / 2),
                 (fs::file_size(dir / "produtos.txt") + fs::file_size(dir / "componentes.txt")) / 1048576.0);
 
     Parsed parsed;

@@ -62,9 +62,18 @@ void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n)
     for (std::int64_t i = 0; i < n; ++i) {
         const std::string c = std::to_string(code(i, n));
         const std::int64_t base = 1000 + (code(i, n) * 37) % 90000;
-        const std::string values[] = {c, "Tinta Acrilica Fosca cor " + c, "Acrilico", "2024", "GP" + std::to_string(i % 7),
-                                      "U" + c, "Kelvanto", money(base), money(base + 150), money(base * 2),
-                                      money(base * 2 + 99), "Nacional"};
+        const std::string values[] = {c,
+                                      "Tinta Acrilica Fosca cor " + c,
+                                      "Acrilico",
+                                      "2024",
+                                      "GP" + std::to_string(i % 7),
+                                      "U" + c,
+                                      "Kelvanto",
+                                      money(base),
+                                      money(base + 150),
+                                      money(base * 2),
+                                      money(base * 2 + 99),
+                                      "Nacional"};
         for (const std::string& v : values)
             out << v << "\r\n";
         out << "\r\n";
@@ -149,15 +158,17 @@ double timePsql(const std::string& url, const fs::path& copy)
         "CREATE TEMP TABLE stage (Codigo text, Descricao text, Grupo text, Ano text, GrupoPreco text,"
         " CodigoUniversal text, Marca text, Origem text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
         " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4));\n"
-        "\\copy stage FROM '" + copy.string() + "'\n"
-        "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem,"
-        " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido) SELECT * FROM stage"
-        " ON CONFLICT (lower(Codigo COLLATE \"C\")) DO UPDATE SET Codigo = EXCLUDED.Codigo,"
-        " Descricao = EXCLUDED.Descricao, Grupo = EXCLUDED.Grupo, Ano = EXCLUDED.Ano,"
-        " GrupoPreco = EXCLUDED.GrupoPreco, CodigoUniversal = EXCLUDED.CodigoUniversal, Marca = EXCLUDED.Marca,"
-        " Origem = EXCLUDED.Origem, CustoConcentrado = EXCLUDED.CustoConcentrado,"
-        " CustoDiluido = EXCLUDED.CustoDiluido, PrecoConcentrado = EXCLUDED.PrecoConcentrado,"
-        " PrecoDiluido = EXCLUDED.PrecoDiluido;\n";
+        "\\copy stage FROM '"
+        + copy.string()
+        + "'\n"
+          "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem,"
+          " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido) SELECT * FROM stage"
+          " ON CONFLICT (lower(Codigo COLLATE \"C\")) DO UPDATE SET Codigo = EXCLUDED.Codigo,"
+          " Descricao = EXCLUDED.Descricao, Grupo = EXCLUDED.Grupo, Ano = EXCLUDED.Ano,"
+          " GrupoPreco = EXCLUDED.GrupoPreco, CodigoUniversal = EXCLUDED.CodigoUniversal, Marca = EXCLUDED.Marca,"
+          " Origem = EXCLUDED.Origem, CustoConcentrado = EXCLUDED.CustoConcentrado,"
+          " CustoDiluido = EXCLUDED.CustoDiluido, PrecoConcentrado = EXCLUDED.PrecoConcentrado,"
+          " PrecoDiluido = EXCLUDED.PrecoDiluido;\n";
     const fs::path file = copy.parent_path() / "psql.sql";
     std::ofstream(file) << script;
     const auto start = Clock::now();
@@ -184,8 +195,8 @@ int main(int argc, char** argv)
         return 1;
     const fs::path dir = pattern;
     // The server runs as an unprivileged user, who must reach its folder.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                             | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                             | fs::perms::others_exec);
     const fs::path serverDir = dir / "server";
     const std::string script = std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh";
     run({"bash", script, "start", serverDir.string()});
@@ -242,9 +253,9 @@ int main(int argc, char** argv)
         writeLists(dir / "memory.txt", dir / "memory.tsv", records);
         freshTables(url);
         long rss = 0;
-        const int status = run({program.string(), "import", "--database", url, "--products",
-                                (dir / "memory.txt").string()},
-                               {"XDG_CONFIG_HOME=" + dir.string()}, &rss);
+        const int status =
+            run({program.string(), "import", "--database", url, "--products", (dir / "memory.txt").string()},
+                {"XDG_CONFIG_HOME=" + dir.string()}, &rss);
         std::printf("peak memory importing %lld records: %.1f MB (exit %d)\n", static_cast<long long>(records),
                     rss / 1024.0, status);
     }

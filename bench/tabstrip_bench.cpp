@@ -4,8 +4,8 @@
 // style. Then moves the pointer within one tab many times and counts the
 // repaints those moves cause, which should be none.
 
-#include "controls/host/PropertyBag.h"
 #include "controls/host/MemoryHost.h"
+#include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
@@ -98,7 +98,9 @@ int main(int argc, char** argv)
     const int paintsBefore = host.refreshCount();
     const int moves = iterations * 10;
     const double perMove = microsecondsPerCall(
-        [&] { host.mouseMove(0, 110 + static_cast<float>(std::rand() % 40), 8 + static_cast<float>(std::rand() % 10)); },
+        [&] {
+            host.mouseMove(0, 110 + static_cast<float>(std::rand() % 40), 8 + static_cast<float>(std::rand() % 10));
+        },
         moves, 1);
     const int paintsDuringMoves = host.refreshCount() - paintsBefore;
     ours.terminate();
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
                 iterations);
     std::printf("%-22s %12s %18s %10s\n", "", "ours (us)", "QTabWidget (us)", "ours/Qt");
     std::printf("%-22s %12.2f %18.2f %10.2f\n", "full repaint", oursRepaint, qtRepaint, oursRepaint / qtRepaint);
-    std::printf("pointer moves within the hot tab: %d moves (%.2f us each), %d repaints\n",
-                moves + moves / 10, perMove, paintsDuringMoves);
+    std::printf("pointer moves within the hot tab: %d moves (%.2f us each), %d repaints\n", moves + moves / 10, perMove,
+                paintsDuringMoves);
     return paintsDuringMoves == 0 ? 0 : 1;
 }

@@ -43,7 +43,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double median(std::vector<double> v)
 {
@@ -187,12 +190,16 @@ double windowImport(const fs::path& dir, std::vector<double>* latencies)
     return s;
 }
 
-int countWidgets(QWidget* w) { return static_cast<int>(w->findChildren<QWidget*>().size()); }
+int countWidgets(QWidget* w)
+{
+    return static_cast<int>(w->findChildren<QWidget*>().size());
+}
 
 // Time from construction to the end of the first paint of the top window.
 // Kept out of line so that a profiler can collect each contender alone
 // (valgrind --toggle-collect='*firstFrame*lambda()#1*').
-template <typename Make> [[gnu::noinline]] double firstFrame(Make make)
+template <typename Make>
+[[gnu::noinline]] double firstFrame(Make make)
 {
     struct PaintSpy : QObject {
         bool painted = false;

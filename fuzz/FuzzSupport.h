@@ -44,12 +44,12 @@ private:
 };
 
 // A rule the code promises; a broken one is a finding like a crash.
-#define BRIMORA_FUZZ_CHECK(condition)                                                    \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
-            std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                \
-        }                                                                                \
+#define BRIMORA_FUZZ_CHECK(condition)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition);                               \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 } // namespace brimora::fuzz

@@ -27,14 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t passes = size + 2;
     for (std::size_t pass = 0;; ++pass) {
         BRIMORA_FUZZ_CHECK(pass < passes);
-        const RecordRead read = components ? readComponentRecord(list, record)
-                                           : Carrega_Registro(list, record, windowsLayout);
+        const RecordRead read =
+            components ? readComponentRecord(list, record) : Carrega_Registro(list, record, windowsLayout);
         if (!read.ok())
             BRIMORA_FUZZ_CHECK(!describe(read, components ? kComponentLines : kProductLines).empty());
         else if (!components)
             BRIMORA_FUZZ_CHECK(record.Codigo.find_first_not_of("0123456789") == std::string::npos);
-        if (read.status == RecordRead::Status::NoRecord || read.status == RecordRead::Status::ReadError ||
-            list.atEnd())
+        if (read.status == RecordRead::Status::NoRecord || read.status == RecordRead::Status::ReadError || list.atEnd())
             break;
     }
     return 0;

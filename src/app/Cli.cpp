@@ -10,43 +10,44 @@ namespace brimora::app {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: brimora <command> [options]\n"
-    "\n"
-    "Kelvanto - Brimora: brings a paint maker's price lists into the product table of\n"
-    "\"Brimora.mdb\" and keeps the prices of the two packagings.\n"
-    "\n"
-    "Commands:\n"
-    "  window      open the window (what brimora does with no command)\n"
-    "  design      open the window's form in the designer: edit its tab strip and buttons\n"
-    "  import      import a product list and/or a component list into Brimora.mdb\n"
-    "  packaging   show or store the prices of the 1 L can and the 3.6 L gallon\n"
-    "  init-db     create an empty Brimora.mdb\n"
-    "  gallery     render push buttons and tab strips to a PNG\n"
-    "\n"
-    "Options:\n"
-    "  --help      show this help (each command has its own: brimora import --help)\n"
-    "  --version   show the version\n"
-    "\n"
-    "Exit status: 0 success, 1 refused by a check or bad usage, 2 finished with errors.\n"
-    "The database is \"Brimora.mdb\" in the working directory (or in DIR with -C DIR),\n"
-    "or the one named by --database, $BRIMORA_DATABASE or the settings file (a file\n"
-    "path or a postgresql:// URL);\n"
-    "the settings file is $XDG_CONFIG_HOME/Kelvanto.ini (~/.config/Kelvanto.ini).\n";
+constexpr const char* kUsage = "Usage: brimora <command> [options]\n"
+                               "\n"
+                               "Kelvanto - Brimora: brings a paint maker's price lists into the product table of\n"
+                               "\"Brimora.mdb\" and keeps the prices of the two packagings.\n"
+                               "\n"
+                               "Commands:\n"
+                               "  window      open the window (what brimora does with no command)\n"
+                               "  design      open the window's form in the designer: edit its tab strip and buttons\n"
+                               "  import      import a product list and/or a component list into Brimora.mdb\n"
+                               "  packaging   show or store the prices of the 1 L can and the 3.6 L gallon\n"
+                               "  init-db     create an empty Brimora.mdb\n"
+                               "  gallery     render push buttons and tab strips to a PNG\n"
+                               "\n"
+                               "Options:\n"
+                               "  --help      show this help (each command has its own: brimora import --help)\n"
+                               "  --version   show the version\n"
+                               "\n"
+                               "Exit status: 0 success, 1 refused by a check or bad usage, 2 finished with errors.\n"
+                               "The database is \"Brimora.mdb\" in the working directory (or in DIR with -C DIR),\n"
+                               "or the one named by --database, $BRIMORA_DATABASE or the settings file (a file\n"
+                               "path or a postgresql:// URL);\n"
+                               "the settings file is $XDG_CONFIG_HOME/Kelvanto.ini (~/.config/Kelvanto.ini).\n";
 
 } // namespace
 
 int usageError(std::string_view command, std::string_view message)
 {
     std::fprintf(stderr, "brimora %.*s: %.*s\nTry 'brimora %.*s --help'.\n", static_cast<int>(command.size()),
-                 command.data(), static_cast<int>(message.size()), message.data(),
-                 static_cast<int>(command.size()), command.data());
+                 command.data(), static_cast<int>(message.size()), message.data(), static_cast<int>(command.size()),
+                 command.data());
     return kExitRefused;
 }
 
 CommandLine::CommandLine(std::string_view command, std::vector<std::string_view> flags,
                          std::vector<std::string_view> valued)
-    : m_command(command), m_flags(std::move(flags)), m_valued(std::move(valued))
+    : m_command(command)
+    , m_flags(std::move(flags))
+    , m_valued(std::move(valued))
 {
 }
 

@@ -10,8 +10,8 @@ namespace brimora::app {
 
 // Exit statuses of every command.
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitRefused = 1;      // refused by a check, or bad usage
-inline constexpr int kExitWithErrors = 2;   // the work ran and something failed
+inline constexpr int kExitRefused = 1;    // refused by a check, or bad usage
+inline constexpr int kExitWithErrors = 2; // the work ran and something failed
 
 // `brimora <command> ...` for the commands of the command line; argv[0] is
 // the program.
@@ -26,8 +26,7 @@ int runInitDbCommand(int argc, char** argv);
 // "-CDIR" and flags. Reports misuse on stderr.
 class CommandLine {
 public:
-    CommandLine(std::string_view command, std::vector<std::string_view> flags,
-                std::vector<std::string_view> valued);
+    CommandLine(std::string_view command, std::vector<std::string_view> flags, std::vector<std::string_view> valued);
 
     // False (after a message on stderr) on an unknown option, a missing
     // value or a stray argument.

@@ -142,10 +142,9 @@ void printSummary(const converter::ImportResult& result)
     for (const auto& l : lists) {
         if (!l.list->requested)
             continue;
-        std::printf("%s (%s): lidos %s, inseridos %s, atualizados %s, não gravados %s\n", l.label,
-                    l.list->path.c_str(), std::to_string(l.list->read).c_str(),
-                    std::to_string(l.list->inserted).c_str(), std::to_string(l.list->updated).c_str(),
-                    std::to_string(l.list->notStored).c_str());
+        std::printf("%s (%s): lidos %s, inseridos %s, atualizados %s, não gravados %s\n", l.label, l.list->path.c_str(),
+                    std::to_string(l.list->read).c_str(), std::to_string(l.list->inserted).c_str(),
+                    std::to_string(l.list->updated).c_str(), std::to_string(l.list->notStored).c_str());
     }
     if (!dry)
         std::printf("Banco de dados %s.\n", result.compacted ? "compactado" : "não compactado");
@@ -184,7 +183,8 @@ int runImportCommand(int argc, char** argv)
         return (*directory / *named).lexically_normal().string();
     };
 
-    const converter::DatabaseChoice database = converter::chooseDatabase(line.value("--database"), *directory, &settings);
+    const converter::DatabaseChoice database =
+        converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
         std::fprintf(stderr, "%s\n", database.refusal.c_str());
         return kExitRefused;

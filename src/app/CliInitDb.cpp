@@ -2,8 +2,8 @@
 
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
-#include "converter/Settings.h"
 #include "converter/Schema.h"
+#include "converter/Settings.h"
 #include "platform/dao/Error.h"
 
 #include <cstdio>
@@ -12,19 +12,18 @@ namespace brimora::app {
 
 namespace {
 
-constexpr const char* kInitDbHelp =
-    "Usage: brimora init-db [-C DIR] [--database URL|FILE]\n"
-    "\n"
-    "Creates an empty \"Brimora.mdb\" with the tables Produtos and Embalagem in the\n"
-    "working directory (or in DIR). An existing file is never overwritten. On a\n"
-    "PostgreSQL server (--database postgresql://...), creates the two tables in the\n"
-    "existing database, and refuses when either is there already.\n"
-    "\n"
-    "  -C DIR   run as if started in DIR\n"
-    "  --database URL|FILE  the database, as for brimora import --database\n"
-    "  --help   show this help\n"
-    "\n"
-    "Exit status: 0 created, 1 refused (the file exists) or bad usage, 2 failed.\n";
+constexpr const char* kInitDbHelp = "Usage: brimora init-db [-C DIR] [--database URL|FILE]\n"
+                                    "\n"
+                                    "Creates an empty \"Brimora.mdb\" with the tables Produtos and Embalagem in the\n"
+                                    "working directory (or in DIR). An existing file is never overwritten. On a\n"
+                                    "PostgreSQL server (--database postgresql://...), creates the two tables in the\n"
+                                    "existing database, and refuses when either is there already.\n"
+                                    "\n"
+                                    "  -C DIR   run as if started in DIR\n"
+                                    "  --database URL|FILE  the database, as for brimora import --database\n"
+                                    "  --help   show this help\n"
+                                    "\n"
+                                    "Exit status: 0 created, 1 refused (the file exists) or bad usage, 2 failed.\n";
 
 } // namespace
 
@@ -41,7 +40,8 @@ int runInitDbCommand(int argc, char** argv)
     if (!directory)
         return kExitRefused;
     converter::ProfileSettingsStore settings;
-    const converter::DatabaseChoice database = converter::chooseDatabase(line.value("--database"), *directory, &settings);
+    const converter::DatabaseChoice database =
+        converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
         std::fprintf(stderr, "%s\n", database.refusal.c_str());
         return kExitRefused;

@@ -2,9 +2,9 @@
 
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
-#include "converter/Settings.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/PackagingPrices.h"
+#include "converter/Settings.h"
 
 #include <cstdio>
 
@@ -56,13 +56,14 @@ int runPackagingCommand(int argc, char** argv)
         if (const auto text = line.value(option)) {
             *target = converter::parseLocaleCurrency(*text, locale);
             if (!*target)
-                return usageError("packaging", "'" + *text + "' is not an amount for " + option +
-                                                   " (decimal separator here: '" + locale.decimal + "')");
+                return usageError("packaging", "'" + *text + "' is not an amount for " + option
+                                                   + " (decimal separator here: '" + locale.decimal + "')");
         }
     }
 
     converter::ProfileSettingsStore settings;
-    const converter::DatabaseChoice database = converter::chooseDatabase(line.value("--database"), *directory, &settings);
+    const converter::DatabaseChoice database =
+        converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
         std::fprintf(stderr, "%s\n", database.refusal.c_str());
         return kExitRefused;
@@ -70,8 +71,8 @@ int runPackagingCommand(int argc, char** argv)
     const dao::Location& dbPath = database.location;
     if (dbPath.isFile() && !converter::Arquivo_Existe(dbPath.path())) {
         const std::string name = database.source == converter::DatabaseChoice::Source::Default
-            ? std::string(converter::kDatabaseName)
-            : dbPath.path().string();
+                                     ? std::string(converter::kDatabaseName)
+                                     : dbPath.path().string();
         std::fprintf(stderr, "Banco de dados - %s - não foi encontrado.\n", name.c_str());
         return kExitRefused;
     }

@@ -1,9 +1,9 @@
 #include "app/Cli.h"
 #include "app/WindowCommand.h"
 #include "controls/host/qt/QtControlHost.h"
+#include "controls/tabstrip/designer/PropertyPagesDialog.h"
 #include "converter/window/design/FormDesigner.h"
 #include "converter/window/design/FormStore.h"
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
 
 #include <QApplication>
 #include <QImage>

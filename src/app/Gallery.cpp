@@ -5,8 +5,8 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
-#include "controls/host/PropertyBag.h"
 #include "controls/host/MemoryHost.h"
+#include "controls/host/PropertyBag.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
 #include "platform/raster/Picture.h"
@@ -40,8 +40,7 @@ namespace gallery {
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -147,10 +146,10 @@ using namespace gallery;
 // The button's stored property keys.
 bool isStoredKey(const std::string& lowered)
 {
-    static const char* const kKeys[] = {
-        "caption",   "capalign", "backstyle", "shape", "font",     "cfore",    "cfhover", "cbhover",
-        "focus",     "lockhover", "cgradient", "gradient", "capstyle", "mode",   "value",   "imgalign",
-        "image",     "imgsize",  "enabled",   "cback", "mpointer", "micon"};
+    static const char* const kKeys[] = {"caption",  "capalign", "backstyle", "shape",     "font",      "cfore",
+                                        "cfhover",  "cbhover",  "focus",     "lockhover", "cgradient", "gradient",
+                                        "capstyle", "mode",     "value",     "imgalign",  "image",     "imgsize",
+                                        "enabled",  "cback",    "mpointer",  "micon"};
     return std::find(std::begin(kKeys), std::end(kKeys), lowered) != std::end(kKeys);
 }
 
@@ -220,13 +219,10 @@ bool gallery::parseHexColour(const std::string& text, RgbColor& colour)
     std::string t = text;
     if (!t.empty() && t[0] == '#')
         t.erase(0, 1);
-    if (t.size() != 6 || !std::all_of(t.begin(), t.end(), [](unsigned char c) {
-            return std::isxdigit(c) != 0;
-        }))
+    if (t.size() != 6 || !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
         return false;
     const unsigned long v = std::strtoul(t.c_str(), nullptr, 16);
-    colour = rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                 static_cast<int>(v & 0xFF));
+    colour = rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF));
     return true;
 }
 
@@ -286,7 +282,7 @@ GalleryButton make(std::vector<std::pair<std::string, std::string>> props, int w
 std::vector<Section> sheetSections()
 {
     std::vector<Section> sections;
-    const char* shapeNames[] = {"Rectangle", "SlantLeft",  "SlantRight", "Parallelogram",
+    const char* shapeNames[] = {"Rectangle", "SlantLeft", "SlantRight",  "Parallelogram",
                                 "Oval",      "OvalPlain", "OvalOutlined"};
     Section shapes{"ButtonShape x look", {"normal", "hover", "pressed", "default", "checked", "disabled"}, {}};
     for (int s = 0; s <= 6; ++s) {
@@ -294,8 +290,7 @@ std::vector<Section> sheetSections()
         std::vector<Cell> row;
         for (const std::string look : {"normal", "hover", "pressed", "default"})
             row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}}, 91, 25, look)});
-        row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Mode", "1"}, {"Value", "1"}},
-                                91, 25)});
+        row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Mode", "1"}, {"Value", "1"}}, 91, 25)});
         row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Enabled", "0"}}, 91, 25)});
         shapes.rows.push_back({std::to_string(s) + " " + shapeNames[s], std::move(row)});
     }
@@ -304,23 +299,28 @@ std::vector<Section> sheetSections()
     Section captions{"CaptionStyle (cBack 0x00C08040)", {"0 flat", "1 embossed", "2 engraved"}, {}};
     std::vector<Cell> capRow;
     for (int style = 0; style <= 2; ++style)
-        capRow.push_back({"", make({{"Caption", "&Gravar"}, {"CapStyle", std::to_string(style)},
-                                    {"cBack", "0x00C08040"}, {"cFore", "0x00FFFFFF"}})});
+        capRow.push_back({"", make({{"Caption", "&Gravar"},
+                                    {"CapStyle", std::to_string(style)},
+                                    {"cBack", "0x00C08040"},
+                                    {"cFore", "0x00FFFFFF"}})});
     captions.rows.push_back({"", std::move(capRow)});
     std::vector<Cell> alignRow;
     for (int align = 0; align <= 2; ++align)
-        alignRow.push_back({"", make({{"Caption", "Linha um||linha dois"}, {"CapAlign", std::to_string(align)}},
-                                     120, 40)});
+        alignRow.push_back(
+            {"", make({{"Caption", "Linha um||linha dois"}, {"CapAlign", std::to_string(align)}}, 120, 40)});
     captions.rows.push_back({"CapAlign 0-2", std::move(alignRow)});
     sections.push_back(std::move(captions));
 
     Section gradients{"GradientMode (cBack 0x00FF8000, cGradient 0x00400000)",
-                      {"1 left-right", "2 right-left", "3 top-bottom", "4 bottom-top"}, {}};
+                      {"1 left-right", "2 right-left", "3 top-bottom", "4 bottom-top"},
+                      {}};
     std::vector<Cell> gradRow, gradHover, gradDisabled;
     for (int mode = 1; mode <= 4; ++mode) {
-        std::vector<std::pair<std::string, std::string>> p = {
-            {"Caption", "&Importar"}, {"cBack", "0x00FF8000"}, {"cGradient", "0x00400000"},
-            {"Gradient", std::to_string(mode)}, {"cFore", "0x00FFFFFF"}};
+        std::vector<std::pair<std::string, std::string>> p = {{"Caption", "&Importar"},
+                                                              {"cBack", "0x00FF8000"},
+                                                              {"cGradient", "0x00400000"},
+                                                              {"Gradient", std::to_string(mode)},
+                                                              {"cFore", "0x00FFFFFF"}};
         gradRow.push_back({"", make(p)});
         auto hover = p;
         hover.push_back({"cBhover", "0x0000C0FF"});
@@ -334,16 +334,18 @@ std::vector<Section> sheetSections()
     gradients.rows.push_back({"disabled", std::move(gradDisabled)});
     sections.push_back(std::move(gradients));
 
-    Section aligns{"PictureAlign (16 px bitmap, magenta transparent)",
-                   {"0 left edge", "1 left of caption", "2 right edge", "3 right of caption",
-                    "4 top centre", "5 bottom centre"},
-                   {}};
+    Section aligns{
+        "PictureAlign (16 px bitmap, magenta transparent)",
+        {"0 left edge", "1 left of caption", "2 right edge", "3 right of caption", "4 top centre", "5 bottom centre"},
+        {}};
     std::vector<Cell> alignBitmap, alignIcon;
     for (int a = 0; a <= 5; ++a) {
         const int h = a >= 4 ? 48 : 25;
-        alignBitmap.push_back({"", make({{"Caption", "&Abrir"}, {"Image", "@bitmap"}, {"ImgAlign", std::to_string(a)}},
-                                        100, h)});
-        alignIcon.push_back({"", make({{"Caption", "&Abrir"}, {"Image", "@icon"}, {"ImgAlign", std::to_string(a)},
+        alignBitmap.push_back(
+            {"", make({{"Caption", "&Abrir"}, {"Image", "@bitmap"}, {"ImgAlign", std::to_string(a)}}, 100, h)});
+        alignIcon.push_back({"", make({{"Caption", "&Abrir"},
+                                       {"Image", "@icon"},
+                                       {"ImgAlign", std::to_string(a)},
                                        {"Enabled", a == 1 ? "0" : "1"}},
                                       100, h)});
     }
@@ -351,15 +353,14 @@ std::vector<Section> sheetSections()
     aligns.rows.push_back({"icon (1: disabled)", std::move(alignIcon)});
     sections.push_back(std::move(aligns));
 
-    Section sizes{"PictureSize (ImgSize 16, 24, 32, 40 stretch, 48 fit)",
-                  {"16", "24", "32", "40", "48"}, {}};
+    Section sizes{"PictureSize (ImgSize 16, 24, 32, 40 stretch, 48 fit)", {"16", "24", "32", "40", "48"}, {}};
     std::vector<Cell> sizeRow, sizeDisabled;
     for (int z : {16, 24, 32, 40, 48}) {
-        sizeRow.push_back({"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)}},
-                                    100, 44)});
-        sizeDisabled.push_back({"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)},
-                                          {"Enabled", "0"}},
-                                         100, 44)});
+        sizeRow.push_back(
+            {"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)}}, 100, 44)});
+        sizeDisabled.push_back(
+            {"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)}, {"Enabled", "0"}},
+                      100, 44)});
     }
     sizes.rows.push_back({"enabled", std::move(sizeRow)});
     sizes.rows.push_back({"disabled", std::move(sizeDisabled)});
@@ -371,8 +372,8 @@ std::vector<Section> sheetSections()
 
 bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
 {
-    const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom,
-                                                  Qt::IgnoreAspectRatio, Qt::FastTransformation)
+    const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom, Qt::IgnoreAspectRatio,
+                                                  Qt::FastTransformation)
                                    : image;
     if (scaled.save(QString::fromStdString(out), "PNG"))
         return true;
@@ -507,9 +508,8 @@ int runGallery(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (std::find(args.begin(), args.end(), "--tabs-page") != args.end())
         return runTabsPageGallery(argc, argv);
-    if (std::find_if(args.begin(), args.end(), [](const std::string& a) {
-            return a == "--tabs" || a == "--tabstrip";
-        }) != args.end())
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--tabs" || a == "--tabstrip"; })
+        != args.end())
         return runTabsGallery(argc, argv);
     bool one = false;
     GalleryButton wanted;
@@ -526,10 +526,10 @@ int runGallery(int argc, char** argv)
                     throw std::runtime_error("--size wants WIDTHxHEIGHT, got \"" + args[i] + "\"");
             } else if (a == "--look" && hasValue) {
                 wanted.look = args[++i];
-                if (wanted.look != "normal" && wanted.look != "hover" && wanted.look != "pressed" &&
-                    wanted.look != "default")
-                    throw std::runtime_error("--look wants normal, hover, pressed or default, got \"" +
-                                             wanted.look + "\"");
+                if (wanted.look != "normal" && wanted.look != "hover" && wanted.look != "pressed"
+                    && wanted.look != "default")
+                    throw std::runtime_error("--look wants normal, hover, pressed or default, got \"" + wanted.look
+                                             + "\"");
             } else if (a == "--ambient" && hasValue) {
                 if (!parseHexColour(args[++i], wanted.ambient))
                     throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");

@@ -55,9 +55,8 @@ int parseZoom(const std::string& text);
 // the output file, then KEY=VALUE pairs (allowed only when `keyValueOption`
 // was given, which the message names), and nothing else. Throws with the
 // reason for an unknown option or a stray word.
-void takeOperand(const std::string& arg, std::string& out,
-                 std::vector<std::pair<std::string, std::string>>& properties, bool keyValuesAllowed,
-                 const char* keyValueOption);
+void takeOperand(const std::string& arg, std::string& out, std::vector<std::pair<std::string, std::string>>& properties,
+                 bool keyValuesAllowed, const char* keyValueOption);
 // Writes the PNG enlarged `zoom` times; says why on stderr when it cannot.
 bool saveImage(const QImage& image, const std::string& out, int zoom);
 } // namespace gallery

@@ -2,8 +2,8 @@
 
 #include "app/Gallery.h"
 #include "controls/host/HostError.h"
-#include "controls/host/PropertyBag.h"
 #include "controls/host/MemoryHost.h"
+#include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
@@ -48,9 +48,8 @@ std::optional<KeyKind> kindOf(const std::string& key)
         if (k.size() <= prefix.size() || k.compare(0, prefix.size(), prefix) != 0)
             continue;
         const std::string index = k.substr(prefix.size());
-        if (index[0] == '0' || !std::all_of(index.begin(), index.end(), [](unsigned char c) {
-                return std::isdigit(c) != 0;
-            }))
+        if (index[0] == '0'
+            || !std::all_of(index.begin(), index.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
             return std::nullopt;
         if (name == tabstrip::keys::kTabText)
             return KeyKind::Text;
@@ -111,10 +110,16 @@ using Props = std::vector<std::pair<std::string, std::string>>;
 
 Props windowTabs(int selected)
 {
-    return {{"NumberOfTabs", "2"},        {"TabWidth1", "80"},     {"TabText1", "I&mportação"},
-            {"TabWidth2", "80"},          {"TabText2", "&Embalagens"}, {"TabHeight", "22"},
-            {"BackColor", "0x00FFFFFF"},  {"ForeColorActive", "0x00985038"},
-            {"FrameColor", "0x00A0A098"}, {"Font", "Verdana,8.25,bold"},
+    return {{"NumberOfTabs", "2"},
+            {"TabWidth1", "80"},
+            {"TabText1", "I&mportação"},
+            {"TabWidth2", "80"},
+            {"TabText2", "&Embalagens"},
+            {"TabHeight", "22"},
+            {"BackColor", "0x00FFFFFF"},
+            {"ForeColorActive", "0x00985038"},
+            {"FrameColor", "0x00A0A098"},
+            {"Font", "Verdana,8.25,bold"},
             {"SelectedTab", std::to_string(selected)}};
 }
 
@@ -152,21 +157,35 @@ std::vector<Cell> sheetCells()
     }
     cells.push_back({"16 x 16 bitmaps, magenta transparent", strip(pictures)});
 
-    cells.push_back({"a caption that wraps (width 70, height 36)",
-                     strip({{"NumberOfTabs", "2"}, {"TabHeight", "36"}, {"TabWidth1", "70"},
-                            {"TabText1", "Preços de embalagem"}, {"TabWidth2", "70"},
-                            {"TabText2", "Um && dois"}, {"SelectedTab", "2"}})});
-    cells.push_back({"system colours: BackColor 8000000F, ForeColor 80000012",
-                     strip({{"NumberOfTabs", "2"}, {"TabHeight", "22"}, {"TabWidth1", "80"},
-                            {"TabText1", "&Primeira"}, {"TabWidth2", "80"}, {"TabText2", "&Segunda"},
-                            {"BackColor", "0x8000000F"}, {"ForeColor", "0x80000012"}})});
-    cells.push_back({"TabHeight 30", strip({{"NumberOfTabs", "2"}, {"TabHeight", "30"}, {"TabWidth1", "80"},
-                                            {"TabText1", "&Primeira"}, {"TabWidth2", "80"},
+    cells.push_back({"a caption that wraps (width 70, height 36)", strip({{"NumberOfTabs", "2"},
+                                                                          {"TabHeight", "36"},
+                                                                          {"TabWidth1", "70"},
+                                                                          {"TabText1", "Preços de embalagem"},
+                                                                          {"TabWidth2", "70"},
+                                                                          {"TabText2", "Um && dois"},
+                                                                          {"SelectedTab", "2"}})});
+    cells.push_back({"system colours: BackColor 8000000F, ForeColor 80000012", strip({{"NumberOfTabs", "2"},
+                                                                                      {"TabHeight", "22"},
+                                                                                      {"TabWidth1", "80"},
+                                                                                      {"TabText1", "&Primeira"},
+                                                                                      {"TabWidth2", "80"},
+                                                                                      {"TabText2", "&Segunda"},
+                                                                                      {"BackColor", "0x8000000F"},
+                                                                                      {"ForeColor", "0x80000012"}})});
+    cells.push_back({"TabHeight 30", strip({{"NumberOfTabs", "2"},
+                                            {"TabHeight", "30"},
+                                            {"TabWidth1", "80"},
+                                            {"TabText1", "&Primeira"},
+                                            {"TabWidth2", "80"},
                                             {"TabText2", "&Segunda"}})});
-    cells.push_back({"TabHeight 5 (no shading); icon picture",
-                     strip({{"NumberOfTabs", "2"}, {"TabHeight", "5"}, {"TabWidth1", "80"},
-                            {"TabText1", "Baixa"}, {"TabWidth2", "80"}, {"TabText2", "Ícone"},
-                            {"TabPicture2", "@icon"}, {"SelectedTab", "1"}})});
+    cells.push_back({"TabHeight 5 (no shading); icon picture", strip({{"NumberOfTabs", "2"},
+                                                                      {"TabHeight", "5"},
+                                                                      {"TabWidth1", "80"},
+                                                                      {"TabText1", "Baixa"},
+                                                                      {"TabWidth2", "80"},
+                                                                      {"TabText2", "Ícone"},
+                                                                      {"TabPicture2", "@icon"},
+                                                                      {"SelectedTab", "1"}})});
     return cells;
 }
 

@@ -20,10 +20,9 @@ using namespace gallery;
 
 namespace {
 
-const char* const kUsage =
-    "usage: brimora gallery --tabs-page [--page 1|2|3] [--zoom N] OUT.png KEY=VALUE ...\n"
-    "KEY is a stored property key of the tab strip, as for --tabstrip. --page opens\n"
-    "another page than the first (Tabs): 2 the font page, 3 the colour page.\n";
+const char* const kUsage = "usage: brimora gallery --tabs-page [--page 1|2|3] [--zoom N] OUT.png KEY=VALUE ...\n"
+                           "KEY is a stored property key of the tab strip, as for --tabstrip. --page opens\n"
+                           "another page than the first (Tabs): 2 the font page, 3 the colour page.\n";
 
 // The stored key's value from its text; throws for a key the strip does
 // not store.

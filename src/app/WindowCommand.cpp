@@ -2,9 +2,9 @@
 
 #include "app/Cli.h"
 #include "controls/host/qt/QtControlHost.h"
+#include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/window/Converte.h"
 #include "converter/window/design/FormStore.h"
-#include "controls/tabstrip/xpTarvelTab.h"
 
 #include <QApplication>
 #include <QImage>
@@ -48,7 +48,8 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     }
     if (type == QtFatalMsg && g_starting) {
         const QString why = g_startupWarning.isEmpty() ? message.section('\n', 0, 0) : g_startupWarning;
-        std::fprintf(stderr, "brimora: the window cannot open (%s); the command line works without it: brimora --help\n",
+        std::fprintf(stderr,
+                     "brimora: the window cannot open (%s); the command line works without it: brimora --help\n",
                      why.toLocal8Bit().constData());
         std::fflush(stderr);
         ::_exit(kExitRefused);

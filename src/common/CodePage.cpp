@@ -10,10 +10,10 @@ namespace {
 
 // 0x80..0x9F of Windows-1252; 0 marks the five bytes the code page leaves
 // undefined, which are kept as the C1 control of the same number.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHighControls = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Decodes one UTF-8 sequence at i; returns false on a malformed one.
 bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp)
@@ -42,8 +42,8 @@ bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp)
             return false;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+        || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
         return false;
     i += static_cast<std::size_t>(extra) + 1;
     return true;

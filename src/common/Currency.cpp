@@ -20,8 +20,8 @@ std::string Currency::toString() const
 {
     const bool negative = m_raw < 0;
     // Work on the unsigned magnitude so the most negative value has one.
-    const std::uint64_t magnitude = negative ? (~static_cast<std::uint64_t>(m_raw) + 1u)
-                                             : static_cast<std::uint64_t>(m_raw);
+    const std::uint64_t magnitude =
+        negative ? (~static_cast<std::uint64_t>(m_raw) + 1u) : static_cast<std::uint64_t>(m_raw);
     const std::uint64_t units = magnitude / kScale;
     std::uint64_t fraction = magnitude % kScale;
     std::string text = negative ? "-" : "";

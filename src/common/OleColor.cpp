@@ -55,7 +55,10 @@ void setSystemColor(int index, RgbColor color)
         g_systemColors[static_cast<std::size_t>(index)] = color & 0x00FFFFFFu;
 }
 
-void resetSystemColors() { g_systemColors = kClassicScheme; }
+void resetSystemColors()
+{
+    g_systemColors = kClassicScheme;
+}
 
 RgbColor resolveColor(OleColor color)
 {

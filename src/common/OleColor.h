@@ -21,11 +21,23 @@ constexpr RgbColor rgb(int r, int g, int b)
 {
     return static_cast<RgbColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int redOf(RgbColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int greenOf(RgbColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int blueOf(RgbColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int redOf(RgbColor c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int greenOf(RgbColor c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int blueOf(RgbColor c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
-constexpr bool isSystemColor(OleColor c) { return (c & kSystemColorFlag) != 0; }
+constexpr bool isSystemColor(OleColor c)
+{
+    return (c & kSystemColorFlag) != 0;
+}
 
 // The system colour table. Its defaults are the classic Windows scheme
 // (button face 212, 208, 200), so that shades computed from it match the

@@ -12,14 +12,10 @@ namespace {
 std::string_view sourceName(DatabaseChoice::Source source)
 {
     switch (source) {
-    case DatabaseChoice::Source::Option:
-        return "--database";
-    case DatabaseChoice::Source::Environment:
-        return kDatabaseVariable;
-    case DatabaseChoice::Source::Settings:
-        return "Kelvanto.ini";
-    case DatabaseChoice::Source::Default:
-        break;
+    case DatabaseChoice::Source::Option: return "--database";
+    case DatabaseChoice::Source::Environment: return kDatabaseVariable;
+    case DatabaseChoice::Source::Settings: return "Kelvanto.ini";
+    case DatabaseChoice::Source::Default: break;
     }
     return "";
 }
@@ -59,7 +55,8 @@ DatabaseChoice chooseDatabase(const std::optional<std::string>& option, const st
         text = std::string(kDatabaseName);
     choice.location = dao::Location::parse(text, directory);
     if (choice.location.isServer() && dao::withoutPassword(choice.location.url()) != choice.location.url()) {
-        choice.refusal = "O endereço do banco de dados (" + std::string(sourceName(choice.source))
+        choice.refusal =
+            "O endereço do banco de dados (" + std::string(sourceName(choice.source))
             + ") contém uma senha: " + choice.location.display()
             + ". Senhas não são aceitas ali; guarde-a no arquivo de senhas do PostgreSQL (~/.pgpass),"
               " num arquivo de serviço (pg_service.conf) ou na variável PGPASSWORD, e informe o endereço sem ela.";

@@ -54,13 +54,24 @@ std::string joined(const std::vector<std::string>& codes)
 
 // The columns a record writes, in the order they are assigned.
 enum Column {
-    Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,
-    CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem,
+    Codigo,
+    Descricao,
+    Grupo,
+    Ano,
+    GrupoPreco,
+    CodigoUniversal,
+    Marca,
+    CustoConcentrado,
+    CustoDiluido,
+    PrecoConcentrado,
+    PrecoDiluido,
+    Origem,
     ColumnCount
 };
 constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
-    "Codigo", "Descricao", "Grupo", "Ano", "GrupoPreco", "CodigoUniversal", "Marca",
-    "CustoConcentrado", "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
+    "Codigo",       "Descricao",        "Grupo",        "Ano",
+    "GrupoPreco",   "CodigoUniversal",  "Marca",        "CustoConcentrado",
+    "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
 
 // Failures after which SQLite may have undone the whole transaction, or no
 // further row can be stored: the loops stop rather than write on outside it.
@@ -92,30 +103,26 @@ private:
     void productLoop();
     void componentLoop();
     template <typename ReadRecord, typename Store>
-    void readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read,
-                  Store store);
+    void readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store);
     bool storeRecord(ListSummary& summary, std::int64_t counter, const std::string& file);
     void finishDatabase();
     void compact();
     void writeSettings();
     std::string finalMessage() const;
-    bool cancelRequested() const
-    {
-        return m_request.cancel && m_request.cancel->load(std::memory_order_relaxed);
-    }
+    bool cancelRequested() const { return m_request.cancel && m_request.cancel->load(std::memory_order_relaxed); }
 
     const ImportRequest& m_request;
     ImportReporter& m_reporter;
     ImportResult m_result;
     dao::Location m_location;
     fs::path m_dbPath;
-    std::string m_dbName;           // how failures name the database
+    std::string m_dbName; // how failures name the database
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;
     std::optional<dao::Recordset> m_table;
     std::array<int, ColumnCount> m_columns{};
-    std::string m_tableError;       // why records cannot be stored, when no cursor
-    bool m_databaseLost = false;    // a whole-database failure stopped the loops
+    std::string m_tableError;    // why records cannot be stored, when no cursor
+    bool m_databaseLost = false; // a whole-database failure stopped the loops
     bool m_committed = false;
     bool m_cancelled = false;
     // The record read last, and the one the next is read into: a failed
@@ -139,8 +146,7 @@ void Run::openDatabase()
     try {
         m_db.emplace(dao::Database::open(m_location));
         if (m_db->isReadOnly() && !m_request.dryRun) {
-            fail(m_dbName, 0,
-                 "o banco de dados é somente leitura; nada pôde ser gravado nele");
+            fail(m_dbName, 0, "o banco de dados é somente leitura; nada pôde ser gravado nele");
             m_tableError = "o banco de dados é somente leitura";
             m_db.reset();
             return;
@@ -188,14 +194,16 @@ bool Run::databaseIsSound()
     }
     const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
     std::error_code ignored;
-    const std::string recovery = fs::is_regular_file(backup, ignored)
-        ? "Para recuperá-lo, substitua-o pela cópia de segurança \"" + backup.string() +
-              "\" (feita antes da última importação que zerou a tabela) e importe de novo"
-        : "Não há cópia de segurança; para recuperar o que for possível, use o comando "
-          "sqlite3 \"" + m_dbPath.string() + "\" .recover e grave o resultado em outro arquivo";
+    const std::string recovery =
+        fs::is_regular_file(backup, ignored)
+            ? "Para recuperá-lo, substitua-o pela cópia de segurança \"" + backup.string()
+                  + "\" (feita antes da última importação que zerou a tabela) e importe de novo"
+            : "Não há cópia de segurança; para recuperar o que for possível, use o comando "
+              "sqlite3 \""
+                  + m_dbPath.string() + "\" .recover e grave o resultado em outro arquivo";
     fail(std::string(kDatabaseName), 0,
-         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + damage + "); nada foi gravado nele. " +
-             recovery + ".");
+         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + damage + "); nada foi gravado nele. "
+             + recovery + ".");
     m_tableError = "o banco de dados está danificado";
     return false;
 }
@@ -213,8 +221,8 @@ void Run::keepBackup()
         } catch (const std::exception& error) {
             fail(std::string(kServerBackupTable), 0,
                  std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
-                             "apagada: ") +
-                     error.what());
+                             "apagada: ")
+                     + error.what());
         }
         return;
     }
@@ -232,8 +240,8 @@ void Run::keepBackup()
         fs::remove(partial, ignored);
         fail(std::string(kBackupName), 0,
              std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
-                         "apagada: ") +
-                 error.what());
+                         "apagada: ")
+                 + error.what());
     }
 }
 
@@ -245,16 +253,16 @@ void Run::prepareTable()
         // and "123": nothing is stored until the table can be upgraded.
         std::string why = "a tabela Produtos não pôde ser atualizada, por isso nada foi importado";
         if (!upgrade.duplicates.empty())
-            why += ". Estes códigos aparecem em mais de um registro (sem distinguir maiúsculas de minúsculas): " +
-                   joined(upgrade.duplicates) + "; deixe um só registro por código e importe de novo";
+            why += ". Estes códigos aparecem em mais de um registro (sem distinguir maiúsculas de minúsculas): "
+                   + joined(upgrade.duplicates) + "; deixe um só registro por código e importe de novo";
         fail(m_dbName, 0, why + ". " + upgrade.error);
         m_tableError = "a tabela Produtos não pôde ser atualizada";
         return;
     }
     if (!upgrade.fractionalCodes.empty())
         fail(m_dbName, 0,
-             "estes códigos antigos tinham casas decimais e foram guardados como texto assim: " +
-                 joined(upgrade.fractionalCodes) + "; confira-os");
+             "estes códigos antigos tinham casas decimais e foram guardados como texto assim: "
+                 + joined(upgrade.fractionalCodes) + "; confira-os");
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
     if (m_request.ckApagar) {
@@ -264,8 +272,7 @@ void Run::prepareTable()
                 m_result.wiped = true;
                 m_result.wipedRows = m_db->recordsAffected();
             } catch (const dao::Error& error) {
-                fail(m_dbName, 0,
-                     std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
+                fail(m_dbName, 0, std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
             }
         }
     }
@@ -337,8 +344,8 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
     } catch (const dao::Error& error) {
         table.cancelUpdate();
         ++summary.notStored;
-        fail(file, counter, std::string("o registro (código \"") + r.Codigo +
-                                "\") não pôde ser gravado: " + error.what());
+        fail(file, counter,
+             std::string("o registro (código \"") + r.Codigo + "\") não pôde ser gravado: " + error.what());
         if (endsTheRun(error)) {
             m_databaseLost = true;
             m_tableError = error.what();
@@ -348,8 +355,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
 }
 
 template <typename ReadRecord, typename Store>
-void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read,
-                   Store store)
+void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store)
 {
     const std::string file = summary.path;
     m_reporter.listStarted(file);
@@ -389,8 +395,9 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
     if (summary.read == 0)
         fail(file, 0, list.isEmpty() ? "o arquivo está vazio" : "o arquivo não contém nenhum registro");
     else if (!m_table && !m_databaseLost)
-        fail(file, 0, plural(summary.notStored, "registro lido não foi gravado", "registros lidos não foram gravados") +
-                          " (" + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
+        fail(file, 0,
+             plural(summary.notStored, "registro lido não foi gravado", "registros lidos não foram gravados") + " ("
+                 + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
 }
 
 template <typename ReadInto>
@@ -409,9 +416,8 @@ void Run::productLoop()
     readList(
         summary, resolve(m_request.directory, m_request.produtos), kProductLines,
         [&](PriceListFile& list) {
-            return readNext([&](RegistroProduto& next) {
-                return readProductRecordInPlace(list, next, m_request.ckWindows);
-            });
+            return readNext(
+                [&](RegistroProduto& next) { return readProductRecordInPlace(list, next, m_request.ckWindows); });
         },
         [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
 }
@@ -433,8 +439,8 @@ void Run::componentLoop()
             if (!adjusted) {
                 ++summary.notStored;
                 fail(summary.path, counter,
-                     "o preço ajustado de " + formatAmount(listed, m_request.locale) +
-                         " ficou fora da faixa permitida");
+                     "o preço ajustado de " + formatAmount(listed, m_request.locale)
+                         + " ficou fora da faixa permitida");
                 return;
             }
             record.Grupo.clear();
@@ -464,8 +470,7 @@ void Run::finishDatabase()
                 m_transaction->commit();
                 m_committed = true;
             } catch (const dao::Error& error) {
-                fail(m_dbName, 0,
-                     std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
+                fail(m_dbName, 0, std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
                 for (ListSummary* s : {&m_result.products, &m_result.components}) {
                     s->notStored += s->inserted + s->updated;
                     s->inserted = s->updated = 0;
@@ -532,18 +537,17 @@ std::string Run::finalMessage() const
         return std::string(kImportSucceededMessage);
     std::string text;
     if (m_request.dryRun) {
-        text = "Simulação finalizada: nada foi alterado. A importação gravaria " +
-               plural(stored, "registro", "registros") + " (" +
-               plural(m_result.products.inserted + m_result.components.inserted, "novo", "novos") + ", " +
-               plural(m_result.products.updated + m_result.components.updated, "atualizado", "atualizados") +
-               ").";
+        text = "Simulação finalizada: nada foi alterado. A importação gravaria "
+               + plural(stored, "registro", "registros") + " ("
+               + plural(m_result.products.inserted + m_result.components.inserted, "novo", "novos") + ", "
+               + plural(m_result.products.updated + m_result.components.updated, "atualizado", "atualizados") + ").";
         if (m_result.failureCount == 0)
             return text;
         text += "\n";
     } else {
-        text = std::string("Importação finalizada com erros ! ") + (stored == 1 ? "Foi gravado " : "Foram gravados ") +
-               plural(stored, "registro", "registros") + " e houve " +
-               plural(m_result.failureCount, "falha", "falhas") + ".";
+        text = std::string("Importação finalizada com erros ! ") + (stored == 1 ? "Foi gravado " : "Foram gravados ")
+               + plural(stored, "registro", "registros") + " e houve "
+               + plural(m_result.failureCount, "falha", "falhas") + ".";
         text += "\n";
     }
     text += m_result.failureCount == 1 ? "Falha:" : "Primeiras falhas:";
@@ -561,8 +565,8 @@ std::string Run::finalMessage() const
 
 ImportResult Run::execute()
 {
-    m_location = m_request.database.value_or(
-        dao::Location::file(m_request.directory / fs::path(std::string(kDatabaseName))));
+    m_location =
+        m_request.database.value_or(dao::Location::file(m_request.directory / fs::path(std::string(kDatabaseName))));
     m_dbPath = m_location.path();
     m_dbName = m_location.isServer() ? m_location.display() : std::string(kDatabaseName);
     m_result.products.requested = m_request.ckProd;
@@ -602,11 +606,10 @@ ImportResult Run::execute()
     }
     m_reporter.runFinished();
 
-    m_result.outcome = m_result.failureCount == 0 ? ImportResult::Outcome::Succeeded
-                                                  : ImportResult::Outcome::FinishedWithErrors;
+    m_result.outcome =
+        m_result.failureCount == 0 ? ImportResult::Outcome::Succeeded : ImportResult::Outcome::FinishedWithErrors;
     m_result.message = finalMessage();
-    m_reporter.message(m_result.failureCount == 0 ? MessageIcon::Information : MessageIcon::Critical,
-                       m_result.message);
+    m_reporter.message(m_result.failureCount == 0 ? MessageIcon::Information : MessageIcon::Critical, m_result.message);
     return std::move(m_result);
 }
 
@@ -630,8 +633,8 @@ std::optional<std::string> notAPlainFile(const fs::path& path, const std::string
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
         return std::nullopt;
-    return "Arquivo - " + text +
-           " - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de texto.";
+    return "Arquivo - " + text
+           + " - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de texto.";
 }
 
 } // namespace
@@ -657,11 +660,11 @@ std::optional<std::string> checkImport(const ImportRequest& request)
     // A server is reached when the run opens it, and says itself why not.
     if (request.database && request.database->isServer())
         return std::nullopt;
-    const fs::path database = request.database ? request.database->path()
-                                               : request.directory / fs::path(std::string(kDatabaseName));
+    const fs::path database =
+        request.database ? request.database->path() : request.directory / fs::path(std::string(kDatabaseName));
     if (!Arquivo_Existe(database))
         return "Banco de dados - " + (request.database ? database.string() : std::string(kDatabaseName))
-            + " - não foi encontrado.";
+               + " - não foi encontrado.";
     return std::nullopt;
 }
 

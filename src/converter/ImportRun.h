@@ -52,19 +52,19 @@ public:
 
 // What the import tab holds when "&Importar" is clicked.
 struct ImportRequest {
-    std::filesystem::path directory = ".";  // where "Brimora.mdb" is looked up
+    std::filesystem::path directory = "."; // where "Brimora.mdb" is looked up
     // Another database than "Brimora.mdb" in `directory`: a file, or a
     // server (see DatabaseChoice).
     std::optional<dao::Location> database;
     // Texts of the two path boxes; a relative path is taken from `directory`.
     std::string produtos;
     std::string componentes;
-    bool ckProd = false;                    // "Produtos"
-    bool ckComp = false;                    // "Componentes"
-    bool ckApagar = false;                  // "Zerar informações já existentes"
-    bool ckWindows = false;                 // "Programa Windows"
-    std::string reajuste = "0";             // text of the adjustment box
-    NumberLocale locale;                    // how the user writes numbers
+    bool ckProd = false;        // "Produtos"
+    bool ckComp = false;        // "Componentes"
+    bool ckApagar = false;      // "Zerar informações já existentes"
+    bool ckWindows = false;     // "Programa Windows"
+    std::string reajuste = "0"; // text of the adjustment box
+    NumberLocale locale;        // how the user writes numbers
     // The whole run in a transaction that is rolled back: no settings, no
     // backup, no compaction.
     bool dryRun = false;
@@ -79,34 +79,34 @@ struct ImportRequest {
 };
 
 struct ListSummary {
-    bool requested = false;     // its box was ticked
+    bool requested = false; // its box was ticked
     std::string path;
-    std::int64_t read = 0;      // records met in the file
+    std::int64_t read = 0; // records met in the file
     std::int64_t inserted = 0;
     std::int64_t updated = 0;
     std::int64_t notStored = 0;
 };
 
 struct ImportFailure {
-    std::string file;           // list path, or the database or settings file
-    std::int64_t record = 0;    // record number in its list; 0 when none
+    std::string file;        // list path, or the database or settings file
+    std::int64_t record = 0; // record number in its list; 0 when none
     std::string what;
 };
 
 struct ImportResult {
     enum class Outcome { Refused, Succeeded, FinishedWithErrors, Cancelled };
     Outcome outcome = Outcome::Refused;
-    std::string message;        // the message shown at the end (or the refusal)
+    std::string message; // the message shown at the end (or the refusal)
     bool dryRun = false;
     ListSummary products;
     ListSummary components;
-    std::vector<ImportFailure> failures;   // the first ones, in order
+    std::vector<ImportFailure> failures; // the first ones, in order
     std::int64_t failureCount = 0;
     std::optional<std::filesystem::path> backup; // copy kept before a wipe (a file)
-    std::string backupTable;    // on a server: the table holding that copy
+    std::string backupTable;                     // on a server: the table holding that copy
     bool wiped = false;
     std::int64_t wipedRows = 0;
-    bool upgraded = false;      // `Produtos` was brought to its current form
+    bool upgraded = false; // `Produtos` was brought to its current form
     bool compacted = false;
 
     std::int64_t storedRecords() const

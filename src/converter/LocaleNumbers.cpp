@@ -12,11 +12,11 @@ namespace brimora::converter {
 
 namespace {
 
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";       // U+00A0
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";           // U+00A0
 constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF"; // U+202F
 
 struct LanguageRule {
-    std::string_view language;   // "pt", or "pt_PT" for a territory of its own
+    std::string_view language; // "pt", or "pt_PT" for a territory of its own
     std::string_view decimal;
     std::string_view grouping;
 };
@@ -129,7 +129,7 @@ std::string canonical(std::string_view text, const NumberLocale& locale)
     // groups of three: "2,5" under a comma grouping is a typo for 2.5, not
     // 25, and reading it as 25 would silently scale the value.
     bool grouped = false;
-    std::size_t groupDigits = 0;    // whole-part digits since the last separator
+    std::size_t groupDigits = 0; // whole-part digits since the last separator
     auto groupsClosed = [&] { return !grouped || groupDigits == 3; };
     while (i < text.size()) {
         const char c = text[i];

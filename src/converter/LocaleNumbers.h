@@ -12,9 +12,9 @@ namespace brimora::converter {
 // languages and territories, so it works whether or not the locale is
 // generated on the machine.
 struct NumberLocale {
-    std::string name;            // as the environment gave it, e.g. "pt_BR.UTF-8"
-    std::string decimal = ".";   // UTF-8
-    std::string grouping;        // UTF-8; empty: the locale groups no digits
+    std::string name;          // as the environment gave it, e.g. "pt_BR.UTF-8"
+    std::string decimal = "."; // UTF-8
+    std::string grouping;      // UTF-8; empty: the locale groups no digits
 
     // "C"/"POSIX" and anything not in the table: point, no grouping.
     static NumberLocale forName(std::string_view localeName);

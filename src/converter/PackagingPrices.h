@@ -28,7 +28,7 @@ PackagingPrices loadPackagingPrices(const dao::Location& database);
 
 struct PackagingSave {
     bool ok = false;
-    std::string error;  // what failed, when !ok
+    std::string error; // what failed, when !ok
 };
 
 // Stores both amounts in the first row of `Embalagem` (adding it when the

@@ -176,8 +176,8 @@ std::optional<Currency> parsePlainAmount(std::string_view text)
     }
     if (magnitude > (negative ? kNegativeLimit : kPositiveLimit))
         return std::nullopt;
-    const std::int64_t raw = negative ? static_cast<std::int64_t>(~magnitude + 1u)
-                                      : static_cast<std::int64_t>(magnitude);
+    const std::int64_t raw =
+        negative ? static_cast<std::int64_t>(~magnitude + 1u) : static_cast<std::int64_t>(magnitude);
     return Currency::fromRaw(raw);
 }
 
@@ -224,8 +224,7 @@ bool readRecordLine(PriceListFile& file, PriceListFile::LineView& line, int inde
     return true;
 }
 
-void setMoney(Currency& field, std::string_view text, int index, const PriceListFile& file,
-              RecordRead& result)
+void setMoney(Currency& field, std::string_view text, int index, const PriceListFile& file, RecordRead& result)
 {
     const auto amount = parseMoney(text);
     if (amount) {
@@ -275,13 +274,9 @@ RecordRead readProductRecordInPlace(PriceListFile& file, RegistroProduto& into, 
         case 6: into.CodigoUniversal = trimSpaces(text); break;
         case 7: into.Marca = trimSpaces(text); break;
         case 8: setMoney(into.CustoConcentrado, text, index, file, status); break;
-        case 9:
-            setMoney(programaWindows ? into.PrecoConcentrado : into.CustoDiluido, text, index, file,
-                     status);
-            break;
+        case 9: setMoney(programaWindows ? into.PrecoConcentrado : into.CustoDiluido, text, index, file, status); break;
         case 10:
-            setMoney(programaWindows ? into.CustoDiluido : into.PrecoConcentrado, text, index, file,
-                     status);
+            setMoney(programaWindows ? into.CustoDiluido : into.PrecoConcentrado, text, index, file, status);
             break;
         case 11: setMoney(into.PrecoDiluido, text, index, file, status); break;
         case 12: into.Origem = text; break;
@@ -327,25 +322,18 @@ RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
 
 std::string describe(const RecordRead& read, int linesPerRecord)
 {
-    const std::string where = "linha " + std::to_string(read.line) + " de " +
-                              std::to_string(linesPerRecord) + " do registro, linha " +
-                              std::to_string(read.fileLine) + " do arquivo";
+    const std::string where = "linha " + std::to_string(read.line) + " de " + std::to_string(linesPerRecord)
+                              + " do registro, linha " + std::to_string(read.fileLine) + " do arquivo";
     switch (read.status) {
-    case Status::Ok:
-        return {};
-    case Status::NoRecord:
-        return "fim do arquivo";
-    case Status::CutShort:
-        return "o arquivo termina no meio do registro (faltou a " + where + ")";
-    case Status::BadAmount:
-        return "valor fora da faixa permitida \"" + read.detail + "\" (" + where + ")";
+    case Status::Ok: return {};
+    case Status::NoRecord: return "fim do arquivo";
+    case Status::CutShort: return "o arquivo termina no meio do registro (faltou a " + where + ")";
+    case Status::BadAmount: return "valor fora da faixa permitida \"" + read.detail + "\" (" + where + ")";
     case Status::LineTooLong:
-        return "linha longa demais, com mais de " +
-               std::to_string(PriceListFile::kMaxLineBytes) + " caracteres (" + where + ")";
-    case Status::NotText:
-        return "linha com bytes nulos, não é texto (" + where + ")";
-    case Status::ReadError:
-        return read.detail + " (" + where + ")";
+        return "linha longa demais, com mais de " + std::to_string(PriceListFile::kMaxLineBytes) + " caracteres ("
+               + where + ")";
+    case Status::NotText: return "linha com bytes nulos, não é texto (" + where + ")";
+    case Status::ReadError: return read.detail + " (" + where + ")";
     }
     return {};
 }

@@ -49,16 +49,16 @@ std::optional<Currency> parseMoney(std::string_view line);
 struct RecordRead {
     enum class Status {
         Ok,
-        NoRecord,     // the file had no more lines, or only blank ones
-        CutShort,     // the file ended inside the record
-        BadAmount,    // an amount out of the currency range
-        LineTooLong,  // a line longer than the reader keeps
-        NotText,      // a line holding NUL bytes
-        ReadError,    // the file could not be read
+        NoRecord,    // the file had no more lines, or only blank ones
+        CutShort,    // the file ended inside the record
+        BadAmount,   // an amount out of the currency range
+        LineTooLong, // a line longer than the reader keeps
+        NotText,     // a line holding NUL bytes
+        ReadError,   // the file could not be read
     };
     Status status = Status::Ok;
-    int line = 0;                 // the record's line that failed (1-based)
-    std::uint64_t fileLine = 0;   // that line's number in the file
+    int line = 0;               // the record's line that failed (1-based)
+    std::uint64_t fileLine = 0; // that line's number in the file
     std::string detail;
 
     bool ok() const { return status == Status::Ok; }

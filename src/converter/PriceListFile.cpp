@@ -90,23 +90,19 @@ private:
 
 bool startsWithBom(const std::string& bytes, std::size_t size)
 {
-    return size >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-           static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
+    return size >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB
+           && static_cast<unsigned char>(bytes[2]) == 0xBF;
 }
 
 std::string openErrorText(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return "não foi encontrado";
+    case ENOTDIR: return "não foi encontrado";
     case EACCES:
-    case EPERM:
-        return "não pode ser lido (sem permissão de leitura)";
-    case EISDIR:
-        return "é uma pasta, não um arquivo";
-    default:
-        return std::string("não pode ser lido (") + std::strerror(error) + ")";
+    case EPERM: return "não pode ser lido (sem permissão de leitura)";
+    case EISDIR: return "é uma pasta, não um arquivo";
+    default: return std::string("não pode ser lido (") + std::strerror(error) + ")";
     }
 }
 
@@ -217,8 +213,7 @@ void PriceListFile::scan(bool seekable)
         }
     }
 
-    m_encoding = (bom || (utf8.finish() && utf8.sawNonAscii())) ? TextEncoding::Utf8
-                                                                 : TextEncoding::Windows1252;
+    m_encoding = (bom || (utf8.finish() && utf8.sawNonAscii())) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
     if (!seekable && !bom && utf8.valid() && utf8.sawNonAscii())
         m_encoding = TextEncoding::Utf8; // a block may end inside a character
     m_lfEndsLines = !sawCr;

@@ -28,9 +28,9 @@ public:
     static constexpr std::size_t kSniffBytes = 64 * 1024;
 
     struct Line {
-        std::string text;          // UTF-8, without its line end
-        bool truncated = false;    // longer than kMaxLineBytes, cut
-        bool hasNul = false;       // held a NUL byte: not text
+        std::string text;       // UTF-8, without its line end
+        bool truncated = false; // longer than kMaxLineBytes, cut
+        bool hasNul = false;    // held a NUL byte: not text
     };
 
     PriceListFile() = default;
@@ -75,7 +75,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
-    bool m_pendingCr = false; // a CR ended the last block: a LF may follow
+    bool m_pendingCr = false;  // a CR ended the last block: a LF may follow
     bool m_blockHasNul = true; // lines are searched for NUL only when the block holds one
     std::uint64_t m_lineNumber = 0;
     TextEncoding m_encoding = TextEncoding::Windows1252;
@@ -83,8 +83,8 @@ private:
     bool m_empty = false;
     bool m_binary = false;
     std::string m_error;
-    std::string m_raw;      // a line that crosses blocks
-    std::string m_decoded;  // a line that needed decoding
+    std::string m_raw;     // a line that crosses blocks
+    std::string m_decoded; // a line that needed decoding
 };
 
 } // namespace brimora::converter

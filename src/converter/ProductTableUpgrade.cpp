@@ -14,9 +14,8 @@ constexpr std::size_t kCodesNamed = 5;
 // The text an old numeric code becomes. A floating-point column holds
 // 123 as 123.0, whose plain text would no longer match the "123" of the
 // next list: whole values keep their digits only.
-constexpr const char* kCodeAsText =
-    "CASE WHEN typeof(CODIGO) = 'real' AND CODIGO = CAST(CODIGO AS INTEGER)"
-    " THEN CAST(CAST(CODIGO AS INTEGER) AS TEXT) ELSE CODIGO END";
+constexpr const char* kCodeAsText = "CASE WHEN typeof(CODIGO) = 'real' AND CODIGO = CAST(CODIGO AS INTEGER)"
+                                    " THEN CAST(CAST(CODIGO AS INTEGER) AS TEXT) ELSE CODIGO END";
 
 bool codeIsText(dao::Database& db)
 {

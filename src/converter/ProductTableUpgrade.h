@@ -11,12 +11,12 @@ namespace brimora::converter {
 
 struct ProductTableUpgrade {
     enum class Outcome {
-        AlreadyCurrent,  // `Codigo` was text under a case-blind "Id_codigo": nothing touched
-        Upgraded,        // `Codigo` is now text under the unique, case-blind "Id_codigo"
-        Failed,          // nothing changed; error says why
+        AlreadyCurrent, // `Codigo` was text under a case-blind "Id_codigo": nothing touched
+        Upgraded,       // `Codigo` is now text under the unique, case-blind "Id_codigo"
+        Failed,         // nothing changed; error says why
     };
     Outcome outcome = Outcome::AlreadyCurrent;
-    std::string error;  // what failed and the SQL involved, when Failed
+    std::string error; // what failed and the SQL involved, when Failed
     // When Failed because codes repeat (letter case aside): the first few
     // of them, as they would be stored.
     std::vector<std::string> duplicates;

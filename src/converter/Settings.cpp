@@ -11,8 +11,8 @@ ProfileSettingsStore::ProfileSettingsStore() : m_file(profile::settingsFilePath(
 
 ProfileSettingsStore::ProfileSettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
 
-std::string ProfileSettingsStore::read(std::string_view section, std::string_view key,
-                                       std::string_view defaultValue, std::size_t bufferSize)
+std::string ProfileSettingsStore::read(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                       std::size_t bufferSize)
 {
     return profile::readProfileString(section, key, defaultValue, bufferSize, m_file);
 }

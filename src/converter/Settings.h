@@ -25,8 +25,8 @@ inline constexpr std::size_t kSettingsBufferSize = 100;
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
-    virtual std::string read(std::string_view section, std::string_view key,
-                             std::string_view defaultValue, std::size_t bufferSize) = 0;
+    virtual std::string read(std::string_view section, std::string_view key, std::string_view defaultValue,
+                             std::size_t bufferSize) = 0;
     // False when nothing was stored.
     virtual bool write(std::string_view section, std::string_view key, std::string_view value) = 0;
     // Where the settings are, for messages.
@@ -52,12 +52,12 @@ private:
 };
 
 struct ConverterSettings {
-    std::string produtos;          // Tintas
-    std::string componentes;       // TintasComp
-    std::int16_t ckComp = 0;       // CKTintasComp
-    std::int16_t ckProd = 0;       // CKTintas
-    std::string reajuste = "0";    // Reajuste
-    std::int16_t ckWindows = 0;    // CKWindows
+    std::string produtos;       // Tintas
+    std::string componentes;    // TintasComp
+    std::int16_t ckComp = 0;    // CKTintasComp
+    std::int16_t ckProd = 0;    // CKTintas
+    std::string reajuste = "0"; // Reajuste
+    std::int16_t ckWindows = 0; // CKWindows
 };
 
 // A check-box setting as a 16-bit whole number: "0" is clear and "1" ticked.

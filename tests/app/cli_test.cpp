@@ -48,8 +48,8 @@ const std::string kATilde = "\xE3";
 
 std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
 {
-    return crlf({code, descricao, "Acr", "2024", "GP1", "U1", "Kelvanto", "1,50", "2,50", preco, "4,00",
-                 "Nacional", ""});
+    return crlf(
+        {code, descricao, "Acr", "2024", "GP1", "U1", "Kelvanto", "1,50", "2,50", preco, "4,00", "Nacional", ""});
 }
 
 std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
@@ -58,7 +58,7 @@ std::string component(const std::string& code, const std::string& descricao, con
 }
 
 struct Result {
-    int status = -1;       // exit status, or -signal
+    int status = -1; // exit status, or -signal
     std::string out;
     std::string err;
 };
@@ -122,7 +122,7 @@ protected:
     brimora::testing::TempDir tmp{"brimora-e2e"};
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
-    fs::path stdoutTo;  // where standard output goes instead of .stdout
+    fs::path stdoutTo; // where standard output goes instead of .stdout
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -137,8 +137,8 @@ TEST_F(Cli, InitDbCreatesOnceAndRefusesToOverwrite)
     Result r = run({"init-db"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "Brimora.mdb"));
-    EXPECT_TRUE(rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name") ==
-                (std::vector<std::string>{"Embalagem", "Produtos"}));
+    EXPECT_TRUE(rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                == (std::vector<std::string>{"Embalagem", "Produtos"}));
     spit(dir / "marker", "");
     const std::string before = slurp(dir / "Brimora.mdb");
     r = run({"init-db", "-C", dir.string()});
@@ -151,21 +151,21 @@ TEST_F(Cli, InitDbCreatesOnceAndRefusesToOverwrite)
 TEST_F(Cli, ImportsBothListsAndRemembersTheSettings)
 {
     ASSERT_EQ(run({"init-db"}).status, 0);
-    spit(dir / "produtos.txt", product("0100-1", "Tinta Acr\xEDlica Ver" + kATilde + "o", "10,00") +
-                                   product("0200-2", "Esmalte Lim" + kATilde + "o", "20,00") +
-                                   product("0100-1", "Tinta revista", "12,00"));
-    spit(dir / "componentes.txt", component("2002", "Pigmento A" + kCedilla + "o", "10,00") +
-                                      component("C7", "Base", "3,3333"));
-    const Result r = run({"import", "--products", "produtos.txt", "--components", "componentes.txt", "--adjust",
-                          "2,5"});
+    spit(dir / "produtos.txt", product("0100-1", "Tinta Acr\xEDlica Ver" + kATilde + "o", "10,00")
+                                   + product("0200-2", "Esmalte Lim" + kATilde + "o", "20,00")
+                                   + product("0100-1", "Tinta revista", "12,00"));
+    spit(dir / "componentes.txt",
+         component("2002", "Pigmento A" + kCedilla + "o", "10,00") + component("C7", "Base", "3,3333"));
+    const Result r =
+        run({"import", "--products", "produtos.txt", "--components", "componentes.txt", "--adjust", "2,5"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Importação finalizada com sucesso !")) << r.out;
     EXPECT_TRUE(contains(r.out, "lidos 3, inseridos 2, atualizados 1, não gravados 0")) << r.out;
     EXPECT_TRUE(contains(r.out, "lidos 2, inseridos 1, atualizados 1, não gravados 0")) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err; // no terminal: no progress
-    EXPECT_TRUE(rows("SELECT Codigo, Descricao, PrecoConcentrado, CustoDiluido FROM Produtos ORDER BY Codigo") ==
-                (std::vector<std::string>{"1001|Tinta revista|12|2.5", "2002|Pigmento Aço|10.25|0",
-                                          "C7|Base|3.42|0"}));
+    EXPECT_TRUE(
+        rows("SELECT Codigo, Descricao, PrecoConcentrado, CustoDiluido FROM Produtos ORDER BY Codigo")
+        == (std::vector<std::string>{"1001|Tinta revista|12|2.5", "2002|Pigmento Aço|10.25|0", "C7|Base|3.42|0"}));
     const std::string ini = slurp(dir / "config" / "Kelvanto.ini");
     EXPECT_TRUE(contains(ini, "[Tintas]\nArquivo Brimora=" + (dir / "produtos.txt").string())) << ini;
     EXPECT_TRUE(contains(ini, "[Reajuste]\nArquivo Brimora=2,5")) << ini;
@@ -182,13 +182,19 @@ TEST_F(Cli, RefusalsAndBadUsage)
         const char* err;
     } cases[] = {
         {"no list", true, {"import"}, "name at least one list"},
-        {"empty adjustment", true, {"import", "--products", "p.txt", "--adjust", ""},
+        {"empty adjustment",
+         true,
+         {"import", "--products", "p.txt", "--adjust", ""},
          "Favor informar um válor válido para o reajuste.\n"},
-        {"adjustment not a number", false, {"import", "--products", "p.txt", "--adjust", "dez"},
+        {"adjustment not a number",
+         false,
+         {"import", "--products", "p.txt", "--adjust", "dez"},
          "Favor informar um válor válido para o reajuste.\n"},
         {"missing list", true, {"import", "--products", "nada.txt"}, " - não foi encontrado.\n"},
         {"folder as list", true, {"import", "--components", "config"}, " - não foi encontrado.\n"},
-        {"missing database", false, {"import", "--products", "p.txt"},
+        {"missing database",
+         false,
+         {"import", "--products", "p.txt"},
          "Banco de dados - Brimora.mdb - não foi encontrado.\n"},
         {"unknown option", true, {"import", "--produtos", "p.txt"}, "unknown option '--produtos'"},
         {"missing value", true, {"import", "--products"}, "needs a value"},
@@ -196,8 +202,10 @@ TEST_F(Cli, RefusalsAndBadUsage)
         {"unknown command", true, {"importar"}, "unknown command"},
         {"bad amount", true, {"packaging", "--lata", "doze"}, "not an amount"},
         {"packaging without database", false, {"packaging"}, "Banco de dados - Brimora.mdb - não foi encontrado."},
-        {"password in the URL", true,
-         {"import", "--database", "postgresql://loja:segredo@db1/k", "--products", "p.txt"}, "loja:***@db1"},
+        {"password in the URL",
+         true,
+         {"import", "--database", "postgresql://loja:segredo@db1/k", "--products", "p.txt"},
+         "loja:***@db1"},
         {"password as a parameter", true, {"packaging", "--database", "postgresql:///k?password=segredo"}, "pgpass"},
         {"named file missing", true, {"packaging", "--database", "outro.mdb"}, "outro.mdb - não foi encontrado."},
     };
@@ -257,8 +265,7 @@ TEST_F(Cli, RunWithErrorsEndsWithStatusTwoAndACriticalMessage)
     spit(dir / "vazio.txt", "");
     const Result r = run({"import", "--products", "p.txt", "--components", "vazio.txt"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros ! Foi gravado 1 registro e houve 2 falhas."))
-        << r.err;
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros ! Foi gravado 1 registro e houve 2 falhas.")) << r.err;
     EXPECT_TRUE(contains(r.err, "p.txt, registro 2: o arquivo termina no meio do registro")) << r.err;
     EXPECT_TRUE(contains(r.err, "vazio.txt: o arquivo está vazio")) << r.err;
     EXPECT_FALSE(contains(r.out, "sucesso"));
@@ -319,8 +326,8 @@ TEST_F(Cli, KilledImportLeavesTheDatabaseAsBefore)
     const pid_t pid = spawn({"import", "--products", "big.txt", "--wipe"});
     // Kill it while its transaction is open: once its journal exists.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal") &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal")
+           && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ::kill(pid, SIGKILL);
@@ -352,8 +359,8 @@ TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
         SCOPED_TRACE(c.signal);
         const pid_t pid = spawn({"import", "--products", "big.txt", "--wipe"});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal") &&
-               std::chrono::steady_clock::now() < deadline)
+        while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal")
+               && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ::kill(pid, c.signal);
@@ -421,9 +428,8 @@ TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
 
     // Held beyond it: neither command claims to have stored anything.
     first.exec("BEGIN IMMEDIATE");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"packaging", "--lata", "1", "--galao", "2"},
-          std::vector<std::string>{"import", "--products", "p.txt"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"packaging", "--lata", "1", "--galao", "2"},
+                                                 std::vector<std::string>{"import", "--products", "p.txt"}}) {
         r = run(args);
         EXPECT_EQ(r.status, 2) << args.front();
         EXPECT_TRUE(contains(r.err, "em uso por outro programa")) << r.err;

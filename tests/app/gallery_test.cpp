@@ -42,8 +42,7 @@ protected:
     {
         return fs::path(::testing::TempDir()) / ("gallery_" + name + ".png");
     }
-    QImage renderOne(const std::string& name, std::vector<std::string> options,
-                     const std::vector<std::string>& keys)
+    QImage renderOne(const std::string& name, std::vector<std::string> options, const std::vector<std::string>& keys)
     {
         const fs::path path = out(name);
         fs::remove(path);
@@ -58,7 +57,10 @@ protected:
     }
 };
 
-QRgb opaque(int r, int g, int b) { return qRgba(r, g, b, 255); }
+QRgb opaque(int r, int g, int b)
+{
+    return qRgba(r, g, b, 255);
+}
 
 TEST_F(GalleryCommand, DefaultButtonIs91x21WithTheOuterRingAndCutCorners)
 {
@@ -114,8 +116,7 @@ TEST_F(GalleryCommand, HexColoursAndAmbientReachTheButton)
     const QImage blue = renderOne("blue", {}, {"cBack=0x00FF8000", "Caption="});
     EXPECT_EQ(blue.pixel(45, 10), opaque(36, 164, 240)); // shaded by -12, blue by 255 * -12 / 192 = -15
     const QImage white = renderOne("amb_white", {"--size", "75x25"}, {"Shape=4", "Caption="});
-    const QImage black =
-        renderOne("amb_black", {"--size", "75x25", "--ambient", "000000"}, {"Shape=4", "Caption="});
+    const QImage black = renderOne("amb_black", {"--size", "75x25", "--ambient", "000000"}, {"Shape=4", "Caption="});
     EXPECT_EQ(white.pixel(37, 0), opaque(255, 255, 255));
     EXPECT_EQ(black.pixel(37, 0), opaque(172, 172, 172)) << "rim starts at ambient + 172";
 }
@@ -147,9 +148,9 @@ TEST_F(GalleryCommand, BadInputIsRefusedWithUsage)
 
 // ---- Tab strips ---------------------------------------------------------------
 
-const std::vector<std::string> kWindowTabs = {
-    "NumberOfTabs=2", "TabWidth1=80", "TabText1=I&mportação", "TabWidth2=80", "TabText2=&Embalagens",
-    "TabHeight=22", "BackColor=0x00FFFFFF", "FrameColor=0x00A0A098", "SelectedTab=1"};
+const std::vector<std::string> kWindowTabs = {"NumberOfTabs=2",       "TabWidth1=80",          "TabText1=I&mportação",
+                                              "TabWidth2=80",         "TabText2=&Embalagens",  "TabHeight=22",
+                                              "BackColor=0x00FFFFFF", "FrameColor=0x00A0A098", "SelectedTab=1"};
 
 QImage renderStrip(const fs::path& path, std::vector<std::string> options)
 {

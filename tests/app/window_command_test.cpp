@@ -27,8 +27,8 @@ struct Outcome {
 // stderr is kept.
 Outcome runBrimora(const std::string& env, const std::string& args, const fs::path& errFile)
 {
-    const std::string command = env + " '" + kBrimoraProgram.string() + "' " + args + " 2>'" + errFile.string() +
-                                "' >/dev/null";
+    const std::string command =
+        env + " '" + kBrimoraProgram.string() + "' " + args + " 2>'" + errFile.string() + "' >/dev/null";
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -51,7 +51,8 @@ TEST(WindowCommand, WithoutADisplayItSaysSoInOneLine)
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
     // A display that cannot be reached ends the same way, never in a crash.
-    const Outcome o = runBrimora("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876", "window", dir.path() / "err");
+    const Outcome o =
+        runBrimora("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876", "window", dir.path() / "err");
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find("brimora --help"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
@@ -61,15 +62,19 @@ TEST(WindowCommand, ScreenshotOfEachTabWithoutADisplay)
 {
     brimora::testing::TempDir dir{"brimora-window-cmd"};
     fs::create_directory(dir.path() / "config");
-    const std::string env = "env -u DISPLAY XDG_CONFIG_HOME='" + (dir.path() / "config").string() + "' LC_ALL=pt_BR.UTF-8";
+    const std::string env =
+        "env -u DISPLAY XDG_CONFIG_HOME='" + (dir.path() / "config").string() + "' LC_ALL=pt_BR.UTF-8";
     ASSERT_EQ(runBrimora(env, "init-db -C '" + dir.path().string() + "'", dir.path() / "err").status, 0);
-    ASSERT_EQ(runBrimora(env, "packaging -C '" + dir.path().string() + "' --lata 45,90 --galao 139,90", dir.path() / "err").status, 0);
+    ASSERT_EQ(
+        runBrimora(env, "packaging -C '" + dir.path().string() + "' --lata 45,90 --galao 139,90", dir.path() / "err")
+            .status,
+        0);
     for (const char* tab : {"1", "2"}) {
         SCOPED_TRACE(tab);
         const fs::path png = dir.path() / (std::string("tab") + tab + ".png");
-        const Outcome o = runBrimora(env, "window -C '" + dir.path().string() + "' --screenshot '" + png.string() +
-                                           "' --tab " + tab,
-                                  dir.path() / "err");
+        const Outcome o =
+            runBrimora(env, "window -C '" + dir.path().string() + "' --screenshot '" + png.string() + "' --tab " + tab,
+                       dir.path() / "err");
         ASSERT_EQ(o.status, 0) << o.err;
         QImage image(QString::fromStdString(png.string()));
         ASSERT_EQ(image.size(), QSize(413, 269));
@@ -91,14 +96,14 @@ TEST(WindowCommand, ScaledScreensKeepTheLayoutAtTheDevicesPixels)
     const struct {
         const char* factor;
         QSize size;
-        int firstRow;  // Picture1's first device row (30 logical)
-        int lastRow;   // its last device row (266 logical)
+        int firstRow; // Picture1's first device row (30 logical)
+        int lastRow;  // its last device row (266 logical)
     } cases[] = {{"2", {826, 538}, 60, 533}, {"1.5", {620, 404}, 45, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.factor);
         const fs::path png = dir.path() / "scaled.png";
-        const std::string env = std::string("env -u DISPLAY QT_SCALE_FACTOR=") + c.factor + " XDG_CONFIG_HOME='" +
-                                (dir.path() / "config").string() + "'";
+        const std::string env = std::string("env -u DISPLAY QT_SCALE_FACTOR=") + c.factor + " XDG_CONFIG_HOME='"
+                                + (dir.path() / "config").string() + "'";
         const Outcome o = runBrimora(env, "window -C '" + dir.path().string() + "' --screenshot '" + png.string() + "'",
                                      dir.path() / "err");
         ASSERT_EQ(o.status, 0) << o.err;

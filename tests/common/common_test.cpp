@@ -39,7 +39,10 @@ TEST(Rect, RightAndBottomAreExclusive)
 
 TEST(Rounding, TiesGoToTheEvenNeighbour)
 {
-    struct Case { double in; std::int64_t out; };
+    struct Case {
+        double in;
+        std::int64_t out;
+    };
     for (const Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}})
         EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
@@ -59,8 +62,7 @@ TEST(Currency, PrintsPlainDecimalText)
     EXPECT_EQ(Currency::fromRaw(125000).toString(), "12.5");
     EXPECT_EQ(Currency::fromRaw(0).toString(), "0.0");
     EXPECT_EQ(Currency::fromRaw(-31416).toString(), "-3.1416");
-    EXPECT_EQ(Currency::fromRaw(std::numeric_limits<std::int64_t>::min()).toString(),
-              "-922337203685477.5808");
+    EXPECT_EQ(Currency::fromRaw(std::numeric_limits<std::int64_t>::min()).toString(), "-922337203685477.5808");
 }
 
 TEST(CodePage, Windows1252RoundTripsThroughUtf8)
@@ -77,7 +79,7 @@ TEST(CodePage, RecognisesValidUtf8)
     EXPECT_TRUE(isValidUtf8("plain"));
     EXPECT_TRUE(isValidUtf8("Pre\xC3\xA7o"));
     EXPECT_FALSE(isValidUtf8("Pre\xE7o"));
-    EXPECT_FALSE(isValidUtf8("\xC3"));          // cut short
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));      // overlong
+    EXPECT_FALSE(isValidUtf8("\xC3"));         // cut short
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));     // overlong
 }

@@ -1,10 +1,10 @@
 // The import, upgrade, packaging and refusal cases that matter, run on both
 // engines from one table: an SQLite file and a PostgreSQL server.
 
+#include "TestFiles.h"
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
-#include "TestFiles.h"
 #include "support/PgTestServer.h"
 #include "support/SqlProbe.h"
 
@@ -83,8 +83,7 @@ private:
 
 std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
 {
-    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00",
-                 "Nacional", ""});
+    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
 }
 
 std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
@@ -127,9 +126,9 @@ constexpr const char* kOldColumns =
 
 struct ImportCase {
     const char* name;
-    bool newTables;                 // made as init-db makes them, before the setup
+    bool newTables; // made as init-db makes them, before the setup
     std::vector<std::string> setup;
-    std::string products;           // list text; empty: not ticked
+    std::string products; // list text; empty: not ticked
     std::string components;
     bool wipe;
     bool dryRun;
@@ -138,46 +137,113 @@ struct ImportCase {
     std::int64_t updated;
     // SELECT Codigo, Descricao, PrecoConcentrado FROM Produtos ORDER BY Codigo, Descricao
     std::vector<std::string> rows;
-    std::string says;               // part of the final message
-    std::vector<std::string> backupCodes;  // codes of the copy kept before a wipe
+    std::string says;                     // part of the final message
+    std::vector<std::string> backupCodes; // codes of the copy kept before a wipe
 };
 
 const std::string kOldTable = std::string("CREATE TABLE Produtos (Codigo INTEGER, ") + kOldColumns + ")";
 const std::string kEmbalagem = "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY)";
 
 const ImportCase kImportCases[] = {
-    {"InsertsAndUpdatesByCodeWithoutRegardToCase", true,
+    {"InsertsAndUpdatesByCodeWithoutRegardToCase",
+     true,
      {"INSERT INTO Produtos (Codigo, Descricao) VALUES ('ab-12', 'Antigo')"},
-     product("0111", "Tinta A", "10,00") + product("0222", "Tinta B", "20,00") + product("01-11", "Tinta A revista", "11,00"),
-     component("222", "Componente B", "10,00") + component("AB-12", "Primeiro", "1,00") + component("Ab-12", "Segundo", "3,00"),
-     false, false, ImportResult::Outcome::Succeeded, 2, 4,
-     {"111|Tinta A revista|11", "222|Componente B|11", "Ab-12|Segundo|3.3"}, "Importação finalizada com sucesso !", {}},
-    {"OldIntegerCodesAreUpgradedToText", false,
+     product("0111", "Tinta A", "10,00") + product("0222", "Tinta B", "20,00")
+         + product("01-11", "Tinta A revista", "11,00"),
+     component("222", "Componente B", "10,00") + component("AB-12", "Primeiro", "1,00")
+         + component("Ab-12", "Segundo", "3,00"),
+     false,
+     false,
+     ImportResult::Outcome::Succeeded,
+     2,
+     4,
+     {"111|Tinta A revista|11", "222|Componente B|11", "Ab-12|Segundo|3.3"},
+     "Importação finalizada com sucesso !",
+     {}},
+    {"OldIntegerCodesAreUpgradedToText",
+     false,
      {kOldTable, "CREATE INDEX ID_CODIGO ON Produtos (Codigo)",
       "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES (123, 'Velho', 1)", kEmbalagem},
-     product("0123", "Novo", "9,99") + product("0456", "Outro", "1,00"), "", false, false,
-     ImportResult::Outcome::Succeeded, 1, 1, {"123|Novo|9.99", "456|Outro|1"}, "", {}},
-    {"FloatingPointCodesKeepTheirDigits", false,
+     product("0123", "Novo", "9,99") + product("0456", "Outro", "1,00"),
+     "",
+     false,
+     false,
+     ImportResult::Outcome::Succeeded,
+     1,
+     1,
+     {"123|Novo|9.99", "456|Outro|1"},
+     "",
+     {}},
+    {"FloatingPointCodesKeepTheirDigits",
+     false,
      {std::string("CREATE TABLE Produtos (Codigo FLOAT, ") + kOldColumns + ")",
       "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES (123.0, 'a', 1), (7.5, 'b', 2)", kEmbalagem},
-     product("0123", "Novo", "1,00"), "", false, false, ImportResult::Outcome::FinishedWithErrors, 0, 1,
-     {"123|Novo|1", "7.5|b|2"}, "\"7.5\"", {}},
-    {"RepeatedOldCodesStopTheRunBeforeItStoresAnything", false,
-     {kOldTable, "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES (123, 'a', 1), (123, 'b', 2), (9, 'c', 3)",
+     product("0123", "Novo", "1,00"),
+     "",
+     false,
+     false,
+     ImportResult::Outcome::FinishedWithErrors,
+     0,
+     1,
+     {"123|Novo|1", "7.5|b|2"},
+     "\"7.5\"",
+     {}},
+    {"RepeatedOldCodesStopTheRunBeforeItStoresAnything",
+     false,
+     {kOldTable,
+      "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES (123, 'a', 1), (123, 'b', 2), (9, 'c', 3)",
       kEmbalagem},
-     product("0123", "Nova", "1,00") + product("55", "Outra", "1,00"), "", true, false,
-     ImportResult::Outcome::FinishedWithErrors, 0, 0, {"9|c|3", "123|a|1", "123|b|2"}, "nada foi importado", {}},
-    {"CaseTellingCodeIndexIsRebuiltCaseBlind", false,
+     product("0123", "Nova", "1,00") + product("55", "Outra", "1,00"),
+     "",
+     true,
+     false,
+     ImportResult::Outcome::FinishedWithErrors,
+     0,
+     0,
+     {"9|c|3", "123|a|1", "123|b|2"},
+     "nada foi importado",
+     {}},
+    {"CaseTellingCodeIndexIsRebuiltCaseBlind",
+     false,
      {std::string("CREATE TABLE Produtos (Codigo TEXT, ") + kOldColumns + ")",
       "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo)",
       "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES ('ab-1', 'Antigo', 1)", kEmbalagem},
-     "", component("AB-1", "Novo", "1,00"), false, false, ImportResult::Outcome::Succeeded, 0, 1, {"AB-1|Novo|1.1"},
-     "", {}},
-    {"WipeKeepsACopyFirst", true, {"INSERT INTO Produtos (Codigo, Descricao) VALUES ('old', 'Antigo')"}, "",
-     component("C1", "Novo", "1,00"), true, false, ImportResult::Outcome::Succeeded, 1, 0, {"C1|Novo|1.1"}, "", {"old"}},
-    {"DryRunChangesNothing", true, {"INSERT INTO Produtos (Codigo, Descricao) VALUES ('5', 'Antigo')"},
-     product("05", "Novo", "1,00") + product("6", "Outro", "1,00"), "", true, true,
-     ImportResult::Outcome::Succeeded, 2, 0, {"5|Antigo|NULL"}, "Simulação", {}},
+     "",
+     component("AB-1", "Novo", "1,00"),
+     false,
+     false,
+     ImportResult::Outcome::Succeeded,
+     0,
+     1,
+     {"AB-1|Novo|1.1"},
+     "",
+     {}},
+    {"WipeKeepsACopyFirst",
+     true,
+     {"INSERT INTO Produtos (Codigo, Descricao) VALUES ('old', 'Antigo')"},
+     "",
+     component("C1", "Novo", "1,00"),
+     true,
+     false,
+     ImportResult::Outcome::Succeeded,
+     1,
+     0,
+     {"C1|Novo|1.1"},
+     "",
+     {"old"}},
+    {"DryRunChangesNothing",
+     true,
+     {"INSERT INTO Produtos (Codigo, Descricao) VALUES ('5', 'Antigo')"},
+     product("05", "Novo", "1,00") + product("6", "Outro", "1,00"),
+     "",
+     true,
+     true,
+     ImportResult::Outcome::Succeeded,
+     2,
+     0,
+     {"5|Antigo|NULL"},
+     "Simulação",
+     {}},
 };
 
 TEST_P(BothEngines, ImportCases)

@@ -1,7 +1,7 @@
+#include "TestFiles.h"
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
 #include "converter/Settings.h"
-#include "TestFiles.h"
 #include "support/SqlProbe.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +45,9 @@ public:
     }
 };
 
-
 std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
 {
-    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00",
-                 "Nacional", ""});
+    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
 }
 
 std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
@@ -84,8 +82,8 @@ protected:
 
 TEST_F(ImportRunTest, ImportsBothListsInsertingAndUpdatingByCode)
 {
-    writeFile(dir / "p.txt", product("0111", "Tinta A", "10,00") + product("0222", "Tinta B", "20,00") +
-                                 product("01-11", "Tinta A revista", "11,00"));
+    writeFile(dir / "p.txt", product("0111", "Tinta A", "10,00") + product("0222", "Tinta B", "20,00")
+                                 + product("01-11", "Tinta A revista", "11,00"));
     writeFile(dir / "c.txt", component("222", "Componente B", "10,00") + component("C9", "Pigmento", "3,3333"));
     request.produtos = "p.txt";
     request.componentes = (dir / "c.txt").string();
@@ -149,8 +147,7 @@ TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
          "Arquivo - /dev/zero - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo "
          "de texto."},
         {"unticked pipe is fine", "0", "fila", false, "p.txt", true, false, std::nullopt},
-        {"missing database", "0", "p.txt", true, "", false, true,
-         "Banco de dados - Brimora.mdb - não foi encontrado."},
+        {"missing database", "0", "p.txt", true, "", false, true, "Banco de dados - Brimora.mdb - não foi encontrado."},
     };
     for (const auto& c : cases) {
         fs::remove(db());
@@ -205,7 +202,8 @@ TEST_F(ImportRunTest, BadListsAreReportedAndStoreNothingOfTheirs)
         EXPECT_EQ(reporter.messages[0].first, MessageIcon::Critical) << c.name;
         EXPECT_NE(reporter.messages[0].second.find(c.failure), std::string::npos)
             << c.name << ": " << reporter.messages[0].second;
-        const std::string stored = c.stored == 1 ? "Foi gravado 1 registro " : "Foram gravados " + std::to_string(c.stored) + " registros ";
+        const std::string stored =
+            c.stored == 1 ? "Foi gravado 1 registro " : "Foram gravados " + std::to_string(c.stored) + " registros ";
         EXPECT_NE(reporter.messages[0].second.find(stored), std::string::npos) << reporter.messages[0].second;
         EXPECT_NE(reporter.messages[0].second.find((dir / "p.txt").string()), std::string::npos);
     }
@@ -276,8 +274,8 @@ TEST_F(ImportRunTest, TableThatCannotBeUpgradedTakesNoRecords)
 TEST_F(ImportRunTest, CodesMatchWithoutRegardToLetterCase)
 {
     Sql(db()).exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('ab-12', 'Antigo')");
-    writeFile(dir / "c.txt", component("AB-12", "Primeiro", "1,00") + component("xy9", "Outro", "2,00") +
-                                 component("Ab-12", "Segundo", "3,00"));
+    writeFile(dir / "c.txt", component("AB-12", "Primeiro", "1,00") + component("xy9", "Outro", "2,00")
+                                 + component("Ab-12", "Segundo", "3,00"));
     request.componentes = "c.txt";
     request.ckComp = true;
     const ImportResult result = run();
@@ -294,8 +292,8 @@ TEST_F(ImportRunTest, DamagedDatabaseIsRefusedBeforeAnythingIsWritten)
         Sql fill(db());
         fill.exec("BEGIN");
         for (int k = 0; k < 400; ++k)
-            fill.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('" + std::to_string(k) + "', '" +
-                      std::string(200, 'd') + "')");
+            fill.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('" + std::to_string(k) + "', '"
+                      + std::string(200, 'd') + "')");
         fill.exec("COMMIT");
     }
     // A page in the middle of the table overwritten, as a bad disk sector does.
@@ -386,8 +384,8 @@ TEST_F(ImportRunTest, RowThatCannotBeStoredLosesOnlyThatRecord)
                  "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
                  nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    writeFile(dir / "p.txt", product("1", "Um", "1") + product("2", "RECUSADO", "1") + product("3", "Três", "1") +
-                                 product("1", "RECUSADO", "1"));
+    writeFile(dir / "p.txt", product("1", "Um", "1") + product("2", "RECUSADO", "1") + product("3", "Três", "1")
+                                 + product("1", "RECUSADO", "1"));
     request.produtos = "p.txt";
     request.ckProd = true;
     const ImportResult result = run();
@@ -486,8 +484,8 @@ TEST_F(ImportRunTest, CompactionKeepsTheFileItsLinksAndItsReaders)
     other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('X', 'antes')");
     // Enough rows deleted to leave free pages for the compaction to drop.
     for (int k = 0; k < 200; ++k)
-        other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('del" + std::to_string(k) + "', '" +
-                   std::string(500, 'x') + "')");
+        other.exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('del" + std::to_string(k) + "', '"
+                   + std::string(500, 'x') + "')");
     other.exec("DELETE FROM Produtos WHERE Codigo LIKE 'del%'");
     const auto sizeBefore = fs::file_size(real);
 
@@ -547,11 +545,15 @@ TEST_F(ImportRunTest, TablesThatCannotTakeTheRowsAsTheyAre)
          " CodigoUniversal TEXT, Marca TEXT, Origem TEXT, CustoConcentrado CURRENCY, CustoDiluido CURRENCY,"
          " PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY);"
          "INSERT INTO Produtos (Codigo, Descricao) VALUES ('9', 'Intocado');",
-         0, "Id_codigo", {"9|Intocado"}},
+         0,
+         "Id_codigo",
+         {"9|Intocado"}},
         {"columns missing: rows stored without them",
          "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, PrecoConcentrado CURRENCY);"
          "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
-         1, "não tem as colunas Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, CustoConcentrado", {"1|Um"}},
+         1,
+         "não tem as colunas Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, CustoConcentrado",
+         {"1|Um"}},
     };
     for (const auto& c : cases) {
         fs::remove(db());

@@ -62,8 +62,7 @@ TEST(NumberLocale, EnvironmentOrder)
         set("LC_NUMERIC", c.lcNumeric);
         set("LANG", c.lang);
         EXPECT_EQ(NumberLocale::fromEnvironment().decimal, c.decimal)
-            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " "
-            << (c.lang ? c.lang : "-");
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " " << (c.lang ? c.lang : "-");
     }
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_NUMERIC");
@@ -113,7 +112,10 @@ TEST(ParseLocaleNumber, AsTheUserTypesIt)
         {&c, "2.5", 2.5},
         {&c, "2,5", std::nullopt},
         {&fr, "1 234,5", 1234.5},
-        {&fr, "1\xE2\x80\xAF" "234,5", 1234.5},
+        {&fr,
+         "1\xE2\x80\xAF"
+         "234,5",
+         1234.5},
     };
     for (const auto& k : cases) {
         const auto value = parseLocaleNumber(k.text, *k.locale);
@@ -165,10 +167,8 @@ TEST(AdjustedComponentPrice, TwoDecimalsReadBackUnderEveryLocale)
         double reajuste;
         std::int64_t expectedRaw;
     } cases[] = {
-        {100000, 10.0, 110000},
-        {100000, -10.0, 90000},
-        {33333, 0.0, 33300},
-        {12345678, 2.5, 12654300},   // 1234.5678 * 1.025 = 1265.4320 -> 1265.43
+        {100000, 10.0, 110000},          {100000, -10.0, 90000}, {33333, 0.0, 33300},
+        {12345678, 2.5, 12654300}, // 1234.5678 * 1.025 = 1265.4320 -> 1265.43
         {10000000000, 0.0, 10000000000},
     };
     for (const char* name : {"pt_BR.UTF-8", "en_US.UTF-8", "C", "fr_FR.UTF-8", "de_CH.UTF-8"}) {
@@ -179,7 +179,6 @@ TEST(AdjustedComponentPrice, TwoDecimalsReadBackUnderEveryLocale)
             EXPECT_EQ(price->raw(), k.expectedRaw) << name << " " << k.priceRaw << " " << k.reajuste;
         }
     }
-    EXPECT_FALSE(adjustedComponentPrice(Currency::fromUnits(900000000000000), 100.0,
-                                        NumberLocale::forName("pt_BR"))
+    EXPECT_FALSE(adjustedComponentPrice(Currency::fromUnits(900000000000000), 100.0, NumberLocale::forName("pt_BR"))
                      .has_value());
 }

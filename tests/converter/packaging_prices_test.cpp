@@ -63,7 +63,8 @@ TEST(PackagingPrices, LoadingReadsWhatItCanAndChangesNothing)
 {
     TempDir dir;
     const fs::path nulls = dir / "nulls.mdb";
-    RawDb(nulls).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (NULL, 7);");
+    RawDb(nulls).exec(
+        "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (NULL, 7);");
     const PackagingPrices partial = loadPackagingPrices(nulls);
     EXPECT_FALSE(partial.lata.has_value());
     EXPECT_EQ(partial.galao, amount(70000));

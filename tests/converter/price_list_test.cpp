@@ -1,6 +1,6 @@
+#include "TestFiles.h"
 #include "converter/PriceList.h"
 #include "converter/PriceListFile.h"
-#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +42,11 @@ TEST(ParseMoney, ReadsAmountsAsTheListsWriteThem)
     } cases[] = {
         {"12,50", 125000},
         {"12.50", 125000},
-        {"1.234,56", 12340},          // the second point ends the number
+        {"1.234,56", 12340}, // the second point ends the number
         {"R$ 5,00", 0},
         {"abc", 0},
         {"", 0},
-        {" - 1 2 , 5 ", -125000},     // blanks are skipped anywhere
+        {" - 1 2 , 5 ", -125000}, // blanks are skipped anywhere
         {"\t7\n", 70000},
         {"+3", 30000},
         {".5", 5000},
@@ -55,8 +55,8 @@ TEST(ParseMoney, ReadsAmountsAsTheListsWriteThem)
         {"1E2", 1000000},
         {"1D-2", 100},
         {"2,5e+1", 250000},
-        {"5E", 50000},                // an exponent without digits is not taken
-        {"0,00005", 0},               // ties to even
+        {"5E", 50000},  // an exponent without digits is not taken
+        {"0,00005", 0}, // ties to even
         {"0,00015", 2},
         {"0,00025", 2},
         {"0,000251", 3},
@@ -212,7 +212,10 @@ TEST(PriceListFile, RefusesWhatIsNotATextFile)
 {
     TempDir dir;
     writeFile(dir / "zeros.txt", std::string(4096, '\0'));
-    writeFile(dir / "binary.txt", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + "\r\n");
+    writeFile(dir / "binary.txt", std::string("\x7F"
+                                              "ELF\x02\x01\x01\0\0\0",
+                                              10)
+                                      + "\r\n");
     std::filesystem::create_directory(dir / "folder");
     const struct {
         const char* name;
@@ -235,8 +238,8 @@ namespace {
 
 std::string productRecord(const std::string& code, const std::string& line9, const std::string& line10)
 {
-    return crlf({code, "  Tinta acrílica\t ", " Grupo ", "2024", "GP1", " U-77 ", " Marca ", "1,25",
-                 line9, line10, "8,75", "  origem  ", "fim"});
+    return crlf({code, "  Tinta acrílica\t ", " Grupo ", "2024", "GP1", " U-77 ", " Marca ", "1,25", line9, line10,
+                 "8,75", "  origem  ", "fim"});
 }
 
 } // namespace
@@ -319,8 +322,8 @@ TEST(CarregaRegistro, BadAmountFailsTheRecordButKeepsTheNextInStep)
 TEST(ComponentRecord, FourLinesTouchOnlyTheirFields)
 {
     TempDir dir;
-    writeFile(dir / "c.txt", crlf({" 0123 ", "ignored", "  Pigmento azul ", "12,3456"}) +
-                                 crlf({"AB-12", "x", "Base", "1"}) + crlf({"CD", "y"}));
+    writeFile(dir / "c.txt", crlf({" 0123 ", "ignored", "  Pigmento azul ", "12,3456"})
+                                 + crlf({"AB-12", "x", "Base", "1"}) + crlf({"CD", "y"}));
     PriceListFile file;
     std::string error;
     ASSERT_TRUE(file.open(dir / "c.txt", error));

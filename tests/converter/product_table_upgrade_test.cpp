@@ -32,8 +32,9 @@ std::string indexSummary(const fs::path& path)
                             " JOIN pragma_index_info(il.name) ii ORDER BY il.name");
 }
 
-const char* const kOldRows = "INSERT INTO Produtos (Codigo, Descricao, Preco, Obs) VALUES"
-                             " (123, 'Tinta acrílica', 10.5, 'nota'), (45, 'Esmalte', 3, NULL), (7, 'Verniz', NULL, 'x');";
+const char* const kOldRows =
+    "INSERT INTO Produtos (Codigo, Descricao, Preco, Obs) VALUES"
+    " (123, 'Tinta acrílica', 10.5, 'nota'), (45, 'Esmalte', 3, NULL), (7, 'Verniz', NULL, 'x');";
 
 TEST(ProductTableUpgrade, BringsOldFormsToTextCodesUnderAUniqueIndex)
 {
@@ -107,8 +108,9 @@ TEST(ProductTableUpgrade, AcceptsADatabaseMadeWithTheSqliteShell)
     dao::Database db = dao::Database::open(path);
     const ProductTableUpgrade result = upgradeProductTable(db);
     ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
-    EXPECT_EQ(RawDb(path).rows("SELECT Codigo, Descricao, Grupo, PrecoConcentrado, Estoque FROM Produtos ORDER BY rowid"),
-              "123|Tinta látex|G1|19.9|4\n9001|Massa corrida|G2|7|0");
+    EXPECT_EQ(
+        RawDb(path).rows("SELECT Codigo, Descricao, Grupo, PrecoConcentrado, Estoque FROM Produtos ORDER BY rowid"),
+        "123|Tinta látex|G1|19.9|4\n9001|Massa corrida|G2|7|0");
     EXPECT_EQ(indexSummary(path), "Id_codigo|1|CODIGO");
 }
 
@@ -145,10 +147,18 @@ TEST(ProductTableUpgrade, ANewDatabaseIsAlreadyInTheCurrentForm)
         int type;
     };
     const Column columns[] = {
-        {"Codigo", dao::dbText},           {"Descricao", dao::dbText},        {"Grupo", dao::dbText},
-        {"Ano", dao::dbText},              {"GrupoPreco", dao::dbText},       {"CodigoUniversal", dao::dbText},
-        {"Marca", dao::dbText},            {"Origem", dao::dbText},           {"CustoConcentrado", dao::dbCurrency},
-        {"CustoDiluido", dao::dbCurrency}, {"PrecoConcentrado", dao::dbCurrency}, {"PrecoDiluido", dao::dbCurrency},
+        {"Codigo", dao::dbText},
+        {"Descricao", dao::dbText},
+        {"Grupo", dao::dbText},
+        {"Ano", dao::dbText},
+        {"GrupoPreco", dao::dbText},
+        {"CodigoUniversal", dao::dbText},
+        {"Marca", dao::dbText},
+        {"Origem", dao::dbText},
+        {"CustoConcentrado", dao::dbCurrency},
+        {"CustoDiluido", dao::dbCurrency},
+        {"PrecoConcentrado", dao::dbCurrency},
+        {"PrecoDiluido", dao::dbCurrency},
     };
     for (const Column& c : columns)
         EXPECT_EQ(produtos.field(c.name).type, c.type) << c.name;
@@ -228,8 +238,10 @@ TEST(ProductTableUpgrade, FloatingPointCodesKeepTheirDigits)
         SCOPED_TRACE(type);
         TempDir dir;
         const fs::path path = dir / "Brimora.mdb";
-        RawDb(path).exec(std::string("CREATE TABLE Produtos (Codigo ") + type + ", Descricao TEXT);"
-                         "INSERT INTO Produtos VALUES (123.0, 'a'), (7, 'b'), (12.5, 'c'), (-0.0, 'd'), (NULL, 'e');");
+        RawDb(path).exec(
+            std::string("CREATE TABLE Produtos (Codigo ") + type
+            + ", Descricao TEXT);"
+              "INSERT INTO Produtos VALUES (123.0, 'a'), (7, 'b'), (12.5, 'c'), (-0.0, 'd'), (NULL, 'e');");
         dao::Database db = dao::Database::open(path);
         const ProductTableUpgrade result = upgradeProductTable(db);
         ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
@@ -244,8 +256,9 @@ TEST(ProductTableUpgrade, CodeIndexComesToIgnoreLetterCase)
     const std::string table = "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT);";
     TempDir dir;
     const fs::path path = dir / "Brimora.mdb";
-    RawDb(path).exec(table + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
-                             "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('0012', 'b');");
+    RawDb(path).exec(table
+                     + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                       "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('0012', 'b');");
     {
         dao::Database db = dao::Database::open(path);
         ASSERT_EQ(upgradeProductTable(db).outcome, Outcome::Upgraded);
@@ -262,8 +275,9 @@ TEST(ProductTableUpgrade, CodeIndexComesToIgnoreLetterCase)
     // and the table stays as it was.
     TempDir other;
     const fs::path twice = other / "Brimora.mdb";
-    RawDb(twice).exec(table + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
-                              "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('AB-12', 'b'), ('x', 'c'), ('X', 'd');");
+    RawDb(twice).exec(table
+                      + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                        "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('AB-12', 'b'), ('x', 'c'), ('X', 'd');");
     const std::string before = dump(twice);
     dao::Database db = dao::Database::open(twice);
     const ProductTableUpgrade result = upgradeProductTable(db);

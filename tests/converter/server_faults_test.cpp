@@ -2,10 +2,10 @@
 // login refused, a table locked by another session, another workstation
 // importing at the same time.
 
+#include "TestFiles.h"
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
-#include "TestFiles.h"
 #include "support/PgTestServer.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ std::string products(int count, const std::string& descricao)
 {
     std::string out;
     for (int i = 1; i <= count; ++i)
-        out += crlf({std::to_string(i), descricao, "G", "2024", "GP", "U", "M", "1,00", "2,00", "3,00", "4,00", "N", ""});
+        out +=
+            crlf({std::to_string(i), descricao, "G", "2024", "GP", "U", "M", "1,00", "2,00", "3,00", "4,00", "N", ""});
     return out;
 }
 
@@ -61,7 +62,10 @@ protected:
     }
     // The schema's URL, with a lock waited for only this long.
     std::string impatient() const { return schema->url() + "%20-clock_timeout%3D300"; }
-    std::vector<std::string> codes() { return PgRaw(schema->url()).rows("SELECT Codigo || ':' || Descricao FROM Produtos ORDER BY 1"); }
+    std::vector<std::string> codes()
+    {
+        return PgRaw(schema->url()).rows("SELECT Codigo || ':' || Descricao FROM Produtos ORDER BY 1");
+    }
 
     std::string server;
     std::unique_ptr<ServerSchema> schema;

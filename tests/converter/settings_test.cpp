@@ -1,5 +1,5 @@
-#include "converter/Settings.h"
 #include "TestFiles.h"
+#include "converter/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ public:
     std::string read(std::string_view section, std::string_view key, std::string_view defaultValue,
                      std::size_t bufferSize) override
     {
-        reads.push_back(std::string(section) + "|" + std::string(key) + "|" + std::string(defaultValue) + "|" +
-                        std::to_string(bufferSize));
+        reads.push_back(std::string(section) + "|" + std::string(key) + "|" + std::string(defaultValue) + "|"
+                        + std::to_string(bufferSize));
         const auto it = values.find(std::string(section));
         return it == values.end() ? std::string(defaultValue) : it->second;
     }
@@ -41,9 +41,8 @@ TEST(Settings, StartUpReadsSixSectionsInOrderWithDefaults)
     RecordingStore store;
     const ConverterSettings s = loadSettings(store);
     const std::vector<std::string> expected = {
-        "Tintas|Arquivo Brimora||100",        "TintasComp|Arquivo Brimora||100",
-        "CKTintasComp|Arquivo Brimora|0|100", "CKTintas|Arquivo Brimora|0|100",
-        "Reajuste|Arquivo Brimora|0|100",     "CKWindows|Arquivo Brimora|0|100",
+        "Tintas|Arquivo Brimora||100",    "TintasComp|Arquivo Brimora||100", "CKTintasComp|Arquivo Brimora|0|100",
+        "CKTintas|Arquivo Brimora|0|100", "Reajuste|Arquivo Brimora|0|100",  "CKWindows|Arquivo Brimora|0|100",
     };
     EXPECT_EQ(store.reads, expected);
     EXPECT_EQ(s.produtos, "");
@@ -60,8 +59,8 @@ TEST(Settings, CheckBoxValues)
         const char* text;
         std::int16_t state;
     } cases[] = {
-        {"1", 1}, {"0", 0}, {" 1 ", 1}, {"+1", 1}, {"01", 1}, {"2", 0}, {"-1", 0},
-        {"70000", 0}, {"sim", 0}, {"1.0", 0}, {"", 0}, {"1x", 0},
+        {"1", 1},  {"0", 0},     {" 1 ", 1}, {"+1", 1},  {"01", 1}, {"2", 0},
+        {"-1", 0}, {"70000", 0}, {"sim", 0}, {"1.0", 0}, {"", 0},   {"1x", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checkBoxState(c.text), c.state) << '"' << c.text << '"';

@@ -24,14 +24,15 @@ inline void keepImageOnFailure(const brimora::raster::Bitmap& bitmap, const std:
 // Compares two pictures; on a difference keeps the actual one and a
 // difference image (the pixels that differ in magenta on grey) beside the
 // build.
-inline ::testing::AssertionResult samePicture(const brimora::raster::Bitmap& actual, const brimora::raster::Bitmap& expected,
-                                              const std::string& name)
+inline ::testing::AssertionResult samePicture(const brimora::raster::Bitmap& actual,
+                                              const brimora::raster::Bitmap& expected, const std::string& name)
 {
     if (actual == expected)
         return ::testing::AssertionSuccess();
     if (actual.width() != expected.width() || actual.height() != expected.height())
         return ::testing::AssertionFailure() << name << ": sizes differ";
-    brimora::raster::Bitmap diff(actual.width(), actual.height(), brimora::raster::PixelFormat::Color32, brimora::rgb(128, 128, 128));
+    brimora::raster::Bitmap diff(actual.width(), actual.height(), brimora::raster::PixelFormat::Color32,
+                                 brimora::rgb(128, 128, 128));
     int count = 0;
     for (int y = 0; y < actual.height(); ++y)
         for (int x = 0; x < actual.width(); ++x)

@@ -17,8 +17,8 @@
 namespace brimora::testing {
 
 struct TestServer {
-    std::string url;  // empty when there is none
-    std::string why;  // why there is none
+    std::string url; // empty when there is none
+    std::string why; // why there is none
 };
 
 inline TestServer testServer()
@@ -38,7 +38,7 @@ inline TestServer testServer()
         server.why = firstLine(dir / "unavailable");
     else
         server.why = "no server in " + dir.string() + " (CTest starts it; by hand: scripts/pg-test-server.sh start "
-            + dir.string() + ")";
+                     + dir.string() + ")";
     return server;
 }
 
@@ -48,7 +48,8 @@ public:
     {
         if (PQstatus(m_connection) != CONNECTION_OK)
             ADD_FAILURE() << "cannot connect: " << PQerrorMessage(m_connection);
-        PQsetNoticeProcessor(m_connection, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_connection, [](void*, const char*) {}, nullptr);
     }
     ~PgRaw() { PQfinish(m_connection); }
     PgRaw(const PgRaw&) = delete;
@@ -87,8 +88,7 @@ public:
     static std::string plainNumber(std::string text)
     {
         const std::size_t point = text.find('.');
-        if (point == std::string::npos || point == 0
-            || text.find_first_not_of("-0123456789.") != std::string::npos)
+        if (point == std::string::npos || point == 0 || text.find_first_not_of("-0123456789.") != std::string::npos)
             return text;
         while (text.back() == '0')
             text.pop_back();
@@ -110,7 +110,8 @@ public:
         std::random_device random;
         m_name = "t_" + std::to_string(random()) + std::to_string(random());
         PgRaw(serverUrl).exec("CREATE SCHEMA " + m_name);
-        m_url = serverUrl + (serverUrl.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_name;
+        m_url =
+            serverUrl + (serverUrl.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + m_name;
     }
     ~ServerSchema() { PgRaw(m_serverUrl).exec("DROP SCHEMA " + m_name + " CASCADE"); }
     ServerSchema(const ServerSchema&) = delete;
@@ -129,7 +130,7 @@ private:
 } // namespace brimora::testing
 
 // Skips the test, saying why, when the throw-away server is not there.
-#define BRIMORA_REQUIRE_TEST_SERVER(server)                                                                 \
-    const ::brimora::testing::TestServer server = ::brimora::testing::testServer();                         \
-    if (server.url.empty())                                                                                 \
+#define BRIMORA_REQUIRE_TEST_SERVER(server)                                                                            \
+    const ::brimora::testing::TestServer server = ::brimora::testing::testServer();                                    \
+    if (server.url.empty())                                                                                            \
     GTEST_SKIP() << "PostgreSQL test server unavailable: " << server.why

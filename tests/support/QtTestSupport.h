@@ -27,7 +27,8 @@ inline ::testing::Environment* const g_qtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 // Runs the event loop until pred() holds or ms milliseconds have passed.
-template <typename Pred> bool waitFor(Pred pred, int ms = 1000)
+template <typename Pred>
+bool waitFor(Pred pred, int ms = 1000)
 {
     QElapsedTimer clock;
     clock.start();

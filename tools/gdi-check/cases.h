@@ -94,14 +94,19 @@ enum { DT_LEFT_ = 0x0, DT_CENTER_ = 0x1, DT_RIGHT_ = 0x2, DT_WORDBREAK_ = 0x10, 
 static inline int gdiPatternPixel(int kind, int x, int y)
 {
     switch (kind) {
-    case PATTERN_RAMP: return ((x * 37 + y * 11) & 0xFF) | (((x * 5 + y * 29) & 0xFF) << 8) | (((x ^ y) * 13 & 0xFF) << 16);
+    case PATTERN_RAMP:
+        return ((x * 37 + y * 11) & 0xFF) | (((x * 5 + y * 29) & 0xFF) << 8) | (((x ^ y) * 13 & 0xFF) << 16);
     case PATTERN_PICTURE: {
         /* a ring of magenta (the mask colour) around a blue disc on yellow, black border */
         const int cx = x * 2 - 15, cy = y * 2 - 15, d = cx * cx + cy * cy;
-        if (x == 0 || y == 0 || x == 15 || y == 15) return ((x + y) % 3 == 0) ? MAGENTA : BLACK;
-        if (d < 60) return BLUE;
-        if (d < 120) return MAGENTA;
-        if ((x + y) % 5 == 0) return 0x0F0F0F;
+        if (x == 0 || y == 0 || x == 15 || y == 15)
+            return ((x + y) % 3 == 0) ? MAGENTA : BLACK;
+        if (d < 60)
+            return BLUE;
+        if (d < 120)
+            return MAGENTA;
+        if ((x + y) % 5 == 0)
+            return 0x0F0F0F;
         return 0x00FFFF;
     }
     case PATTERN_CHECKER: return ((x / 2 + y / 3) % 2) ? WHITE : BLACK;
@@ -115,13 +120,15 @@ static const char* const gdiTexts[] = {
     "&New",               /* 1 */
     "Ne&w",               /* 2 */
     "C&ut it",            /* 3 */
-    "one\r\ntwo\nthree",   /* 4: hard breaks, CR LF and a lone LF */
+    "one\r\ntwo\nthree",  /* 4: hard breaks, CR LF and a lone LF */
     "a&&b",               /* 5: a doubled prefix shows one "&", no underline */
     "&Now",               /* 6 */
     "a&&b &c",            /* 7: the prefix after a doubled one */
     "one two",            /* 8: fits any proportional face's line in 96 pixels */
 };
 
+/* One case per row reads better than any layout a formatter picks. */
+/* clang-format off */
 #define GDI_CASES(X) \
     /* Lines of one pixel in each octant; the first four slopes have points exactly halfway. */ \
     X(line_octant1, OP_PEN, PEN_SOLID, 1, RED, \
@@ -421,5 +428,6 @@ static const char* const gdiTexts[] = {
       OP_DRAW_TEXT, 4, 22, 60, 38, DT_CENTER_, 3, OP_DRAW_TEXT, 64, 22, 124, 38, DT_RIGHT_, 6, \
       OP_DRAW_TEXT, 4, 44, 60, 60, DT_LEFT_, 5, OP_DRAW_TEXT, 64, 44, 124, 60, DT_LEFT_, 7) \
     X(text_no_prefix, OP_DRAW_TEXT, 4, 2, 60, 18, DT_NOPREFIX_, 1, OP_DRAW_TEXT, 64, 2, 124, 18, DT_NOPREFIX_ | DT_CENTER_, 5)
+/* clang-format on */
 
 #endif

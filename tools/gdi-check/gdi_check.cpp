@@ -62,8 +62,8 @@ const int* readPoints(const int* p, int n, std::vector<Point>& out)
 
 std::unique_ptr<DeviceContext> makeSurface(int width, int height, bool mono, int colour)
 {
-    return std::make_unique<DeviceContext>(Bitmap::create(
-        width, height, mono ? PixelFormat::Mono1 : PixelFormat::Color32, static_cast<RgbColor>(colour)));
+    return std::make_unique<DeviceContext>(
+        Bitmap::create(width, height, mono ? PixelFormat::Mono1 : PixelFormat::Color32, static_cast<RgbColor>(colour)));
 }
 
 // The canvas of one case, or nothing when the case is malformed.
@@ -77,8 +77,14 @@ std::optional<Bitmap> draw(const int* p, std::vector<TextBox>* texts = nullptr)
         const int op = *p++;
         switch (op) {
         case OP_END: return *scene.surfaces[0]->bitmap();
-        case OP_SURFACE: scene.surfaces[p[0]] = makeSurface(p[1], p[2], p[3] != 0, p[4]); p += 5; break;
-        case OP_TARGET: t = scene.surfaces[p[0]].get(); p += 1; break;
+        case OP_SURFACE:
+            scene.surfaces[p[0]] = makeSurface(p[1], p[2], p[3] != 0, p[4]);
+            p += 5;
+            break;
+        case OP_TARGET:
+            t = scene.surfaces[p[0]].get();
+            p += 1;
+            break;
         case OP_PEN:
             t->selectPen(Pen{static_cast<PenStyle>(p[0]), p[1], static_cast<RgbColor>(p[2])});
             p += 3;
@@ -87,27 +93,60 @@ std::optional<Bitmap> draw(const int* p, std::vector<TextBox>* texts = nullptr)
             t->selectBrush(p[0] == NO_BRUSH ? Brush::null() : Brush::solid(static_cast<RgbColor>(p[0])));
             p += 1;
             break;
-        case OP_TEXT_COLOR: t->setTextColor(static_cast<RgbColor>(p[0])); p += 1; break;
-        case OP_BK_COLOR: t->setBkColor(static_cast<RgbColor>(p[0])); p += 1; break;
-        case OP_MOVE: t->moveTo(p[0], p[1]); p += 2; break;
-        case OP_LINE: t->lineTo(p[0], p[1]); p += 2; break;
-        case OP_RECT: t->rectangle(p[0], p[1], p[2], p[3]); p += 4; break;
-        case OP_ELLIPSE: t->ellipse(p[0], p[1], p[2], p[3]); p += 4; break;
-        case OP_POLYLINE: p = readPoints(p + 1, p[0], points); t->polyline(points); break;
+        case OP_TEXT_COLOR:
+            t->setTextColor(static_cast<RgbColor>(p[0]));
+            p += 1;
+            break;
+        case OP_BK_COLOR:
+            t->setBkColor(static_cast<RgbColor>(p[0]));
+            p += 1;
+            break;
+        case OP_MOVE:
+            t->moveTo(p[0], p[1]);
+            p += 2;
+            break;
+        case OP_LINE:
+            t->lineTo(p[0], p[1]);
+            p += 2;
+            break;
+        case OP_RECT:
+            t->rectangle(p[0], p[1], p[2], p[3]);
+            p += 4;
+            break;
+        case OP_ELLIPSE:
+            t->ellipse(p[0], p[1], p[2], p[3]);
+            p += 4;
+            break;
+        case OP_POLYLINE:
+            p = readPoints(p + 1, p[0], points);
+            t->polyline(points);
+            break;
         case OP_POLYGON: {
             const auto mode = static_cast<FillMode>(p[0]);
             p = readPoints(p + 2, p[1], points);
             t->polygon(points, mode);
             break;
         }
-        case OP_FILL_RECT: t->fillRect(Rect{p[0], p[1], p[2], p[3]}, static_cast<RgbColor>(p[4])); p += 5; break;
+        case OP_FILL_RECT:
+            t->fillRect(Rect{p[0], p[1], p[2], p[3]}, static_cast<RgbColor>(p[4]));
+            p += 5;
+            break;
         case OP_FRAME_RECT:
             t->frameRect(Rect{p[0], p[1], p[2], p[3]}, Brush::solid(static_cast<RgbColor>(p[4])));
             p += 5;
             break;
-        case OP_PIXEL: t->setPixel(p[0], p[1], static_cast<RgbColor>(p[2])); p += 3; break;
-        case OP_RGN_RECT: scene.regions[p[0]] = Region::rect(p[1], p[2], p[3], p[4]); p += 5; break;
-        case OP_RGN_ELLIPSE: scene.regions[p[0]] = Region::ellipse(p[1], p[2], p[3], p[4]); p += 5; break;
+        case OP_PIXEL:
+            t->setPixel(p[0], p[1], static_cast<RgbColor>(p[2]));
+            p += 3;
+            break;
+        case OP_RGN_RECT:
+            scene.regions[p[0]] = Region::rect(p[1], p[2], p[3], p[4]);
+            p += 5;
+            break;
+        case OP_RGN_ELLIPSE:
+            scene.regions[p[0]] = Region::ellipse(p[1], p[2], p[3], p[4]);
+            p += 5;
+            break;
         case OP_RGN_POLYGON: {
             const int slot = p[0];
             const auto mode = static_cast<FillMode>(p[1]);
@@ -116,11 +155,18 @@ std::optional<Bitmap> draw(const int* p, std::vector<TextBox>* texts = nullptr)
             break;
         }
         case OP_RGN_COMBINE:
-            scene.regions[p[0]] = Region::combine(scene.regions[p[1]], scene.regions[p[2]], static_cast<CombineMode>(p[3]));
+            scene.regions[p[0]] =
+                Region::combine(scene.regions[p[1]], scene.regions[p[2]], static_cast<CombineMode>(p[3]));
             p += 4;
             break;
-        case OP_RGN_OFFSET: scene.regions[p[0]].offset(p[1], p[2]); p += 3; break;
-        case OP_FILL_RGN: t->fillRegion(scene.regions[p[0]], Brush::solid(static_cast<RgbColor>(p[1]))); p += 2; break;
+        case OP_RGN_OFFSET:
+            scene.regions[p[0]].offset(p[1], p[2]);
+            p += 3;
+            break;
+        case OP_FILL_RGN:
+            t->fillRegion(scene.regions[p[0]], Brush::solid(static_cast<RgbColor>(p[1])));
+            p += 2;
+            break;
         case OP_CLIP:
             if (p[0] == NO_CLIP)
                 t->removeClipRegion();
@@ -145,7 +191,10 @@ std::optional<Bitmap> draw(const int* p, std::vector<TextBox>* texts = nullptr)
                           static_cast<std::uint32_t>(p[9]));
             p += 10;
             break;
-        case OP_PATBLT: t->patBlt(p[0], p[1], p[2], p[3], static_cast<std::uint32_t>(p[4])); p += 5; break;
+        case OP_PATBLT:
+            t->patBlt(p[0], p[1], p[2], p[3], static_cast<std::uint32_t>(p[4]));
+            p += 5;
+            break;
         case OP_DRAW_TEXT: {
             Rect r{p[0], p[1], p[2], p[3]};
             const auto format = static_cast<std::uint32_t>(p[4]);
@@ -162,8 +211,7 @@ std::optional<Bitmap> draw(const int* p, std::vector<TextBox>* texts = nullptr)
 
 QImage enlarged(const QImage& image, int scale)
 {
-    return image.scaled(image.width() * scale, image.height() * scale, Qt::IgnoreAspectRatio,
-                        Qt::FastTransformation);
+    return image.scaled(image.width() * scale, image.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // Reference | ours | difference (differing pixels red on a faded reference).
@@ -199,7 +247,10 @@ struct TextLine {
     int underlineLeft = 0, underlineRight = 0;
 };
 
-bool ink(const QImage& image, int x, int y) { return (image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu; }
+bool ink(const QImage& image, int x, int y)
+{
+    return (image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+}
 
 std::vector<TextLine> textLines(const QImage& image, const Rect& box)
 {
@@ -300,8 +351,7 @@ std::vector<std::string> compareText(const QImage& reference, const QImage& ours
             }
             if (ref[i].underlined != our[i].underlined) {
                 std::snprintf(buffer, sizeof buffer, "text box %zu line %zu: %s, the reference %s", b, i,
-                              our[i].underlined ? "underlined" : "not underlined",
-                              ref[i].underlined ? "is" : "is not");
+                              our[i].underlined ? "underlined" : "not underlined", ref[i].underlined ? "is" : "is not");
                 problems.emplace_back(buffer);
                 continue;
             }
@@ -324,7 +374,10 @@ std::vector<std::string> compareText(const QImage& reference, const QImage& ours
     return problems;
 }
 
-bool isTextCase(const char* name) { return std::string(name).rfind("text_", 0) == 0; }
+bool isTextCase(const char* name)
+{
+    return std::string(name).rfind("text_", 0) == 0;
+}
 
 } // namespace
 

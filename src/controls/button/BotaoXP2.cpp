@@ -27,8 +27,7 @@ std::size_t sequenceLength(unsigned char lead)
 
 } // namespace
 
-BotaoXP2::BotaoXP2(host::ControlHost& host)
-    : m_host(host), m_painter(std::make_unique<ButtonPainter>())
+BotaoXP2::BotaoXP2(host::ControlHost& host) : m_host(host), m_painter(std::make_unique<ButtonPainter>())
 {
     m_registryId = host::ControlRegistry::add(this);
 }
@@ -195,7 +194,10 @@ void BotaoXP2::setPictureAlign(std::int32_t align)
     report(keys::PictureAlign);
 }
 
-bool BotaoXP2::Enabled() const { return m_host.enabled(); }
+bool BotaoXP2::Enabled() const
+{
+    return m_host.enabled();
+}
 
 void BotaoXP2::setEnabled(bool enabled)
 {
@@ -238,18 +240,23 @@ void BotaoXP2::setPictureSize(std::int32_t size)
     report(keys::PictureSize);
 }
 
-std::int32_t BotaoXP2::MousePointer() const { return m_host.mousePointer(); }
+std::int32_t BotaoXP2::MousePointer() const
+{
+    return m_host.mousePointer();
+}
 
 void BotaoXP2::setMousePointer(std::int32_t pointer)
 {
-    if (pointer < std::numeric_limits<std::int16_t>::min()
-        || pointer > std::numeric_limits<std::int16_t>::max())
+    if (pointer < std::numeric_limits<std::int16_t>::min() || pointer > std::numeric_limits<std::int16_t>::max())
         throw host::HostError("Overflow");
     m_host.setMousePointer(static_cast<std::int16_t>(pointer));
     report(keys::MousePointer);
 }
 
-host::PicturePtr BotaoXP2::MouseIcon() const { return m_host.mouseIcon(); }
+host::PicturePtr BotaoXP2::MouseIcon() const
+{
+    return m_host.mouseIcon();
+}
 
 void BotaoXP2::setMouseIcon(host::PicturePtr icon)
 {
@@ -265,7 +272,10 @@ void BotaoXP2::setMouseIcon(host::PicturePtr icon)
     }
 }
 
-raster::FontDesc BotaoXP2::Font() const { return m_host.font(); }
+raster::FontDesc BotaoXP2::Font() const
+{
+    return m_host.font();
+}
 
 void BotaoXP2::setFont(const raster::FontDesc& font)
 {
@@ -296,7 +306,10 @@ void BotaoXP2::setFontStyle(std::int32_t style)
     Redraw();
 }
 
-OleColor BotaoXP2::ForeColor() const { return m_host.foreColor(); }
+OleColor BotaoXP2::ForeColor() const
+{
+    return m_host.foreColor();
+}
 
 void BotaoXP2::setForeColor(OleColor color)
 {
@@ -365,8 +378,7 @@ void BotaoXP2::setHoverColorLocks(std::int32_t locks)
 {
     m_model.hoverColorLocks = static_cast<HoverLock>(locks);
     if (locks == LockBoth || locks == LockBackColor) {
-        m_model.hoverBackColor =
-            m_model.gradientMode != GradientNone ? m_model.gradientColor : m_model.backColor;
+        m_model.hoverBackColor = m_model.gradientMode != GradientNone ? m_model.gradientColor : m_model.backColor;
         report(keys::HoverBackColor);
     }
     if (locks == LockBoth || locks == LockForeColor) {
@@ -409,7 +421,10 @@ void BotaoXP2::setHoverBackColor(OleColor color)
 
 // ---- Methods --------------------------------------------------------------
 
-void BotaoXP2::Refresh() { Redraw(); }
+void BotaoXP2::Refresh()
+{
+    Redraw();
+}
 
 void BotaoXP2::DelayDrawing(bool delay)
 {
@@ -427,7 +442,10 @@ void BotaoXP2::mirrorHostValues()
     m_model.font = m_host.font();
 }
 
-bool BotaoXP2::picturePresent() const { return m_painter->picturePresent(); }
+bool BotaoXP2::picturePresent() const
+{
+    return m_painter->picturePresent();
+}
 
 void BotaoXP2::prepareResources(Resource what)
 {

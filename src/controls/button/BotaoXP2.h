@@ -29,11 +29,11 @@ struct ButtonEvents {
     std::function<void()> Click;
     std::function<void(std::int16_t& Button)> DoubleClick;
     std::function<void(std::int32_t& Effect)> OLECompleteDrag;
-    std::function<void(host::DataObject& Data, std::int32_t& Effect, std::int16_t& Button,
-                       std::int16_t& Shift, float& X, float& Y)>
+    std::function<void(host::DataObject& Data, std::int32_t& Effect, std::int16_t& Button, std::int16_t& Shift,
+                       float& X, float& Y)>
         OLEDragDrop;
-    std::function<void(host::DataObject& Data, std::int32_t& Effect, std::int16_t& Button,
-                       std::int16_t& Shift, float& X, float& Y, std::int16_t& State)>
+    std::function<void(host::DataObject& Data, std::int32_t& Effect, std::int16_t& Button, std::int16_t& Shift,
+                       float& X, float& Y, std::int16_t& State)>
         OLEDragOver;
     std::function<void(std::int32_t& Effect, bool& DefaultCursors)> OLEGiveFeedback;
     std::function<void(host::DataObject& Data, std::int16_t& DataFormat)> OLESetData;
@@ -133,10 +133,10 @@ public:
     void gotFocus() override;
     void ambientChanged(std::string_view name) override;
     void oleCompleteDrag(std::int32_t& effect) override;
-    void oleDragDrop(host::DataObject& data, std::int32_t& effect, std::int16_t& button,
-                     std::int16_t& shift, float& x, float& y) override;
-    void oleDragOver(host::DataObject& data, std::int32_t& effect, std::int16_t& button,
-                     std::int16_t& shift, float& x, float& y, std::int16_t& state) override;
+    void oleDragDrop(host::DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift, float& x,
+                     float& y) override;
+    void oleDragOver(host::DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift, float& x,
+                     float& y, std::int16_t& state) override;
     void oleGiveFeedback(std::int32_t& effect, bool& defaultCursors) override;
     void oleSetData(host::DataObject& data, std::int16_t& dataFormat) override;
     void oleStartDrag(host::DataObject& data, std::int32_t& allowedEffects) override;

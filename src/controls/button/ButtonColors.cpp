@@ -11,9 +11,15 @@ namespace brimora::button {
 
 namespace {
 
-int clampByte(int v) { return std::clamp(v, 0, 255); }
+int clampByte(int v)
+{
+    return std::clamp(v, 0, 255);
+}
 
-float clampChannel(float v) { return std::clamp(v, 0.0f, 255.0f); }
+float clampChannel(float v)
+{
+    return std::clamp(v, 0.0f, 255.0f);
+}
 
 } // namespace
 
@@ -45,8 +51,8 @@ void BuildColorRamp(std::vector<RgbColor>& list, RgbColor first, RgbColor last)
         sr = clampChannel(sr + dr);
         sg = clampChannel(sg + dg);
         sb = clampChannel(sb + db);
-        list[i] = rgb(static_cast<int>(std::floor(sr)), static_cast<int>(std::floor(sg)),
-                      static_cast<int>(std::floor(sb)));
+        list[i] =
+            rgb(static_cast<int>(std::floor(sr)), static_cast<int>(std::floor(sg)), static_cast<int>(std::floor(sb)));
     }
 }
 
@@ -60,8 +66,7 @@ DerivedColors deriveColors(OleColor backColor, OleColor hoverBackColor)
     return c;
 }
 
-GradientBands gradientBands(int gradientMode, int width, int height, int screenWidth,
-                            int screenHeight)
+GradientBands gradientBands(int gradientMode, int width, int height, int screenWidth, int screenHeight)
 {
     GradientBands b;
     if (gradientMode < GradientLeftToRight || gradientMode > GradientBottomToTop)

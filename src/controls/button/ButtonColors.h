@@ -36,8 +36,7 @@ struct GradientBands {
     int count = 0;
     bool horizontal = true;
 };
-GradientBands gradientBands(int gradientMode, int width, int height, int screenWidth,
-                            int screenHeight);
+GradientBands gradientBands(int gradientMode, int width, int height, int screenWidth, int screenHeight);
 
 // The colour of band i, with the ramp reversed for the even directions.
 RgbColor bandColor(const std::vector<RgbColor>& ramp, int gradientMode, int i);

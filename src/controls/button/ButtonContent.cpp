@@ -70,21 +70,12 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
     if (in.picturePresent && z <= kLargestSquarePicture) {
         switch (align) {
         case PictureLeftEdge:
-        case PictureLeftOfCaption:
-            leftRoom = z;
-            break;
+        case PictureLeftOfCaption: leftRoom = z; break;
         case PictureRightEdge:
-        case PictureRightOfCaption:
-            rightRoom = z;
-            break;
-        case PictureTopCenter:
-            topRoom = z;
-            break;
-        case PictureBottomCenter:
-            bottomRoom = z;
-            break;
-        default:
-            break;
+        case PictureRightOfCaption: rightRoom = z; break;
+        case PictureTopCenter: topRoom = z; break;
+        case PictureBottomCenter: bottomRoom = z; break;
+        default: break;
         }
     }
 
@@ -105,12 +96,8 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
         th = cap.bottom;
         int dx = 0;
         switch (in.captionAlign) {
-        case CaptionLeft:
-            dx = leftRoom + a.ContentLeft + 6 + (leftRoom > 0 ? 6 : 0);
-            break;
-        case CaptionRight:
-            dx = a.ContentRight - rightRoom - tw - 6 - (rightRoom > 0 ? 6 : 0);
-            break;
+        case CaptionLeft: dx = leftRoom + a.ContentLeft + 6 + (leftRoom > 0 ? 6 : 0); break;
+        case CaptionRight: dx = a.ContentRight - rightRoom - tw - 6 - (rightRoom > 0 ? 6 : 0); break;
         case CaptionCenter:
             if (leftRoom > 0 && align == PictureLeftOfCaption)
                 dx = (a.ContentWidth - leftRoom - tw - 6) / 2 + a.ContentLeft + leftRoom + 6;
@@ -119,8 +106,7 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
             else
                 dx = (a.ContentWidth - leftRoom - rightRoom - tw) / 2 + a.ContentLeft + leftRoom;
             break;
-        default:
-            break;
+        default: break;
         }
         cap = cap.translated(dx, 0);
     }
@@ -135,18 +121,10 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
         if (!hasCaption && effective == PictureRightOfCaption)
             effective = PictureRightEdge;
         switch (effective) {
-        case PictureLeftOfCaption:
-            pic.left = cap.left - leftRoom - 6;
-            break;
-        case PictureLeftEdge:
-            pic.left = a.ContentLeft + 6;
-            break;
-        case PictureRightOfCaption:
-            pic.left = cap.right + 6;
-            break;
-        case PictureRightEdge:
-            pic.left = a.ContentRight - rightRoom - 6;
-            break;
+        case PictureLeftOfCaption: pic.left = cap.left - leftRoom - 6; break;
+        case PictureLeftEdge: pic.left = a.ContentLeft + 6; break;
+        case PictureRightOfCaption: pic.left = cap.right + 6; break;
+        case PictureRightEdge: pic.left = a.ContentRight - rightRoom - 6; break;
         case PictureTopCenter: {
             const int t = H - (topRoom + th);
             pic.top = t / 2;
@@ -159,8 +137,7 @@ ContentLayout layoutContentRects(const LayoutInput& in, const MeasureText& measu
             cap = cap.translated(0, t / 2 + 1);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         if (effective == PictureTopCenter || effective == PictureBottomCenter) {
             pic.left = (a.ContentWidth - z) / 2 + a.ContentLeft;
@@ -189,19 +166,16 @@ namespace {
 std::uint32_t captionFormat(int captionAlign)
 {
     switch (captionAlign) {
-    case CaptionRight:
-        return raster::dt::WordBreak | raster::dt::Right;
-    case CaptionCenter:
-        return raster::dt::WordBreak | raster::dt::Center;
-    default:
-        return raster::dt::WordBreak | raster::dt::Left;
+    case CaptionRight: return raster::dt::WordBreak | raster::dt::Right;
+    case CaptionCenter: return raster::dt::WordBreak | raster::dt::Center;
+    default: return raster::dt::WordBreak | raster::dt::Left;
     }
 }
 
 } // namespace
 
-void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
-                     const std::shared_ptr<raster::Bitmap>& bitmap, int& w, int& h)
+void BlitTransparent(raster::DeviceContext& target, const Rect& rect, const std::shared_ptr<raster::Bitmap>& bitmap,
+                     int& w, int& h)
 {
     if (!bitmap || bitmap->isNull())
         return;
@@ -212,8 +186,8 @@ void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
     if (dw <= 0 || dh <= 0 || w <= 0 || h <= 0)
         return;
     if (dw < w || dh < h) {
-        const float k = std::min(static_cast<float>(dw) / static_cast<float>(w),
-                                 static_cast<float>(dh) / static_cast<float>(h));
+        const float k =
+            std::min(static_cast<float>(dw) / static_cast<float>(w), static_cast<float>(dh) / static_cast<float>(h));
         w = roundToInt(static_cast<double>(static_cast<float>(w) * k));
         h = roundToInt(static_cast<double>(static_cast<float>(h) * k));
     }
@@ -236,8 +210,7 @@ void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
     target.bitBlt(rect.left, rect.top, dw, dh, scratch, 0, 0, raster::rop::SrcCopy);
 }
 
-void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface,
-                                  const PictureInfo& picture, bool full)
+void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, bool full)
 {
     const int W = surface.width();
     const int H = surface.height();
@@ -269,9 +242,8 @@ void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface,
     m_pictureRect = l.PictureRect;
 }
 
-void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface,
-                                 const PictureInfo& picture, RgbColor face, RgbColor disabledText,
-                                 bool pushed)
+void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
+                                 RgbColor face, RgbColor disabledText, bool pushed)
 {
     raster::DeviceContext* dc = surface.dc();
     if (!dc)
@@ -291,8 +263,7 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface,
     const std::uint32_t format = captionFormat(m.captionAlign);
 
     if (m.enabled) {
-        const OleColor textColor =
-            (m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor;
+        const OleColor textColor = (m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor;
         if (m.captionStyle != CaptionFlat) {
             const int d = m.captionStyle == CaptionEngraved ? 40 : -40;
             surface.SelectTool(ToolTextColor, TintColor(face, d, false));
@@ -319,8 +290,7 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface,
     dc->drawText(text, caption, format);
 }
 
-void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,
-                                 const PictureInfo& picture, Rect rect)
+void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, Rect rect)
 {
     raster::DeviceContext* dc = surface.dc();
     if (!dc || !picture.present() || !m.picture)
@@ -336,8 +306,7 @@ void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface,
         w = W - shift;
         h = H - shift;
     } else if (z > kLargestSquarePicture) {
-        const float k = std::min(static_cast<float>(m_area.ContentWidth - 12) /
-                                     static_cast<float>(picture.width),
+        const float k = std::min(static_cast<float>(m_area.ContentWidth - 12) / static_cast<float>(picture.width),
                                  static_cast<float>(H - 12) / static_cast<float>(picture.height));
         const int dw = roundToInt(static_cast<double>(static_cast<float>(picture.width) * k));
         const int dh = roundToInt(static_cast<double>(static_cast<float>(picture.height) * k));

@@ -68,19 +68,17 @@ struct PictureInfo {
 // colour of its pixel (0, 0) transparent. A rectangle smaller than w x h
 // (right or bottom 0 means none given) shrinks the picture with its
 // proportions kept. w and h come back as drawn.
-void BlitTransparent(raster::DeviceContext& target, const Rect& rect,
-                     const std::shared_ptr<raster::Bitmap>& bitmap, int& w, int& h);
+void BlitTransparent(raster::DeviceContext& target, const Rect& rect, const std::shared_ptr<raster::Bitmap>& bitmap,
+                     int& w, int& h);
 
 // The caption and the picture: their layout, kept between repaints, and
 // their drawing.
 class ButtonContent {
 public:
-    void LayoutContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
-                       bool full);
-    void PaintContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
-                      RgbColor face, RgbColor disabledText, bool pushed);
-    void PaintPicture(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
-                      Rect rect);
+    void LayoutContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, bool full);
+    void PaintContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, RgbColor face,
+                      RgbColor disabledText, bool pushed);
+    void PaintPicture(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, Rect rect);
 
     const Rect& CaptionRect() const { return m_captionRect; }
     const Rect& PictureRect() const { return m_pictureRect; }

@@ -5,11 +5,10 @@
 
 namespace brimora::button {
 
-void HoverTimerProc(host::ControlHost& platform, host::WindowHandle window, std::uint32_t,
-                    std::uintptr_t, std::uint32_t)
+void HoverTimerProc(host::ControlHost& platform, host::WindowHandle window, std::uint32_t, std::uintptr_t,
+                    std::uint32_t)
 {
-    auto* button = dynamic_cast<BotaoXP2*>(
-        host::ControlRegistry::find(platform.windowProp(window, "bx_ClassID")));
+    auto* button = dynamic_cast<BotaoXP2*>(host::ControlRegistry::find(platform.windowProp(window, "bx_ClassID")));
     if (!button)
         return;
     button->CheckMouseLeave(platform.windowProp(window, "bx_TimerID"));
@@ -17,8 +16,7 @@ void HoverTimerProc(host::ControlHost& platform, host::WindowHandle window, std:
 
 void BotaoXP2::mouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y)
 {
-    if (!m_model.hoverTimerActive
-        && !(x < 0 || y < 0 || x > m_host.scaleWidth() || y > m_host.scaleHeight())) {
+    if (!m_model.hoverTimerActive && !(x < 0 || y < 0 || x > m_host.scaleWidth() || y > m_host.scaleHeight())) {
         // A host that refuses the window properties or the timer leaves the
         // button unhovered; the move itself is still raised below.
         try {
@@ -31,10 +29,8 @@ void BotaoXP2::mouseMove(std::int16_t& button, std::int16_t& shift, float& x, fl
             m_host.setWindowProp(w, "bx_TimerID", static_cast<std::int32_t>(kHoverTimerId));
             host::ControlHost& platform = m_host;
             m_host.setTimer(w, kHoverTimerId, kHoverIntervalMs,
-                            [&platform](host::WindowHandle window, std::uint32_t message,
-                                        std::uintptr_t id, std::uint32_t time) {
-                                HoverTimerProc(platform, window, message, id, time);
-                            });
+                            [&platform](host::WindowHandle window, std::uint32_t message, std::uintptr_t id,
+                                        std::uint32_t time) { HoverTimerProc(platform, window, message, id, time); });
             m_model.hoverTimerActive = true;
             m_model.drawingDelayed = false;
             if (button == kLeftButton)

@@ -34,9 +34,15 @@ std::intptr_t arrowKeyData(std::int16_t vk)
     }
 }
 
-bool isArrow(std::int16_t vk) { return vk >= kVkLeft && vk <= kVkDown; }
+bool isArrow(std::int16_t vk)
+{
+    return vk >= kVkLeft && vk <= kVkDown;
+}
 
-std::string objKey(std::int32_t i) { return "bx_Obj" + std::to_string(i); }
+std::string objKey(std::int32_t i)
+{
+    return "bx_Obj" + std::to_string(i);
+}
 
 bool caseEqual(std::string_view a, std::string_view b)
 {
@@ -97,7 +103,10 @@ void BotaoXP2::mouseUp(std::int16_t& button, std::int16_t& shift, float& x, floa
     m_model.lastMouseButton = button;
 }
 
-void BotaoXP2::click() { runClick(); }
+void BotaoXP2::click()
+{
+    runClick();
+}
 
 void BotaoXP2::dblClick()
 {
@@ -132,8 +141,7 @@ void BotaoXP2::keyDown(std::int16_t& keyCode, std::int16_t& shift)
     } else if (isArrow(keyCode)) {
         const std::int16_t vk = keyCode;
         keyCode = 0;
-        m_host.postMessage(m_containerWindow, host::kWmKeyDown, static_cast<std::uintptr_t>(vk),
-                           arrowKeyData(vk));
+        m_host.postMessage(m_containerWindow, host::kWmKeyDown, static_cast<std::uintptr_t>(vk), arrowKeyData(vk));
     }
     if (keyCode != 0 && m_events.KeyDown)
         m_events.KeyDown(keyCode, shift);
@@ -216,15 +224,15 @@ void BotaoXP2::oleCompleteDrag(std::int32_t& effect)
         m_events.OLECompleteDrag(effect);
 }
 
-void BotaoXP2::oleDragDrop(host::DataObject& data, std::int32_t& effect, std::int16_t& button,
-                           std::int16_t& shift, float& x, float& y)
+void BotaoXP2::oleDragDrop(host::DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift,
+                           float& x, float& y)
 {
     if (m_events.OLEDragDrop)
         m_events.OLEDragDrop(data, effect, button, shift, x, y);
 }
 
-void BotaoXP2::oleDragOver(host::DataObject& data, std::int32_t& effect, std::int16_t& button,
-                           std::int16_t& shift, float& x, float& y, std::int16_t& state)
+void BotaoXP2::oleDragOver(host::DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift,
+                           float& x, float& y, std::int16_t& state)
 {
     if (m_events.OLEDragOver)
         m_events.OLEDragOver(data, effect, button, shift, x, y, state);
@@ -250,8 +258,7 @@ void BotaoXP2::oleStartDrag(host::DataObject& data, std::int32_t& allowedEffects
 
 BotaoXP2* BotaoXP2::groupMember(std::int32_t i) const
 {
-    return dynamic_cast<BotaoXP2*>(
-        host::ControlRegistry::find(m_host.windowProp(m_containerWindow, objKey(i))));
+    return dynamic_cast<BotaoXP2*>(host::ControlRegistry::find(m_host.windowProp(m_containerWindow, objKey(i))));
 }
 
 bool BotaoXP2::OptionToggle(std::int16_t action)
@@ -296,8 +303,7 @@ bool BotaoXP2::OptionToggle(std::int16_t action)
                     return true;
             }
             break;
-        case GroupAction::ClearOthers:
-            break;
+        case GroupAction::ClearOthers: break;
         }
     } catch (const host::HostError&) {
     }

@@ -62,8 +62,14 @@ inline constexpr std::int16_t kDefaultPictureCode = 16;
 inline constexpr std::int16_t kLargestSquarePicture = 32;
 inline constexpr std::int16_t kStretchedPictureCode = 40;
 inline constexpr std::int16_t kFittedPictureCode = 48;
-constexpr std::int16_t pictureCodeOf(std::int32_t sizing) { return static_cast<std::int16_t>(8 * sizing + 16); }
-constexpr std::int32_t sizingOf(std::int16_t code) { return code / 8 - 2; }
+constexpr std::int16_t pictureCodeOf(std::int32_t sizing)
+{
+    return static_cast<std::int16_t>(8 * sizing + 16);
+}
+constexpr std::int32_t sizingOf(std::int16_t code)
+{
+    return code / 8 - 2;
+}
 
 // Bits of StateFlags.
 enum StateFlag : std::uint16_t { ShowAsDefault = 1, Pressed = 2, Hovered = 4 };

@@ -27,13 +27,16 @@ struct PaintGuard {
 } // namespace
 
 ButtonPainter::ButtonPainter()
-    : m_surface(std::make_unique<ButtonSurface>()),
-      m_content(std::make_unique<ButtonContent>()),
-      m_colors(std::make_unique<DerivedColors>())
+    : m_surface(std::make_unique<ButtonSurface>())
+    , m_content(std::make_unique<ButtonContent>())
+    , m_colors(std::make_unique<DerivedColors>())
 {
 }
 
-ButtonPainter::~ButtonPainter() { release(); }
+ButtonPainter::~ButtonPainter()
+{
+    release();
+}
 
 void ButtonPainter::prepareResources(Resource what, const ButtonModel& m)
 {
@@ -65,9 +68,7 @@ void ButtonPainter::prepareResources(Resource what, const ButtonModel& m)
             break;
         }
         break;
-    case Resource::BackColor:
-        *m_colors = deriveColors(m.backColor, m.hoverBackColor);
-        break;
+    case Resource::BackColor: *m_colors = deriveColors(m.backColor, m.hoverBackColor); break;
     }
 }
 
@@ -86,9 +87,15 @@ void ButtonPainter::prepareSurface(int width, int height)
     m_surface->prepareSurface(width, height, drawingFont(m_font));
 }
 
-void ButtonPainter::discardBackBitmap() { m_surface->discardBitmap(); }
+void ButtonPainter::discardBackBitmap()
+{
+    m_surface->discardBitmap();
+}
 
-void ButtonPainter::copyToSurface(raster::DeviceContext& target) { m_surface->copyTo(target); }
+void ButtonPainter::copyToSurface(raster::DeviceContext& target)
+{
+    m_surface->copyTo(target);
+}
 
 void ButtonPainter::copyToSurface(raster::Bitmap& target)
 {
@@ -127,16 +134,43 @@ void ButtonPainter::paintButton(const ButtonModel& m)
     ButtonRenderer(m, *m_surface, *m_content, *m_colors, info).PaintButton();
 }
 
-void ButtonPainter::release() { m_surface->release(); }
+void ButtonPainter::release()
+{
+    m_surface->release();
+}
 
-RgbColor ButtonPainter::FaceColor() const { return m_colors->FaceColor; }
-RgbColor ButtonPainter::PressedFaceColor() const { return m_colors->PressedFaceColor; }
-RgbColor ButtonPainter::HoverFaceColor() const { return m_colors->HoverFaceColor; }
-RgbColor ButtonPainter::CheckedFaceColor() const { return m_colors->CheckedFaceColor; }
-Rect ButtonPainter::CaptionRect() const { return m_content->CaptionRect(); }
-Rect ButtonPainter::PictureRect() const { return m_content->PictureRect(); }
-int ButtonPainter::BottomLeftX() const { return m_surface->BottomLeftX(); }
-int ButtonPainter::TopRightX() const { return m_surface->TopRightX(); }
+RgbColor ButtonPainter::FaceColor() const
+{
+    return m_colors->FaceColor;
+}
+RgbColor ButtonPainter::PressedFaceColor() const
+{
+    return m_colors->PressedFaceColor;
+}
+RgbColor ButtonPainter::HoverFaceColor() const
+{
+    return m_colors->HoverFaceColor;
+}
+RgbColor ButtonPainter::CheckedFaceColor() const
+{
+    return m_colors->CheckedFaceColor;
+}
+Rect ButtonPainter::CaptionRect() const
+{
+    return m_content->CaptionRect();
+}
+Rect ButtonPainter::PictureRect() const
+{
+    return m_content->PictureRect();
+}
+int ButtonPainter::BottomLeftX() const
+{
+    return m_surface->BottomLeftX();
+}
+int ButtonPainter::TopRightX() const
+{
+    return m_surface->TopRightX();
+}
 
 const std::optional<raster::Region>& ButtonPainter::FaceClipRegion() const
 {
@@ -148,6 +182,9 @@ std::shared_ptr<const raster::Bitmap> ButtonPainter::backBuffer() const
     return m_surface->bitmap();
 }
 
-const raster::DeviceContext* ButtonPainter::bufferDC() const { return m_surface->dc(); }
+const raster::DeviceContext* ButtonPainter::bufferDC() const
+{
+    return m_surface->dc();
+}
 
 } // namespace brimora::button

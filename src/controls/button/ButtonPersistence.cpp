@@ -9,8 +9,14 @@ namespace brimora::button {
 
 namespace {
 
-std::int32_t asStored(OleColor c) { return static_cast<std::int32_t>(c); }
-OleColor asColor(std::int32_t v) { return static_cast<OleColor>(v); }
+std::int32_t asStored(OleColor c)
+{
+    return static_cast<std::int32_t>(c);
+}
+OleColor asColor(std::int32_t v)
+{
+    return static_cast<OleColor>(v);
+}
 
 bool knownPictureCode(std::int16_t code)
 {

@@ -16,8 +16,7 @@ constexpr RgbColor kOvalHoverRing = rgb(231, 150, 0);
 
 } // namespace
 
-BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX,
-                             int TopRightX)
+BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX, int TopRightX)
 {
     const int W = width;
     const int H = height;
@@ -62,8 +61,7 @@ FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors)
     }
     if (!m.enabled)
         c.disabledText = TintColor(c.face, -104);
-    c.gradientEnd = m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor), 48)
-                                                   : c.face;
+    c.gradientEnd = m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor), 48) : c.face;
     return c;
 }
 
@@ -80,8 +78,7 @@ RgbColor faceFill(const ButtonModel& m, RgbColor face, RgbColor hoverFace)
 {
     if (!m.hoverTimerActive)
         return face;
-    const bool hoverShows =
-        (m.mode == ModeCommand && !m.pressedLook()) || (m.mode > ModeCommand && !m.value);
+    const bool hoverShows = (m.mode == ModeCommand && !m.pressedLook()) || (m.mode > ModeCommand && !m.value);
     return hoverShows ? hoverFace : face;
 }
 
@@ -112,9 +109,7 @@ BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState lo
             c[i] = kNotDrawn;
     } else {
         switch (look) {
-        case VisualNormal:
-            c = {0, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)};
-            break;
+        case VisualNormal: c = {0, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)}; break;
         case VisualDefault:
             c = {0,
                  fixed(181, 209, 240),
@@ -127,8 +122,7 @@ BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState lo
                  fixed(107, 130, 239)};
             break;
         case VisualPressed:
-            c = {0, T(-22), T(-24), static_cast<std::int32_t>(base), T(10), T(-32), T(-32), T(5),
-                 T(16)};
+            c = {0, T(-22), T(-24), static_cast<std::int32_t>(base), T(10), T(-32), T(-32), T(5), T(16)};
             break;
         case VisualHover:
             c = {0,
@@ -215,8 +209,7 @@ VisualState ButtonRenderer::PaintFace(RgbColor face, RgbColor gradientEnd, RgbCo
         if (m.buttonShape == ShapeOval || (m.buttonShape == ShapeOvalPlain && !m.pressedLook())) {
             const RgbColor light = TintColor(m.ambientBackColor, 172, false);
             const RgbColor dark = TintColor(m.ambientBackColor, -32, false);
-            FillGradient(m_surface, m.pressedLook() ? GradientBottomToTop : GradientTopToBottom,
-                         light, dark);
+            FillGradient(m_surface, m.pressedLook() ? GradientBottomToTop : GradientTopToBottom, light, dark);
         }
         m_surface.selectFaceClip();
     }
@@ -239,8 +232,8 @@ VisualState ButtonRenderer::PaintFace(RgbColor face, RgbColor gradientEnd, RgbCo
 void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList& colors)
 {
     raster::DeviceContext* dc = m_surface.dc();
-    static constexpr int kLines[12][2] = {{0, 1},  {1, 2},  {2, 3},   {3, 4},   {5, 6},   {6, 7},
-                                          {7, 8},  {8, 9},  {10, 11}, {11, 12}, {12, 13}, {13, 14}};
+    static constexpr int kLines[12][2] = {{0, 1}, {1, 2}, {2, 3},   {3, 4},   {5, 6},   {6, 7},
+                                          {7, 8}, {8, 9}, {10, 11}, {11, 12}, {12, 13}, {13, 14}};
     std::int32_t last = kNotDrawn;
     for (int n = 1; n <= 12; ++n) {
         const std::int32_t colour = colors[n];
@@ -290,8 +283,7 @@ void ButtonRenderer::outlineEllipse(int left, int top, int right, int bottom)
     }
     inner.combineWith(raster::Region::ellipse(left + w, top + w, right - w + 1, bottom - w + 1),
                       raster::CombineMode::And);
-    dc->fillRegion(raster::Region::combine(filled, inner, raster::CombineMode::Diff),
-                   raster::Brush::solid(pen.color));
+    dc->fillRegion(raster::Region::combine(filled, inner, raster::CombineMode::Diff), raster::Brush::solid(pen.color));
 }
 
 } // namespace brimora::button

@@ -15,8 +15,7 @@ enum VisualState : int { VisualNormal = 0, VisualDefault = 1, VisualPressed = 2,
 
 // P0..P15 of the three border rings, from the outline values.
 using BorderPointList = std::array<Point, 16>;
-BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX,
-                             int TopRightX);
+BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX, int TopRightX);
 
 // Entries 1..12 (index 0 unused), each a colour or kNotDrawn.
 using BorderColorList = std::array<std::int32_t, 13>;
@@ -62,9 +61,13 @@ struct PictureInfo;
 // The repaint of ButtonStyle 2 into the back buffer.
 class ButtonRenderer {
 public:
-    ButtonRenderer(const ButtonModel& m, ButtonSurface& surface, ButtonContent& content,
-                   const DerivedColors& colors, const PictureInfo& picture)
-        : m_model(m), m_surface(surface), m_content(content), m_colors(colors), m_picture(picture)
+    ButtonRenderer(const ButtonModel& m, ButtonSurface& surface, ButtonContent& content, const DerivedColors& colors,
+                   const PictureInfo& picture)
+        : m_model(m)
+        , m_surface(surface)
+        , m_content(content)
+        , m_colors(colors)
+        , m_picture(picture)
     {
     }
 

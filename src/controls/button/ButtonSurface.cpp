@@ -67,9 +67,7 @@ OutlineGeometry outlineGeometry(int buttonShape, int width, int height)
             cutLeftCorners(g, h);
         break;
     }
-    default:
-        g.known = false;
-        break;
+    default: g.known = false; break;
     }
     if (g.TopRightX == 0)
         g.TopRightX = w;
@@ -85,12 +83,14 @@ std::optional<raster::Region> outlineRegion(const OutlineGeometry& g)
         return raster::Region::ellipse(g.ellipse);
     raster::Region outline = raster::Region::polygon(g.polygon, raster::FillMode::Winding);
     for (const auto& triangle : g.cuts)
-        outline.combineWith(raster::Region::polygon(triangle, raster::FillMode::Winding),
-                            raster::CombineMode::Diff);
+        outline.combineWith(raster::Region::polygon(triangle, raster::FillMode::Winding), raster::CombineMode::Diff);
     return outline;
 }
 
-ButtonSurface::~ButtonSurface() { release(); }
+ButtonSurface::~ButtonSurface()
+{
+    release();
+}
 
 void ButtonSurface::prepareSurface(int width, int height, const raster::Font& font)
 {
@@ -139,8 +139,7 @@ void ButtonSurface::restoreTools()
     m_dc->selectPen(m_savedPen);
 }
 
-void ButtonSurface::SelectTool(ToolKind kind, RgbColor color, bool penToo, int width,
-                               raster::PenStyle style)
+void ButtonSurface::SelectTool(ToolKind kind, RgbColor color, bool penToo, int width, raster::PenStyle style)
 {
     if (!m_dc)
         return;
@@ -150,19 +149,14 @@ void ButtonSurface::SelectTool(ToolKind kind, RgbColor color, bool penToo, int w
         if (penToo)
             SelectTool(ToolPen, color, false, width, style);
         break;
-    case ToolPen:
-        m_dc->selectPen(raster::Pen{style, width, color});
-        break;
-    case ToolTextColor:
-        m_dc->setTextColor(resolveColor(color));
-        break;
-    default:
-        break;
+    case ToolPen: m_dc->selectPen(raster::Pen{style, width, color}); break;
+    case ToolTextColor: m_dc->setTextColor(resolveColor(color)); break;
+    default: break;
     }
 }
 
-void ButtonSurface::FillBox(int left, int top, int right, int bottom, RgbColor fill,
-                            std::optional<RgbColor> border, int width, raster::PenStyle style)
+void ButtonSurface::FillBox(int left, int top, int right, int bottom, RgbColor fill, std::optional<RgbColor> border,
+                            int width, raster::PenStyle style)
 {
     if (!m_dc)
         return;

@@ -16,14 +16,14 @@ namespace brimora::button {
 // Where the window outline of a shape lies, worked out before any region is
 // made from it.
 struct OutlineGeometry {
-    bool known = true;  // false for a shape outside 0..6: the window keeps no outline
+    bool known = true; // false for a shape outside 0..6: the window keeps no outline
     bool oval = false;
-    Rect ellipse;       // the window ellipse of the oval shapes
-    std::vector<Point> polygon; // the four vertices of the other shapes (winding fill)
+    Rect ellipse;                           // the window ellipse of the oval shapes
+    std::vector<Point> polygon;             // the four vertices of the other shapes (winding fill)
     std::vector<std::array<Point, 3>> cuts; // corner triangles taken out, in this order
     bool hasFaceClip = false;
-    Rect faceClip;      // the inner ellipse that clips an oval's face
-    int width = 0;      // the client width, widened when a slanted shape is too narrow
+    Rect faceClip; // the inner ellipse that clips an oval's face
+    int width = 0; // the client width, widened when a slanted shape is too narrow
     int BottomLeftX = 0;
     int TopRightX = 0;
 };
@@ -57,9 +57,8 @@ public:
     // Puts back the brush and pen the context had before the button's own.
     void restoreTools();
     // A box in the fill colour; with a border, outlined in that colour.
-    void FillBox(int left, int top, int right, int bottom, RgbColor fill,
-                 std::optional<RgbColor> border = std::nullopt, int width = 1,
-                 raster::PenStyle style = raster::PenStyle::Solid);
+    void FillBox(int left, int top, int right, int bottom, RgbColor fill, std::optional<RgbColor> border = std::nullopt,
+                 int width = 1, raster::PenStyle style = raster::PenStyle::Solid);
     // Selects the drawing font, keeping the first font it replaces.
     void selectFont(const raster::Font& font);
 

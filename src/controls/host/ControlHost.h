@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace brimora::host {
 
 // A window as the controls see it. 0 is no window. Handles are opaque and

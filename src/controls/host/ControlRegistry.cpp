@@ -20,7 +20,10 @@ std::int32_t ControlRegistry::add(HostedControl* control)
     return id;
 }
 
-void ControlRegistry::remove(std::int32_t id) { table().erase(id); }
+void ControlRegistry::remove(std::int32_t id)
+{
+    table().erase(id);
+}
 
 HostedControl* ControlRegistry::find(std::int32_t id)
 {

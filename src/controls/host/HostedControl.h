@@ -59,10 +59,14 @@ public:
 
     // Drag and drop on the control's surface.
     virtual void oleCompleteDrag(std::int32_t& effect) {}
-    virtual void oleDragDrop(DataObject& data, std::int32_t& effect, std::int16_t& button,
-                             std::int16_t& shift, float& x, float& y) {}
-    virtual void oleDragOver(DataObject& data, std::int32_t& effect, std::int16_t& button,
-                             std::int16_t& shift, float& x, float& y, std::int16_t& state) {}
+    virtual void oleDragDrop(DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift,
+                             float& x, float& y)
+    {
+    }
+    virtual void oleDragOver(DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift,
+                             float& x, float& y, std::int16_t& state)
+    {
+    }
     virtual void oleGiveFeedback(std::int32_t& effect, bool& defaultCursors) {}
     virtual void oleSetData(DataObject& data, std::int16_t& dataFormat) {}
     virtual void oleStartDrag(DataObject& data, std::int32_t& allowedEffects) {}

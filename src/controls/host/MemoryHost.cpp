@@ -21,14 +21,16 @@ std::string lower(std::string_view s)
 
 } // namespace
 
-bool isKnownMousePointer(std::int16_t code) { return (code >= 0 && code <= 15) || code == 99; }
+bool isKnownMousePointer(std::int16_t code)
+{
+    return (code >= 0 && code <= 15) || code == 99;
+}
 
 // ---- MemoryDesktop ------------------------------------------------------------
 
 MemoryDesktop::Window* MemoryDesktop::find(WindowHandle window)
 {
-    auto it = std::find_if(m_windows.begin(), m_windows.end(),
-                           [&](const Window& w) { return w.handle == window; });
+    auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.handle == window; });
     return it == m_windows.end() ? nullptr : &*it;
 }
 
@@ -97,8 +99,7 @@ void MemoryDesktop::showWindow(WindowHandle window, bool visible)
 
 void MemoryDesktop::bringToFront(WindowHandle window)
 {
-    auto it = std::find_if(m_windows.begin(), m_windows.end(),
-                           [&](const Window& w) { return w.handle == window; });
+    auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.handle == window; });
     if (it == m_windows.end())
         return;
     Window w = std::move(*it);
@@ -153,11 +154,14 @@ std::map<std::string, std::int32_t> MemoryDesktop::props(WindowHandle window) co
 
 void MemoryDesktop::setTimer(WindowHandle window, std::uintptr_t id, int intervalMs, TimerProc proc)
 {
-    m_timers[{window, id}] = Timer{intervalMs, m_now + static_cast<std::uint64_t>(std::max(intervalMs, 1)),
-                                   std::move(proc)};
+    m_timers[{window, id}] =
+        Timer{intervalMs, m_now + static_cast<std::uint64_t>(std::max(intervalMs, 1)), std::move(proc)};
 }
 
-void MemoryDesktop::killTimer(WindowHandle window, std::uintptr_t id) { m_timers.erase({window, id}); }
+void MemoryDesktop::killTimer(WindowHandle window, std::uintptr_t id)
+{
+    m_timers.erase({window, id});
+}
 
 bool MemoryDesktop::timerActive(WindowHandle window, std::uintptr_t id) const
 {
@@ -211,8 +215,14 @@ void MemoryDesktop::setFocus(WindowHandle window)
         h->focusChanged(true);
 }
 
-void MemoryDesktop::attachHost(WindowHandle window, MemoryHost* host) { m_hosts[window] = host; }
-void MemoryDesktop::detachHost(WindowHandle window) { m_hosts.erase(window); }
+void MemoryDesktop::attachHost(WindowHandle window, MemoryHost* host)
+{
+    m_hosts[window] = host;
+}
+void MemoryDesktop::detachHost(WindowHandle window)
+{
+    m_hosts.erase(window);
+}
 
 MemoryHost* MemoryDesktop::hostOf(WindowHandle window) const
 {
@@ -251,11 +261,11 @@ int MemoryDesktop::dispatchPosted()
     return handled;
 }
 
-
 // ---- MemoryHost ---------------------------------------------------------------
 
 MemoryHost::MemoryHost(MemoryDesktop& desktop, const Rect& screenRect, WindowHandle container)
-    : m_desktop(desktop), m_router(*this)
+    : m_desktop(desktop)
+    , m_router(*this)
 {
     if (container == 0) {
         container = desktop.createWindow(
@@ -276,10 +286,19 @@ MemoryHost::~MemoryHost()
         m_desktop.destroyWindow(m_container);
 }
 
-void MemoryHost::attach(HostedControl* control) { m_router.attach(control); }
+void MemoryHost::attach(HostedControl* control)
+{
+    m_router.attach(control);
+}
 
-int MemoryHost::scaleWidth() const { return m_desktop.windowRect(m_window).width(); }
-int MemoryHost::scaleHeight() const { return m_desktop.windowRect(m_window).height(); }
+int MemoryHost::scaleWidth() const
+{
+    return m_desktop.windowRect(m_window).width();
+}
+int MemoryHost::scaleHeight() const
+{
+    return m_desktop.windowRect(m_window).height();
+}
 
 void MemoryHost::changeAmbientBackColor(OleColor color)
 {
@@ -377,8 +396,7 @@ bool MemoryHost::routePointer(Pointer kind, std::int16_t button, float x, float 
     return target->deliverPointer(kind, button, shift, screen, fx, fy);
 }
 
-bool MemoryHost::deliverPointer(Pointer kind, std::int16_t button, std::int16_t shift, Point screen, float x,
-                                float y)
+bool MemoryHost::deliverPointer(Pointer kind, std::int16_t button, std::int16_t shift, Point screen, float x, float y)
 {
     const bool over = m_desktop.windowFromPoint(screen) == m_window;
     switch (kind) {
@@ -422,14 +440,32 @@ bool MemoryHost::doubleClick(float x, float y)
     return mouseUp(kLeftButton, x, y);
 }
 
-bool MemoryHost::keyDown(std::int16_t keyCode, std::int16_t shift) { return m_router.keyDown(keyCode, shift); }
-bool MemoryHost::keyPress(std::int16_t keyAscii) { return m_router.keyPress(keyAscii); }
-bool MemoryHost::keyUp(std::int16_t keyCode, std::int16_t shift) { return m_router.keyUp(keyCode, shift); }
+bool MemoryHost::keyDown(std::int16_t keyCode, std::int16_t shift)
+{
+    return m_router.keyDown(keyCode, shift);
+}
+bool MemoryHost::keyPress(std::int16_t keyAscii)
+{
+    return m_router.keyPress(keyAscii);
+}
+bool MemoryHost::keyUp(std::int16_t keyCode, std::int16_t shift)
+{
+    return m_router.keyUp(keyCode, shift);
+}
 
-bool MemoryHost::pressAccessKey(char32_t character) { return m_router.accessKey(character); }
+bool MemoryHost::pressAccessKey(char32_t character)
+{
+    return m_router.accessKey(character);
+}
 
-bool MemoryHost::pressEnter() { return m_default && m_router.defaultKey(13); }
-bool MemoryHost::pressEscape() { return m_cancel && m_router.defaultKey(27); }
+bool MemoryHost::pressEnter()
+{
+    return m_default && m_router.defaultKey(13);
+}
+bool MemoryHost::pressEscape()
+{
+    return m_cancel && m_router.defaultKey(27);
+}
 
 bool MemoryHost::giveFocus()
 {

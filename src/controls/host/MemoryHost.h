@@ -239,15 +239,11 @@ public:
     {
         return m_desktop.prop(window, name);
     }
-    void removeWindowProp(WindowHandle window, std::string_view name) override
-    {
-        m_desktop.removeProp(window, name);
-    }
+    void removeWindowProp(WindowHandle window, std::string_view name) override { m_desktop.removeProp(window, name); }
     Point cursorPos() const override { return m_desktop.cursor(); }
     WindowHandle windowFromPoint(Point screen) const override { return m_desktop.windowFromPoint(screen); }
     Point screenToClient(Point screen) const override;
-    void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                     std::intptr_t lParam) override
+    void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override
     {
         m_desktop.post({window, message, wParam, lParam});
     }
@@ -257,8 +253,7 @@ private:
     friend class MemoryDesktop;
     enum class Pointer { Down, Up, Move };
     // Delivers pointer input at a screen point to this host's control.
-    bool deliverPointer(Pointer kind, std::int16_t button, std::int16_t shift, Point screen, float fx,
-                        float fy);
+    bool deliverPointer(Pointer kind, std::int16_t button, std::int16_t shift, Point screen, float fx, float fy);
     bool routePointer(Pointer kind, std::int16_t button, float x, float y, std::int16_t shift);
     Point toScreen(float x, float y) const;
     void focusChanged(bool gained);

@@ -18,15 +18,15 @@ namespace {
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x))
-                   == std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-
-[[noreturn]] void typeMismatch() { throw HostError("Type mismatch"); }
+[[noreturn]] void typeMismatch()
+{
+    throw HostError("Type mismatch");
+}
 
 std::int64_t asNumber(const PropertyBag::Value& v)
 {
@@ -50,7 +50,8 @@ std::int64_t asNumber(const PropertyBag::Value& v)
     typeMismatch();
 }
 
-template <typename Int> Int narrow(std::int64_t n)
+template <typename Int>
+Int narrow(std::int64_t n)
 {
     if (n < std::numeric_limits<Int>::min() || n > std::numeric_limits<Int>::max())
         throw HostError("Overflow");
@@ -174,17 +175,18 @@ std::optional<std::int64_t> PropertyBag::parseNumber(std::string_view text)
 
 std::vector<PropertyBag::Entry>::iterator PropertyBag::lookup(std::string_view name)
 {
-    return std::find_if(m_entries.begin(), m_entries.end(),
-                        [&](const Entry& e) { return sameName(e.name, name); });
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return sameName(e.name, name); });
 }
 
 std::vector<PropertyBag::Entry>::const_iterator PropertyBag::lookup(std::string_view name) const
 {
-    return std::find_if(m_entries.begin(), m_entries.end(),
-                        [&](const Entry& e) { return sameName(e.name, name); });
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return sameName(e.name, name); });
 }
 
-bool PropertyBag::contains(std::string_view name) const { return lookup(name) != m_entries.end(); }
+bool PropertyBag::contains(std::string_view name) const
+{
+    return lookup(name) != m_entries.end();
+}
 
 const PropertyBag::Value* PropertyBag::find(std::string_view name) const
 {
@@ -353,7 +355,10 @@ void PropertyBag::writeBool(std::string_view name, bool value, bool def)
         set(name, value);
 }
 
-void PropertyBag::writeFont(std::string_view name, const raster::FontDesc& value) { set(name, value); }
+void PropertyBag::writeFont(std::string_view name, const raster::FontDesc& value)
+{
+    set(name, value);
+}
 
 void PropertyBag::writePicture(std::string_view name, const PicturePtr& value)
 {
@@ -380,9 +385,8 @@ std::string PropertyBag::toText() const
                 } else if constexpr (std::is_same_v<T, bool>) {
                     out << "bool " << (v ? "True" : "False");
                 } else if constexpr (std::is_same_v<T, raster::FontDesc>) {
-                    out << "font " << quote(v.name) << ' ' << formatPoints(v.pointSize) << ' '
-                        << v.weight << ' ' << v.bold << v.italic << v.underline
-                        << v.strikethrough;
+                    out << "font " << quote(v.name) << ' ' << formatPoints(v.pointSize) << ' ' << v.weight << ' '
+                        << v.bold << v.italic << v.underline << v.strikethrough;
                 } else {
                     if (!v) {
                         out << "picture none";
@@ -413,8 +417,8 @@ PropertyBag PropertyBag::fromText(std::string_view text)
         if (line.empty() || line.front() == '#')
             continue;
         auto bad = [&]() -> HostError {
-            return HostError("Property bag line " + std::to_string(lineNo) + ": cannot read \""
-                             + std::string(line) + "\"");
+            return HostError("Property bag line " + std::to_string(lineNo) + ": cannot read \"" + std::string(line)
+                             + "\"");
         };
         auto eq = line.find('=');
         if (eq == std::string_view::npos)
@@ -440,8 +444,7 @@ PropertyBag PropertyBag::fromText(std::string_view text)
                     throw bad();
                 bag.set(name, static_cast<std::int16_t>(*n));
             } else {
-                if (*n < std::numeric_limits<std::int32_t>::min()
-                    || *n > std::numeric_limits<std::int32_t>::max())
+                if (*n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())
                     throw bad();
                 bag.set(name, static_cast<std::int32_t>(*n));
             }
@@ -472,11 +475,10 @@ PropertyBag PropertyBag::fromText(std::string_view text)
             if (payload == "none") {
                 bag.set(name, PicturePtr{});
             } else {
-                QByteArray raw = QByteArray::fromBase64(
-                    QByteArray(payload.data(), static_cast<qsizetype>(payload.size())));
+                QByteArray raw =
+                    QByteArray::fromBase64(QByteArray(payload.data(), static_cast<qsizetype>(payload.size())));
                 PicturePtr p = raster::Picture::loadMemory(std::span<const std::uint8_t>(
-                    reinterpret_cast<const std::uint8_t*>(raw.constData()),
-                    static_cast<std::size_t>(raw.size())));
+                    reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size())));
                 if (!p)
                     throw bad();
                 bag.set(name, p);

@@ -30,8 +30,7 @@ using PicturePtr = std::shared_ptr<const raster::Picture>;
 // HostError ("Type mismatch", "Overflow", or why a picture file failed).
 class PropertyBag {
 public:
-    using Value = std::variant<std::string, std::int16_t, std::int32_t, bool, raster::FontDesc,
-                               PicturePtr>;
+    using Value = std::variant<std::string, std::int16_t, std::int32_t, bool, raster::FontDesc, PicturePtr>;
 
     bool contains(std::string_view name) const;
     const Value* find(std::string_view name) const;

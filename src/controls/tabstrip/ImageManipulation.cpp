@@ -9,8 +9,7 @@ constexpr RgbColor kWhite = rgb(255, 255, 255);
 constexpr RgbColor kBlack = rgb(0, 0, 0);
 } // namespace
 
-void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest,
-                                            int Width, int Height,
+void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest, int Width, int Height,
                                             const raster::DeviceContext& hdcSrc, int xSrc, int ySrc,
                                             OleColor clrMask) const
 {
@@ -32,8 +31,7 @@ void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int 
     source.bitBlt(0, 0, Width, Height, hdcSrc, xSrc, ySrc, raster::rop::SrcCopy);
 
     // 1 where the source has the mask colour.
-    raster::DeviceContext maskBits(
-        raster::Bitmap::create(Width, Height, raster::PixelFormat::Mono1));
+    raster::DeviceContext maskBits(raster::Bitmap::create(Width, Height, raster::PixelFormat::Mono1));
     source.setBkColor(mask);
     source.setTextColor(kWhite);
     maskBits.bitBlt(0, 0, Width, Height, source, 0, 0, raster::rop::SrcCopy);
@@ -49,9 +47,10 @@ void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int 
     hDCDest.bitBlt(xDest, yDest, Width, Height, background, 0, 0, raster::rop::SrcCopy);
 }
 
-void cImageManipulation::PaintTransparentPicture(
-    raster::DeviceContext& hDCDest, const std::shared_ptr<const raster::Picture>& picSource, int xDest,
-    int yDest, int Width, int Height, int xSrc, int ySrc, OleColor clrMask) const
+void cImageManipulation::PaintTransparentPicture(raster::DeviceContext& hDCDest,
+                                                 const std::shared_ptr<const raster::Picture>& picSource, int xDest,
+                                                 int yDest, int Width, int Height, int xSrc, int ySrc,
+                                                 OleColor clrMask) const
 {
     if (!picSource)
         return;
@@ -66,8 +65,7 @@ void cImageManipulation::PaintTransparentPicture(
             picSource->drawIcon(hDCDest, xDest, yDest, Width, Height);
         break;
     case raster::PictureType::None:
-    case raster::PictureType::Metafile:
-        break;
+    case raster::PictureType::Metafile: break;
     }
 }
 

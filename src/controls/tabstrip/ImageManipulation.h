@@ -25,18 +25,16 @@ public:
     // hDCDest, leaving the destination where the source has clrMask. A
     // monochrome source shows in hdcSrc's background (1) and text (0)
     // colours. Neither context's tools or colours change.
-    void PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest, int Width,
-                            int Height, const raster::DeviceContext& hdcSrc, int xSrc, int ySrc,
-                            OleColor clrMask) const;
+    void PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest, int Width, int Height,
+                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc, OleColor clrMask) const;
 
     // The same for a picture: a bitmap goes through PaintTransparentDC; an
     // icon carries its own transparency and is drawn with it, scaled to
     // Width x Height at (xDest, yDest), without regard to the mask colour;
     // none paints nothing.
     void PaintTransparentPicture(raster::DeviceContext& hDCDest,
-                                 const std::shared_ptr<const raster::Picture>& picSource, int xDest,
-                                 int yDest, int Width, int Height, int xSrc, int ySrc,
-                                 OleColor clrMask) const;
+                                 const std::shared_ptr<const raster::Picture>& picSource, int xDest, int yDest,
+                                 int Width, int Height, int xSrc, int ySrc, OleColor clrMask) const;
 };
 
 } // namespace brimora::tabstrip

@@ -21,8 +21,7 @@ enum class RectStyle { Framed, Filled };
 void PaintRect(raster::DeviceContext& dc, const Rect& rect, RgbColor colour, RectStyle style);
 
 // A solid line from (x1, y1) up to, not including, (x2, y2).
-void DrawLine(raster::DeviceContext& dc, int x1, int y1, int x2, int y2, RgbColor colour,
-              int width = 1);
+void DrawLine(raster::DeviceContext& dc, int x1, int y1, int x2, int y2, RgbColor colour, int width = 1);
 
 // A vertical blend in bands from the rectangle's bottom up: the bottom two
 // bands in `start`, each band above one step nearer `end`, which the top

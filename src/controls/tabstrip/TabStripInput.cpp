@@ -16,11 +16,8 @@ void xpTarvelTab::keyDown(std::int16_t& keyCode, std::int16_t&)
         setSelectedTab(selected == 1 ? 1 : selected - 1);
         break;
     case KeyRight:
-    case KeyDown:
-        setSelectedTab(selected == m_model.numberOfTabs ? m_model.numberOfTabs : selected + 1);
-        break;
-    default:
-        break;
+    case KeyDown: setSelectedTab(selected == m_model.numberOfTabs ? m_model.numberOfTabs : selected + 1); break;
+    default: break;
     }
 }
 

@@ -21,8 +21,8 @@ std::int32_t TabStripLayout::tabAt(int x, int y, std::int32_t count) const
     return 0;
 }
 
-TabStripLayout layoutTabs(std::span<const std::int32_t> widths, std::int32_t tabHeight,
-                          std::int32_t selected, int width, int height)
+TabStripLayout layoutTabs(std::span<const std::int32_t> widths, std::int32_t tabHeight, std::int32_t selected,
+                          int width, int height)
 {
     TabStripLayout layout;
     layout.body = {0, tabHeight, width, height};

@@ -35,7 +35,7 @@ struct TabStripLayout {
 // The layout of `widths.size()` tabs on a width x height client with the
 // given strip height. `selected` must already lie in 1..widths.size() when
 // there are tabs.
-TabStripLayout layoutTabs(std::span<const std::int32_t> widths, std::int32_t tabHeight,
-                          std::int32_t selected, int width, int height);
+TabStripLayout layoutTabs(std::span<const std::int32_t> widths, std::int32_t tabHeight, std::int32_t selected,
+                          int width, int height);
 
 } // namespace brimora::tabstrip

@@ -68,9 +68,9 @@ inline constexpr std::string_view kTabPicture = "TabPicture";
 inline constexpr std::string_view kTabCaption = "TabCaption";
 
 // The control-wide keys in the order they are written.
-inline constexpr std::string_view kControlWide[] = {
-    kAlignment,  kTabHeight, kBackColor,   kForeColor, kForeColorActive, kForeColorHot,
-    kFrameColor, kMaskColor, kSelectedTab, kFont,      kNumberOfTabs};
+inline constexpr std::string_view kControlWide[] = {kAlignment,       kTabHeight,    kBackColor,   kForeColor,
+                                                    kForeColorActive, kForeColorHot, kFrameColor,  kMaskColor,
+                                                    kSelectedTab,     kFont,         kNumberOfTabs};
 inline constexpr std::string_view kPerTab[] = {kTabWidth, kTabText, kTabPicture};
 
 std::string perTab(std::string_view name, std::int32_t index);

@@ -34,8 +34,7 @@ std::int32_t selectionToPaint(std::int32_t selectedTab, std::int32_t numberOfTab
     return std::clamp(selectedTab, 1, numberOfTabs);
 }
 
-TabStripSnapshot TabStripSnapshot::of(const TabStripModel& model, const raster::FontDesc& font,
-                                      int width, int height)
+TabStripSnapshot TabStripSnapshot::of(const TabStripModel& model, const raster::FontDesc& font, int width, int height)
 {
     TabStripSnapshot s;
     s.width = width;
@@ -137,8 +136,8 @@ TabStripLayout DrawTabTop(raster::DeviceContext& dc, const TabStripSnapshot& s)
         const PictureSize pic = GetPictureSize(tab.picture);
         const int d = roundToInt((th - r.height()) / 2.0);
         r = r.translated(roundToInt(kCaptionIndent + pic.x), d);
-        imagePainter.PaintTransparentPicture(dc, tab.picture, tabRect.left + kPictureIndent, d,
-                                             roundToInt(pic.x), roundToInt(pic.y), 0, 0, s.maskColor);
+        imagePainter.PaintTransparentPicture(dc, tab.picture, tabRect.left + kPictureIndent, d, roundToInt(pic.x),
+                                             roundToInt(pic.y), 0, 0, s.maskColor);
         if (i == s.selected)
             dc.setTextColor(s.foreColorActive);
         else if (i == s.hotTab)

@@ -22,7 +22,7 @@ struct TabStripSnapshot {
         PicturePtr picture;
     };
 
-    int width = 0;  // client size in pixels
+    int width = 0; // client size in pixels
     int height = 0;
     std::int32_t tabHeight = 0;
     std::int32_t selected = 0; // in 1..tabs.size() when there are tabs
@@ -40,8 +40,7 @@ struct TabStripSnapshot {
     // The snapshot of a model on a client of the given size. A selection
     // outside 1..NumberOfTabs is taken to the nearest tab; the caller stores
     // that back (see selectionToPaint).
-    static TabStripSnapshot of(const TabStripModel& model, const raster::FontDesc& font, int width,
-                               int height);
+    static TabStripSnapshot of(const TabStripModel& model, const raster::FontDesc& font, int width, int height);
 };
 
 // The selection a paint shows: 0 with no tabs, otherwise the stored one

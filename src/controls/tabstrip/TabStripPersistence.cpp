@@ -7,11 +7,18 @@ namespace brimora::tabstrip {
 
 namespace {
 
-std::int32_t asStored(OleColor c) { return static_cast<std::int32_t>(c); }
-OleColor asColor(std::int32_t v) { return static_cast<OleColor>(v); }
+std::int32_t asStored(OleColor c)
+{
+    return static_cast<std::int32_t>(c);
+}
+OleColor asColor(std::int32_t v)
+{
+    return static_cast<OleColor>(v);
+}
 
 // A load goes on past a value it cannot read; that value keeps what it had.
-template <typename Step> void tryStep(Step step)
+template <typename Step>
+void tryStep(Step step)
 {
     try {
         step();
@@ -100,7 +107,10 @@ void xpTarvelTab::readProperties(const host::PropertyBag& bag)
     // No repaint: the host's first resize paints.
 }
 
-void xpTarvelTab::resize() { DrawTab(); }
+void xpTarvelTab::resize()
+{
+    DrawTab();
+}
 
 void xpTarvelTab::terminate()
 {

@@ -106,7 +106,10 @@ const cTabs& xpTarvelTab::record(std::int32_t index) const
     return m_model.records[static_cast<std::size_t>(index - 1)];
 }
 
-std::string xpTarvelTab::TabCaption(std::int32_t index) const { return record(index).TabCaption; }
+std::string xpTarvelTab::TabCaption(std::int32_t index) const
+{
+    return record(index).TabCaption;
+}
 
 void xpTarvelTab::setTabCaption(std::int32_t index, const std::string& caption)
 {
@@ -116,7 +119,10 @@ void xpTarvelTab::setTabCaption(std::int32_t index, const std::string& caption)
     report(keys::kTabCaption);
 }
 
-std::int32_t xpTarvelTab::TabWidth(std::int32_t index) const { return record(index).TabWidth; }
+std::int32_t xpTarvelTab::TabWidth(std::int32_t index) const
+{
+    return record(index).TabWidth;
+}
 
 void xpTarvelTab::setTabWidth(std::int32_t index, std::int32_t width)
 {
@@ -125,7 +131,10 @@ void xpTarvelTab::setTabWidth(std::int32_t index, std::int32_t width)
     report(keys::kTabWidth);
 }
 
-PicturePtr xpTarvelTab::TabPicture(std::int32_t index) const { return record(index).TabPicture; }
+PicturePtr xpTarvelTab::TabPicture(std::int32_t index) const
+{
+    return record(index).TabPicture;
+}
 
 void xpTarvelTab::setTabPicture(std::int32_t index, PicturePtr picture)
 {

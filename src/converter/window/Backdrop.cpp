@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 #include <cstdint>
+#include <cwchar>
 
 namespace brimora::window {
 
@@ -36,8 +36,9 @@ void Pintar_Fundo(BackdropSurface& surface)
 }
 
 PictureSurface::PictureSurface(int widthTwips, int heightTwips, int twipsPerPixel, qreal devicePixelRatio)
-    : m_widthTwips(widthTwips), m_heightTwips(heightTwips),
-      m_devicePerTwip(devicePixelRatio / twipsPerPixel)
+    : m_widthTwips(widthTwips)
+    , m_heightTwips(heightTwips)
+    , m_devicePerTwip(devicePixelRatio / twipsPerPixel)
 {
     const int w = static_cast<int>(std::ceil(widthTwips * m_devicePerTwip));
     const int h = static_cast<int>(std::ceil(heightTwips * m_devicePerTwip));

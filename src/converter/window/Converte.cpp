@@ -33,8 +33,8 @@
 #include <QWindow>
 
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 namespace brimora::window {
 
@@ -58,7 +58,9 @@ class FormHost final : public host::QtControlHost {
 public:
     using Listener = std::function<void(const std::string&, std::string_view)>;
     FormHost(QWidget* container, std::string name, bool design, const Listener* listener, const bool* live)
-        : QtControlHost(container, std::move(name), design), m_listener(listener), m_live(live)
+        : QtControlHost(container, std::move(name), design)
+        , m_listener(listener)
+        , m_live(live)
     {
     }
     void propertyChanged(std::string_view key) override
@@ -79,9 +81,15 @@ QColor qcolor(OleColor color)
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-QString asset(const char* name) { return QStringLiteral(":/brimora/window/assets/") + QLatin1String(name); }
+QString asset(const char* name)
+{
+    return QStringLiteral(":/brimora/window/assets/") + QLatin1String(name);
+}
 
 // An SVG drawn at the device's pixels, so that it is sharp on a scaled
 // screen too. Each picture is drawn once per size and scale: the pictures
@@ -90,8 +98,8 @@ QString asset(const char* name) { return QStringLiteral(":/brimora/window/assets
 QPixmap renderSvg(const QString& file, QSize size, qreal devicePixelRatio)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = file + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
-                        QString::number(size.height()) + QLatin1Char('@') + QString::number(devicePixelRatio);
+    const QString key = file + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+                        + QString::number(size.height()) + QLatin1Char('@') + QString::number(devicePixelRatio);
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     QPixmap pixmap(size * devicePixelRatio);
@@ -128,7 +136,9 @@ private:
 // the keyboard with Space or Enter.
 class OpenImage : public SvgImage {
 public:
-    OpenImage(QWidget* parent, std::function<void()> onClick) : SvgImage(asset("open.svg"), parent), m_onClick(std::move(onClick))
+    OpenImage(QWidget* parent, std::function<void()> onClick)
+        : SvgImage(asset("open.svg"), parent)
+        , m_onClick(std::move(onClick))
     {
         setFocusPolicy(Qt::TabFocus);
         // Pointer code 99: the picture's own cursor, an arrow with a folder.
@@ -326,7 +336,10 @@ struct Converte::Run {
 // ---- Start-up ------------------------------------------------------------------
 
 Converte::Converte(ConverteOptions options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)), m_dialogs(m_options.dialogs), m_settings(m_options.settings)
+    : QWidget(parent)
+    , m_options(std::move(options))
+    , m_dialogs(m_options.dialogs)
+    , m_settings(m_options.settings)
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<host::QtDialogs>(this);
@@ -348,8 +361,8 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
     setWindowTitle(qs(converter::kApplicationTitle));
     setWindowIcon(QIcon(renderSvg(asset("icon.svg"), QSize(64, 64), 1.0)));
     // Fixed dialog border: a close box only, and the size cannot change.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPixels(kClientWidthTwips, m_tpp), twipsToPixels(kClientHeightTwips, m_tpp));
     applyPalette();
     QFont bold(QStringLiteral("MS Sans Serif"));
@@ -553,14 +566,15 @@ void Converte::buildImportPanel()
     m_txtReajuste->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label(m_picImportacao, "Label4", QStringLiteral("%"), twips(3915, 1110, 150, 195), bold, true)
         ->setAutoFillBackground(true);
-    m_ckApagar = checkBox(m_picImportacao, "CkApagar", qs("Zerar informações já existentes"),
-                          twips(90, 1410, 3075, 195));
-    m_lendo = label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular,
-                    true);
+    m_ckApagar =
+        checkBox(m_picImportacao, "CkApagar", qs("Zerar informações já existentes"), twips(90, 1410, 3075, 195));
+    m_lendo =
+        label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular, true);
     m_lendo->hide();
     m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, true);
     m_mensagem->hide();
-    m_ckWindows = checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
+    m_ckWindows =
+        checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
     auto* line = new LineControl(qcolor(kSysButtonShadow), m_picImportacao);
     line->setObjectName("Line1_0");
     const QRect lineAt = twips(0, 2340, 5175, 15);
@@ -719,8 +733,8 @@ void Converte::Busca_Preco_Embalagens()
     if (prices.error.empty()) {
         m_statusEmbalagens->hide();
     } else {
-        m_statusEmbalagens->setText(qs("Os preços gravados não puderam ser lidos: ") +
-                                    QString::fromStdString(prices.error));
+        m_statusEmbalagens->setText(qs("Os preços gravados não puderam ser lidos: ")
+                                    + QString::fromStdString(prices.error));
         m_statusEmbalagens->show();
     }
 }
@@ -729,8 +743,8 @@ void Converte::imgAbrir_Click(int index)
 {
     if (m_run || index < 0 || index > 1)
         return;
-    const std::string title = std::string("Informe o local onde está o arquivo de ") +
-                              (index == 0 ? "PRODUTOS" : "COMPONENTES");
+    const std::string title =
+        std::string("Informe o local onde está o arquivo de ") + (index == 0 ? "PRODUTOS" : "COMPONENTES");
     host::OpenFileRequest request;
     request.title = title;
     const std::string chosen = m_dialogs->openFile(request);
@@ -871,9 +885,9 @@ void Converte::finishImport()
     for (const auto* list : {&r.products, &r.components}) {
         if (!list->requested || r.outcome == ImportResult::Outcome::Refused)
             continue;
-        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + std::to_string(list->read) +
-             " lidos, " + std::to_string(list->inserted) + " inseridos, " + std::to_string(list->updated) +
-             " atualizados" + (list->notStored ? ", " + std::to_string(list->notStored) + " não gravados" : ""));
+        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + std::to_string(list->read)
+             + " lidos, " + std::to_string(list->inserted) + " inseridos, " + std::to_string(list->updated)
+             + " atualizados" + (list->notStored ? ", " + std::to_string(list->notStored) + " não gravados" : ""));
     }
     if (r.backup && r.outcome != ImportResult::Outcome::Cancelled)
         line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());
@@ -953,10 +967,8 @@ bool Converte::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
+    case QEvent::ContextMenu: return true;
+    default: return false;
     }
 }
 
@@ -970,9 +982,18 @@ void Converte::message(MessageIcon icon, const std::string& text)
     m_dialogs->messageBox(request);
 }
 
-QWidget* Converte::abaWidget() const { return m_abaHost->widget(); }
-QWidget* Converte::botaoImportarWidget() const { return m_importarHost->widget(); }
-QWidget* Converte::botaoGravarWidget() const { return m_gravarHost->widget(); }
+QWidget* Converte::abaWidget() const
+{
+    return m_abaHost->widget();
+}
+QWidget* Converte::botaoImportarWidget() const
+{
+    return m_importarHost->widget();
+}
+QWidget* Converte::botaoGravarWidget() const
+{
+    return m_gravarHost->widget();
+}
 
 const std::vector<std::string>& Converte::formControls()
 {

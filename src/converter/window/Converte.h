@@ -30,7 +30,7 @@ class QFont;
 namespace brimora::host {
 class Dialogs;
 class QtControlHost;
-}
+} // namespace brimora::host
 namespace brimora::tabstrip {
 class xpTarvelTab;
 }

@@ -10,8 +10,7 @@ namespace brimora::window {
 
 using converter::NumberLocale;
 
-AmountValidator::AmountValidator(NumberLocale locale, QObject* parent)
-    : QValidator(parent), m_locale(std::move(locale))
+AmountValidator::AmountValidator(NumberLocale locale, QObject* parent) : QValidator(parent), m_locale(std::move(locale))
 {
 }
 
@@ -80,8 +79,8 @@ void CurrencyEdit::commit()
     const std::string typed = text().trimmed().toStdString();
     // An emptied box is a zero amount; text that does not read as an amount
     // (a lone sign) keeps the amount the box had.
-    std::optional<Currency> parsed = typed.empty() ? std::optional<Currency>(Currency{})
-                                                   : converter::parseLocaleCurrency(typed, m_locale);
+    std::optional<Currency> parsed =
+        typed.empty() ? std::optional<Currency>(Currency{}) : converter::parseLocaleCurrency(typed, m_locale);
     m_edited = false;
     if (parsed && *parsed != m_amount) {
         m_amount = *parsed;

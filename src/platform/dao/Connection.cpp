@@ -64,29 +64,29 @@ void raise(const Connection& connection, int rc, std::string_view action, std::s
     case SQLITE_LOCKED:
         throw Error(Error::Kind::Busy,
                     "O banco de dados \"" + file + "\" está em uso por outro programa; após "
-                        + seconds(connection.busyTimeoutMs) + " s de espera, não foi possível " + std::string(action) + ".",
+                        + seconds(connection.busyTimeoutMs) + " s de espera, não foi possível " + std::string(action)
+                        + ".",
                     rc, std::move(subject));
     case SQLITE_READONLY:
         throw Error(Error::Kind::ReadOnly,
-                    "O banco de dados \"" + file + "\" é somente leitura; não foi possível "
-                        + std::string(action) + ".",
+                    "O banco de dados \"" + file + "\" é somente leitura; não foi possível " + std::string(action)
+                        + ".",
                     rc, std::move(subject));
     case SQLITE_NOTADB:
-        throw Error(Error::Kind::NotADatabase,
-                    "O arquivo \"" + file + "\" não é um banco de dados SQLite.", rc, std::move(subject));
+        throw Error(Error::Kind::NotADatabase, "O arquivo \"" + file + "\" não é um banco de dados SQLite.", rc,
+                    std::move(subject));
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
     case SQLITE_FULL:
         throw Error(Error::Kind::Io,
-                    "Não foi possível " + std::string(action) + " no banco de dados \"" + file + "\": " + detail
-                        + ".",
+                    "Não foi possível " + std::string(action) + " no banco de dados \"" + file + "\": " + detail + ".",
                     rc, std::move(subject));
     case SQLITE_CONSTRAINT:
-        throw Error(Error::Kind::Constraint,
-                    "Não foi possível " + std::string(action) + ": " + detail + ".", rc, std::move(subject));
+        throw Error(Error::Kind::Constraint, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
+                    std::move(subject));
     default:
-        throw Error(Error::Kind::Sql,
-                    "Não foi possível " + std::string(action) + ": " + detail + ".", rc, std::move(subject));
+        throw Error(Error::Kind::Sql, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
+                    std::move(subject));
     }
 }
 
@@ -132,17 +132,47 @@ int fieldTypeOf(std::string_view declaredType)
         int type;
     };
     static constexpr Name names[] = {
-        {"TEXT", dbText},       {"CHAR", dbText},         {"VARCHAR", dbText},    {"NVARCHAR", dbText},
-        {"NCHAR", dbText},      {"CHARACTER", dbText},    {"STRING", dbText},     {"MEMO", dbText},
-        {"LONGTEXT", dbMemo},   {"CLOB", dbMemo},         {"CURRENCY", dbCurrency}, {"MONEY", dbCurrency},
-        {"INTEGER", dbLong},    {"INT", dbLong},          {"LONG", dbLong},       {"BIGINT", dbLong},
-        {"COUNTER", dbLong},    {"AUTOINCREMENT", dbLong}, {"SMALLINT", dbInteger}, {"SHORT", dbInteger},
-        {"BYTE", dbByte},       {"TINYINT", dbByte},      {"BIT", dbBoolean},     {"BOOLEAN", dbBoolean},
-        {"YESNO", dbBoolean},   {"LOGICAL", dbBoolean},   {"SINGLE", dbSingle},   {"REAL", dbDouble},
-        {"DOUBLE", dbDouble},   {"FLOAT", dbDouble},      {"DATE", dbDate},       {"DATETIME", dbDate},
-        {"TIME", dbDate},       {"TIMESTAMP", dbDate},    {"BINARY", dbBinary},   {"VARBINARY", dbBinary},
-        {"BLOB", dbLongBinary}, {"LONGBINARY", dbLongBinary}, {"OLEOBJECT", dbLongBinary},
-        {"DECIMAL", dbDecimal}, {"NUMERIC", dbDecimal},
+        {"TEXT", dbText},
+        {"CHAR", dbText},
+        {"VARCHAR", dbText},
+        {"NVARCHAR", dbText},
+        {"NCHAR", dbText},
+        {"CHARACTER", dbText},
+        {"STRING", dbText},
+        {"MEMO", dbText},
+        {"LONGTEXT", dbMemo},
+        {"CLOB", dbMemo},
+        {"CURRENCY", dbCurrency},
+        {"MONEY", dbCurrency},
+        {"INTEGER", dbLong},
+        {"INT", dbLong},
+        {"LONG", dbLong},
+        {"BIGINT", dbLong},
+        {"COUNTER", dbLong},
+        {"AUTOINCREMENT", dbLong},
+        {"SMALLINT", dbInteger},
+        {"SHORT", dbInteger},
+        {"BYTE", dbByte},
+        {"TINYINT", dbByte},
+        {"BIT", dbBoolean},
+        {"BOOLEAN", dbBoolean},
+        {"YESNO", dbBoolean},
+        {"LOGICAL", dbBoolean},
+        {"SINGLE", dbSingle},
+        {"REAL", dbDouble},
+        {"DOUBLE", dbDouble},
+        {"FLOAT", dbDouble},
+        {"DATE", dbDate},
+        {"DATETIME", dbDate},
+        {"TIME", dbDate},
+        {"TIMESTAMP", dbDate},
+        {"BINARY", dbBinary},
+        {"VARBINARY", dbBinary},
+        {"BLOB", dbLongBinary},
+        {"LONGBINARY", dbLongBinary},
+        {"OLEOBJECT", dbLongBinary},
+        {"DECIMAL", dbDecimal},
+        {"NUMERIC", dbDecimal},
     };
     for (const Name& n : names)
         if (word == n.name)
@@ -164,9 +194,7 @@ int fieldTypeOf(std::string_view declaredType)
 
 // ---- Statement
 
-Statement::Statement(const Connection& connection, std::string_view sql)
-    : m_connection(&connection)
-    , m_sql(sql)
+Statement::Statement(const Connection& connection, std::string_view sql) : m_connection(&connection), m_sql(sql)
 {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(connection.handle(), m_sql.data(), static_cast<int>(m_sql.size()),

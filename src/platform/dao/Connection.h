@@ -28,13 +28,12 @@ struct Connection {
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
-    sqlite3* handle() const;  // throws Usage when closed
+    sqlite3* handle() const; // throws Usage when closed
 };
 
 // Throws the Error for an SQLite result code on this connection, with the
 // action that failed ("gravar o registro") and the SQL or name involved.
-[[noreturn]] void raise(const Connection& connection, int rc, std::string_view action,
-                        std::string subject = {});
+[[noreturn]] void raise(const Connection& connection, int rc, std::string_view action, std::string subject = {});
 
 std::string quoteIdentifier(std::string_view name);
 bool equalsNoCase(std::string_view a, std::string_view b);
@@ -65,7 +64,7 @@ public:
 
     int columnCount() const;
     bool columnIsNull(int column) const;
-    int columnStorageType(int column) const;  // SQLITE_INTEGER, ...
+    int columnStorageType(int column) const; // SQLITE_INTEGER, ...
     std::int64_t columnInt(int column) const;
     double columnDouble(int column) const;
     std::string_view columnText(int column) const;

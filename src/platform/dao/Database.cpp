@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSqliteHeader[] = "SQLite format 3";  // 16 bytes with its NUL
+constexpr char kSqliteHeader[] = "SQLite format 3"; // 16 bytes with its NUL
 // Marks the files this program creates ("KBRM").
 constexpr int kApplicationId = 0x4B42524D;
 
@@ -104,15 +104,9 @@ bool isSqliteFile(const fs::path& path)
     return std::memcmp(header, kSqliteHeader, sizeof header) == 0;
 }
 
-Database::Database(std::shared_ptr<Connection> connection)
-    : m_connection(std::move(connection))
-{
-}
+Database::Database(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}
 
-Database::Database(std::shared_ptr<pg::Session> server)
-    : m_server(std::move(server))
-{
-}
+Database::Database(std::shared_ptr<pg::Session> server) : m_server(std::move(server)) {}
 
 Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
@@ -126,8 +120,7 @@ Database Database::open(const fs::path& path, OpenOptions options)
         throw Error(Error::Kind::NotFound, "O banco de dados " + quoted(path) + " não foi encontrado.", 0,
                     path.string());
     if (!fs::is_regular_file(status))
-        throw Error(Error::Kind::NotADatabase, quoted(path) + " não é um arquivo de banco de dados.", 0,
-                    path.string());
+        throw Error(Error::Kind::NotADatabase, quoted(path) + " não é um arquivo de banco de dados.", 0, path.string());
     if (fs::file_size(path, ec) == 0)
         throw Error(Error::Kind::NotADatabase,
                     "O arquivo " + quoted(path) + " está vazio; não é um banco de dados SQLite.", 0, path.string());
@@ -140,8 +133,8 @@ Database Database::open(const fs::path& path, OpenOptions options)
                     0, path.string());
 
     constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    const bool readOnly = options.readOnly || (status.permissions() & anyWrite) == fs::perms::none
-        || ::access(path.c_str(), W_OK) != 0;
+    const bool readOnly =
+        options.readOnly || (status.permissions() & anyWrite) == fs::perms::none || ::access(path.c_str(), W_OK) != 0;
     auto connection = connect(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, readOnly, options);
 
     // Reading the schema makes SQLite check the file and wait for a writer.
@@ -166,8 +159,8 @@ Database Database::create(const fs::path& path, OpenOptions options)
         if (errno == EEXIST)
             throw Error(Error::Kind::AlreadyExists,
                         "O arquivo " + quoted(path) + " já existe; ele não será substituído.", 0, path.string());
-        throw Error(Error::Kind::Io,
-                    "Não foi possível criar " + quoted(path) + ": " + std::strerror(errno) + ".", 0, path.string());
+        throw Error(Error::Kind::Io, "Não foi possível criar " + quoted(path) + ": " + std::strerror(errno) + ".", 0,
+                    path.string());
     }
     ::close(fd);
     try {
@@ -331,8 +324,8 @@ void Database::copyTable(std::string_view table, std::string_view copy)
             name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (auto old = pg::readTable(*m_server, copy))
             m_server->exec("DROP TABLE " + old->qualified, "substituir a cópia da tabela", copy);
-        m_server->exec("CREATE TABLE " + pg::quoteIdentifier(name) + " AS TABLE " + source.qualified,
-                       "copiar a tabela", table);
+        m_server->exec("CREATE TABLE " + pg::quoteIdentifier(name) + " AS TABLE " + source.qualified, "copiar a tabela",
+                       table);
         return;
     }
     Connection& connection = live(m_connection);
@@ -347,11 +340,11 @@ void Database::compact()
         pg::Session& server = live(m_server);
         if (server.transactionDepth > 0)
             throw Error(Error::Kind::Usage, "O banco de dados não pode ser compactado durante uma transação.");
-        const pg::Result tables = server.exec(
-            "SELECT string_agg(quote_ident(n.nspname) || '.' || quote_ident(c.relname), ', ')"
-            " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-            " WHERE c.relkind = 'r' AND n.nspname = current_schema() AND pg_has_role(c.relowner, 'USAGE')",
-            "compactar o banco de dados");
+        const pg::Result tables =
+            server.exec("SELECT string_agg(quote_ident(n.nspname) || '.' || quote_ident(c.relname), ', ')"
+                        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                        " WHERE c.relkind = 'r' AND n.nspname = current_schema() AND pg_has_role(c.relowner, 'USAGE')",
+                        "compactar o banco de dados");
         if (tables.rows() == 1 && !tables.isNull(0, 0))
             server.exec("VACUUM (ANALYZE) " + std::string(tables.text(0, 0)), "compactar o banco de dados");
         return;
@@ -360,8 +353,8 @@ void Database::compact()
     if (connection.transactionDepth > 0)
         throw Error(Error::Kind::Usage, "O banco de dados não pode ser compactado durante uma transação.");
     if (connection.readOnly)
-        throw Error(Error::Kind::ReadOnly, "O banco de dados " + quoted(connection.path)
-                                               + " é somente leitura; ele não foi compactado.");
+        throw Error(Error::Kind::ReadOnly,
+                    "O banco de dados " + quoted(connection.path) + " é somente leitura; ele não foi compactado.");
     executeOn(connection, "VACUUM", "compactar o banco de dados");
 }
 
@@ -413,8 +406,8 @@ void Transaction::commit()
             m_active = false;
             server.transactionDepth = 0;
             if (result.commandTag() != "COMMIT")
-                throw Error(Error::Kind::Io, "O servidor " + server.display()
-                                                 + " desfez a transação; nada dela foi gravado.");
+                throw Error(Error::Kind::Io,
+                            "O servidor " + server.display() + " desfez a transação; nada dela foi gravado.");
         } else {
             server.control("RELEASE SAVEPOINT brimora_" + std::to_string(m_depth), "gravar a transação");
             m_active = false;
@@ -489,8 +482,8 @@ void compactDatabase(const fs::path& source, const fs::path& target, OpenOptions
             throw Error(Error::Kind::AlreadyExists,
                         "O arquivo de destino " + quoted(target) + " já existe; a compactação foi recusada.", 0,
                         target.string());
-        throw Error(Error::Kind::Io, "Não foi possível criar " + quoted(target) + ": " + std::strerror(errno) + ".",
-                    0, target.string());
+        throw Error(Error::Kind::Io, "Não foi possível criar " + quoted(target) + ": " + std::strerror(errno) + ".", 0,
+                    target.string());
     }
     struct CloseOnExit {
         int fd;

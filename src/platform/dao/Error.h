@@ -11,15 +11,15 @@ namespace brimora::dao {
 class Error : public std::runtime_error {
 public:
     enum class Kind {
-        NotFound,       // missing database file, table, column, index or row
-        AlreadyExists,  // create or compaction target already present
-        NotADatabase,   // the file is not an SQLite database (left untouched)
-        Busy,           // held by another process beyond the busy timeout
-        ReadOnly,       // a write on a read-only file
-        Constraint,     // e.g. a second row with one code under a unique index
-        Usage,          // an operation the cursor's state does not allow
-        Sql,            // any other SQLite failure
-        Io,             // file system failure outside SQLite
+        NotFound,      // missing database file, table, column, index or row
+        AlreadyExists, // create or compaction target already present
+        NotADatabase,  // the file is not an SQLite database (left untouched)
+        Busy,          // held by another process beyond the busy timeout
+        ReadOnly,      // a write on a read-only file
+        Constraint,    // e.g. a second row with one code under a unique index
+        Usage,         // an operation the cursor's state does not allow
+        Sql,           // any other SQLite failure
+        Io,            // file system failure outside SQLite
     };
 
     Error(Kind kind, const std::string& message, int sqliteCode = 0, std::string subject = {});

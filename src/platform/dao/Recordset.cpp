@@ -29,19 +29,14 @@ Family familyOf(int type)
 {
     switch (type) {
     case dbText:
-    case dbMemo:
-        return Family::Text;
+    case dbMemo: return Family::Text;
     case dbLong:
     case dbInteger:
-    case dbByte:
-        return Family::Integer;
-    case dbCurrency:
-        return Family::Currency;
+    case dbByte: return Family::Integer;
+    case dbCurrency: return Family::Currency;
     case dbDouble:
-    case dbSingle:
-        return Family::Real;
-    default:
-        return Family::Other;
+    case dbSingle: return Family::Real;
+    default: return Family::Other;
     }
 }
 
@@ -129,7 +124,8 @@ std::optional<Currency> exactAmount(std::string_view text)
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     if (magnitude > limit)
         return std::nullopt;
-    return Currency::fromRaw(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
+    return Currency::fromRaw(negative ? static_cast<std::int64_t>(0 - magnitude)
+                                      : static_cast<std::int64_t>(magnitude));
 }
 
 const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
@@ -333,30 +329,18 @@ struct Recordset::Impl {
             slot.d = c.toDouble();
             return;
         case Family::Currency:
-        case Family::Other:
-            setCurrencyNumber(slot, c);
-            return;
+        case Family::Other: setCurrencyNumber(slot, c); return;
         }
     }
 
     static void bindSlot(Statement& statement, int parameter, const Slot& slot)
     {
         switch (slot.kind) {
-        case Slot::Kind::Null:
-            statement.bindNull(parameter);
-            break;
-        case Slot::Kind::Int:
-            statement.bindInt(parameter, slot.i);
-            break;
-        case Slot::Kind::Real:
-            statement.bindDouble(parameter, slot.d);
-            break;
-        case Slot::Kind::Text:
-            statement.bindTextStatic(parameter, slot.s);
-            break;
-        case Slot::Kind::BorrowedText:
-            statement.bindTextStatic(parameter, slot.borrowed);
-            break;
+        case Slot::Kind::Null: statement.bindNull(parameter); break;
+        case Slot::Kind::Int: statement.bindInt(parameter, slot.i); break;
+        case Slot::Kind::Real: statement.bindDouble(parameter, slot.d); break;
+        case Slot::Kind::Text: statement.bindTextStatic(parameter, slot.s); break;
+        case Slot::Kind::BorrowedText: statement.bindTextStatic(parameter, slot.borrowed); break;
         }
     }
 
@@ -380,8 +364,8 @@ struct Recordset::Impl {
                 values += "?" + std::to_string(parameter);
             }
             const std::string sql = parameter == 0
-                ? "INSERT INTO " + quotedTable + " DEFAULT VALUES"
-                : "INSERT INTO " + quotedTable + " (" + names + ") VALUES (" + values + ")";
+                                        ? "INSERT INTO " + quotedTable + " DEFAULT VALUES"
+                                        : "INSERT INTO " + quotedTable + " (" + names + ") VALUES (" + values + ")";
             it = inserts.emplace(assigned, Statement(*connection, sql)).first;
         }
         lastInsertKey = assigned;
@@ -419,8 +403,7 @@ struct Recordset::Impl {
         StatementReset reset(selectRow);
         selectRow.bindInt(1, rowid);
         if (!selectRow.step("ler o registro"))
-            throw Error(Error::Kind::NotFound, "O registro atual da tabela \"" + table + "\" foi excluído.", 0,
-                        table);
+            throw Error(Error::Kind::NotFound, "O registro atual da tabela \"" + table + "\" foi excluído.", 0, table);
         for (std::size_t i = 0; i < columns.size(); ++i)
             row[i] = readColumn(static_cast<int>(i));
         rowLoaded = true;
@@ -442,8 +425,8 @@ struct Recordset::Impl {
         if (!statement.isPrepared()) {
             // The seek compares as its index does, or the index cannot serve it.
             const Index& index = indexes[indexPosition];
-            const std::string column = quoteIdentifier(index.fields.front())
-                + (index.ignoreCase ? " COLLATE NOCASE" : "");
+            const std::string column =
+                quoteIdentifier(index.fields.front()) + (index.ignoreCase ? " COLLATE NOCASE" : "");
             const bool descending = comparison == "<" || comparison == "<=";
             const std::string order = descending ? " DESC" : "";
             statement = Statement(*connection, "SELECT rowid FROM " + quotedTable + " WHERE " + column + " "
@@ -459,8 +442,7 @@ struct Recordset::Impl {
         if (storage == SQLITE_NULL)
             return Null{};
         switch (familyOf(columns[i].type)) {
-        case Family::Text:
-            return std::string(selectRow.columnText(i));
+        case Family::Text: return std::string(selectRow.columnText(i));
         case Family::Currency:
             if (storage == SQLITE_INTEGER)
                 return currencyOfInteger(selectRow.columnInt(i));
@@ -473,8 +455,7 @@ struct Recordset::Impl {
                     return *c;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         if (storage == SQLITE_INTEGER)
             return selectRow.columnInt(i);
@@ -484,15 +465,9 @@ struct Recordset::Impl {
     }
 };
 
-Recordset::Recordset(std::unique_ptr<Impl> impl)
-    : m_impl(std::move(impl))
-{
-}
+Recordset::Recordset(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
-Recordset::Recordset(std::unique_ptr<pg::Cursor> server)
-    : m_server(std::move(server))
-{
-}
+Recordset::Recordset(std::unique_ptr<pg::Cursor> server) : m_server(std::move(server)) {}
 
 namespace {
 
@@ -536,8 +511,7 @@ Recordset Database::openRecordset(std::string_view table, int type)
 
     const Connection& c = *m_connection;
     impl->firstRow = Statement(c, "SELECT rowid FROM " + impl->quotedTable + " ORDER BY rowid LIMIT 1");
-    impl->nextRow
-        = Statement(c, "SELECT rowid FROM " + impl->quotedTable + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
+    impl->nextRow = Statement(c, "SELECT rowid FROM " + impl->quotedTable + " WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
     impl->selectRow = Statement(c, "SELECT " + (list.empty() ? std::string("NULL") : list) + " FROM "
                                        + impl->quotedTable + " WHERE rowid = ?1");
     impl->positionOn(impl->firstRow, "ler a tabela");
@@ -670,8 +644,7 @@ void Recordset::edit()
     Impl& m = live(m_impl);
     m.clearEdit();
     if (!m.hasCurrent)
-        throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m.table + "\" para editar.", 0,
-                    m.table);
+        throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m.table + "\" para editar.", 0, m.table);
     m.mode = Impl::Mode::Edit;
 }
 

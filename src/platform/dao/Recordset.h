@@ -92,13 +92,13 @@ public:
     // columns come back as Currency, integer columns as std::int64_t, text
     // columns as std::string. Throws Usage at EOF.
     Value get(std::string_view column) const;
-    std::string getText(std::string_view column) const;      // "" for Null
-    Currency getCurrency(std::string_view column) const;     // 0 for Null
+    std::string getText(std::string_view column) const;  // "" for Null
+    Currency getCurrency(std::string_view column) const; // 0 for Null
 
     void close() noexcept;
     bool isOpen() const;
 
-    struct Impl;  // opaque
+    struct Impl; // opaque
 
 private:
     friend class Database;

@@ -47,8 +47,7 @@ void TableDef::refresh()
     }
     const Connection& connection = *m_connection;
     {
-        Statement table(connection,
-                        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        Statement table(connection, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
         StatementReset reset(table);
         table.bindText(1, m_name);
         if (!table.step("ler a estrutura da tabela"))

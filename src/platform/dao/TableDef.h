@@ -14,8 +14,8 @@ class Session;
 
 struct Field {
     std::string name;
-    std::string declaredType;  // as written in the table's definition
-    int type = 0;              // dbText, dbCurrency, ... (fieldTypeOf)
+    std::string declaredType; // as written in the table's definition
+    int type = 0;             // dbText, dbCurrency, ... (fieldTypeOf)
 };
 
 // An index as read from the database, or one being built with

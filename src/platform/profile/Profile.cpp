@@ -45,8 +45,8 @@ std::string_view trim(std::string_view text)
 }
 
 struct Line {
-    std::string_view raw;   // with its line end
-    std::string_view text;  // without it
+    std::string_view raw;  // with its line end
+    std::string_view text; // without it
 };
 
 std::vector<Line> splitLines(std::string_view content)
@@ -231,11 +231,12 @@ std::string readProfileString(std::string_view section, std::string_view key, st
             break;
         }
         const unsigned char lead = static_cast<unsigned char>(value[i]);
-        const std::size_t length = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                 : lead >= 0xC0 && lead <= 0xDF ? 2 : 1;
+        const std::size_t length = lead >= 0xF0 && lead <= 0xF7   ? 4
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xC0 && lead <= 0xDF ? 2
+                                                                  : 1;
         std::size_t next = i + 1;
-        while (next < value.size() && next < i + length
-               && (static_cast<unsigned char>(value[next]) & 0xC0) == 0x80)
+        while (next < value.size() && next < i + length && (static_cast<unsigned char>(value[next]) & 0xC0) == 0x80)
             ++next;
         i = next;
         ++characters;
@@ -249,8 +250,7 @@ std::string readProfileString(std::string_view section, std::string_view key, st
     return readProfileString(section, key, defaultValue, size, settingsFilePath());
 }
 
-bool writeProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const fs::path& file)
+bool writeProfileString(std::string_view section, std::string_view key, std::string_view value, const fs::path& file)
 {
     if (trim(section).empty() || trim(key).empty() || holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key)
         || holdsLineBreakOrNul(value) || section.find(']') != std::string_view::npos
@@ -275,7 +275,7 @@ bool writeProfileString(std::string_view section, std::string_view key, std::str
     result.reserve(content.size() + entry.size() + section.size() + 8);
     bool inSection = false;
     bool done = false;
-    std::size_t lastInSection = std::string::npos;  // result offset after the section's last entry
+    std::size_t lastInSection = std::string::npos; // result offset after the section's last entry
     for (const Line& line : lines) {
         if (!done) {
             if (const auto name = sectionName(line.text)) {

@@ -21,20 +21,18 @@ std::filesystem::path settingsFilePath();
 // size - 1 characters come back (UTF-8 characters, never a cut sequence),
 // as from a receiving buffer of `size` characters; size 0 gives "".
 // Blanks around the value are dropped. Never throws for a bad file.
-std::string readProfileString(std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t size,
-                              const std::filesystem::path& file);
-std::string readProfileString(std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t size = 100);
+std::string readProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::size_t size, const std::filesystem::path& file);
+std::string readProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::size_t size = 100);
 
 // Stores key=value in the section, creating the file, its folder and the
 // section when missing. The file is replaced atomically, so a failed write
 // leaves it as it was. Returns false when nothing was stored (folder or
 // file not writable, a section, key or value that a profile line cannot
 // hold such as one with a line break). Never throws.
-bool writeProfileString(std::string_view section, std::string_view key,
-                        std::string_view value, const std::filesystem::path& file);
-bool writeProfileString(std::string_view section, std::string_view key,
-                        std::string_view value);
+bool writeProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::filesystem::path& file);
+bool writeProfileString(std::string_view section, std::string_view key, std::string_view value);
 
 } // namespace brimora::profile

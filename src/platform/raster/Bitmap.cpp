@@ -14,7 +14,9 @@ bool monoBitFor(RgbColor color)
 }
 
 Bitmap::Bitmap(int width, int height, PixelFormat format, RgbColor fill)
-    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_format(format)
+    : m_width(std::max(width, 0))
+    , m_height(std::max(height, 0))
+    , m_format(format)
 {
     if (m_width == 0 || m_height == 0)
         m_width = m_height = 0;

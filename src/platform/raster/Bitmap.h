@@ -30,8 +30,7 @@ public:
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Color32, RgbColor fill = 0);
 
     // Shorthand for the shared handle a DeviceContext selects.
-    static std::shared_ptr<Bitmap> create(int width, int height,
-                                          PixelFormat format = PixelFormat::Color32,
+    static std::shared_ptr<Bitmap> create(int width, int height, PixelFormat format = PixelFormat::Color32,
                                           RgbColor fill = 0);
 
     int width() const { return m_width; }
@@ -50,10 +49,7 @@ public:
     void setBit(int x, int y, bool on) { scanLine(y)[x] = on ? 0xFFFFFFu : 0u; }
 
     RgbColor* scanLine(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
-    const RgbColor* scanLine(int y) const
-    {
-        return m_pixels.data() + static_cast<std::size_t>(y) * m_width;
-    }
+    const RgbColor* scanLine(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
     RgbColor* data() { return m_pixels.data(); }
     const RgbColor* data() const { return m_pixels.data(); }
 

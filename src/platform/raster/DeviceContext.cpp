@@ -21,8 +21,7 @@ std::shared_ptr<Bitmap> stockBitmap()
 // Calls f(a, b) for each run [a, b) of row y that lies within [x0, x1),
 // the surface and the clip region.
 template <class F>
-void forEachSpan(const Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
-                 F&& f)
+void forEachSpan(const Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1, F&& f)
 {
     if (y < 0 || y >= surface.height())
         return;
@@ -49,8 +48,7 @@ bool visible(const Bitmap& surface, const std::optional<Region>& clip, int x, in
     return surface.contains(x, y) && (!clip || clip->contains(x, y));
 }
 
-void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
-               RgbColor value)
+void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1, RgbColor value)
 {
     forEachSpan(surface, clip, y, x0, x1, [&](int a, int b) {
         RgbColor* row = surface.scanLine(y);
@@ -108,8 +106,7 @@ Ink penInk(const Bitmap& surface, RgbColor color, RgbColor bkColor, RgbColor tex
     return Ink{on ? 0xFFFFFFu : 0u, color, false};
 }
 
-void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1,
-               const Ink& ink)
+void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1, const Ink& ink)
 {
     if (!ink.dithered) {
         fillSpans(surface, clip, y, x0, x1, ink.value);
@@ -137,8 +134,7 @@ void fillBox(Bitmap& surface, const std::optional<Region>& clip, const Rect& rec
         fillSpans(surface, clip, y, box.left, box.right, ink);
 }
 
-void fillRegionWith(Bitmap& surface, const std::optional<Region>& clip, const Region& region,
-                    const Ink& ink)
+void fillRegionWith(Bitmap& surface, const std::optional<Region>& clip, const Region& region, const Ink& ink)
 {
     for (const Region::Band& band : region.bands()) {
         const int top = std::max(band.top, 0);
@@ -241,17 +237,44 @@ std::shared_ptr<Bitmap> DeviceContext::selectBitmap(std::shared_ptr<Bitmap> bitm
     return bitmap;
 }
 
-Pen DeviceContext::selectPen(const Pen& pen) { return std::exchange(m_pen, pen); }
-Brush DeviceContext::selectBrush(const Brush& brush) { return std::exchange(m_brush, brush); }
-Font DeviceContext::selectFont(const Font& font) { return std::exchange(m_font, font); }
-RgbColor DeviceContext::setTextColor(RgbColor color) { return std::exchange(m_textColor, color & 0xFFFFFFu); }
-RgbColor DeviceContext::setBkColor(RgbColor color) { return std::exchange(m_bkColor, color & 0xFFFFFFu); }
-BackgroundMode DeviceContext::setBkMode(BackgroundMode mode) { return std::exchange(m_bkMode, mode); }
+Pen DeviceContext::selectPen(const Pen& pen)
+{
+    return std::exchange(m_pen, pen);
+}
+Brush DeviceContext::selectBrush(const Brush& brush)
+{
+    return std::exchange(m_brush, brush);
+}
+Font DeviceContext::selectFont(const Font& font)
+{
+    return std::exchange(m_font, font);
+}
+RgbColor DeviceContext::setTextColor(RgbColor color)
+{
+    return std::exchange(m_textColor, color & 0xFFFFFFu);
+}
+RgbColor DeviceContext::setBkColor(RgbColor color)
+{
+    return std::exchange(m_bkColor, color & 0xFFFFFFu);
+}
+BackgroundMode DeviceContext::setBkMode(BackgroundMode mode)
+{
+    return std::exchange(m_bkMode, mode);
+}
 
-void DeviceContext::selectClipRegion(const Region& region) { m_clip = region; }
-void DeviceContext::removeClipRegion() { m_clip.reset(); }
+void DeviceContext::selectClipRegion(const Region& region)
+{
+    m_clip = region;
+}
+void DeviceContext::removeClipRegion()
+{
+    m_clip.reset();
+}
 
-Point DeviceContext::moveTo(int x, int y) { return std::exchange(m_position, Point{x, y}); }
+Point DeviceContext::moveTo(int x, int y)
+{
+    return std::exchange(m_position, Point{x, y});
+}
 
 // One row of the round tip of a wide pen, relative to the point it is
 // centred on: columns [left, right) of row dy.
@@ -270,9 +293,8 @@ std::vector<TipRow> penTip(int w)
     for (int dy = lo; dy < hi; ++dy) {
         int left = hi, right = lo;
         for (int dx = lo; dx < hi; ++dx) {
-            const bool inside = w % 2 == 0
-                ? (2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) < w * w
-                : 4 * (dx * dx + dy * dy) < w * w - 1;
+            const bool inside = w % 2 == 0 ? (2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) < w * w
+                                           : 4 * (dx * dx + dy * dy) < w * w - 1;
             if (inside) {
                 left = std::min(left, dx);
                 right = std::max(right, dx + 1);
@@ -289,8 +311,8 @@ std::vector<TipRow> penTip(int w)
 // included, so ends and joins come out round and a lone point shows a dot.
 // A styled pen's pattern runs on from `phase` (the steps already drawn);
 // returns the phase after this segment.
-static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, RgbColor value,
-                       Point from, Point to, int phase = 0)
+static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, RgbColor value, Point from,
+                       Point to, int phase = 0)
 {
     const int width = std::max(pen.width, 1);
     if (pen.isNull() || (from == to && width == 1))
@@ -333,8 +355,8 @@ static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const
 
 void DeviceContext::lineTo(int x, int y)
 {
-    drawSegment(*m_bitmap, m_clip, m_pen, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value,
-                m_position, Point{x, y});
+    drawSegment(*m_bitmap, m_clip, m_pen, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value, m_position,
+                Point{x, y});
     m_position = Point{x, y};
 }
 
@@ -501,24 +523,22 @@ bool DeviceContext::patBlt(int x, int y, int width, int height, std::uint32_t ro
     return bitBlt(x, y, width, height, nullptr, 0, 0, rop);
 }
 
-bool DeviceContext::bitBlt(int x, int y, int width, int height, const DeviceContext* source,
-                           int sourceX, int sourceY, std::uint32_t rop)
+bool DeviceContext::bitBlt(int x, int y, int width, int height, const DeviceContext* source, int sourceX, int sourceY,
+                           std::uint32_t rop)
 {
     if (!source)
         return blit(x, y, width, height, nullptr, 0, 0, width, height, rop);
     return blit(x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
-bool DeviceContext::stretchBlt(int x, int y, int width, int height, const DeviceContext& source,
-                               int sourceX, int sourceY, int sourceWidth, int sourceHeight,
-                               std::uint32_t rop)
+bool DeviceContext::stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
+                               int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop)
 {
     return blit(x, y, width, height, &source, sourceX, sourceY, sourceWidth, sourceHeight, rop);
 }
 
-bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContext* source,
-                         int sourceX, int sourceY, int sourceWidth, int sourceHeight,
-                         std::uint32_t rop)
+bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContext* source, int sourceX, int sourceY,
+                         int sourceWidth, int sourceHeight, std::uint32_t rop)
 {
     const bool needsSource = rop::usesSource(rop);
     if (needsSource && !source)
@@ -669,9 +689,9 @@ int DeviceContext::drawText(std::string_view text, Rect& rect, std::uint32_t for
         const RgbColor bk = m_bitmap->storedValue(m_bkColor);
         const int lineHeight = engine.metrics().height;
         for (const auto& line : layout->lines) {
-            const Rect box = Rect{originX + line.x, originY + line.y, originX + line.x + line.width,
-                                  originY + line.y + lineHeight}
-                                 .intersected(bounds);
+            const Rect box =
+                Rect{originX + line.x, originY + line.y, originX + line.x + line.width, originY + line.y + lineHeight}
+                    .intersected(bounds);
             for (int yy = box.top; yy < box.bottom; ++yy)
                 fillSpans(*m_bitmap, m_clip, yy, box.left, box.right, bk);
         }

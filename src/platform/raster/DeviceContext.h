@@ -51,8 +51,8 @@ inline constexpr std::uint32_t Top = 0x0;
 inline constexpr std::uint32_t Left = 0x0;
 inline constexpr std::uint32_t Center = 0x1;
 inline constexpr std::uint32_t Right = 0x2;
-inline constexpr std::uint32_t VCenter = 0x4;    // with SingleLine only
-inline constexpr std::uint32_t Bottom = 0x8;     // with SingleLine only
+inline constexpr std::uint32_t VCenter = 0x4; // with SingleLine only
+inline constexpr std::uint32_t Bottom = 0x8;  // with SingleLine only
 inline constexpr std::uint32_t WordBreak = 0x10;
 inline constexpr std::uint32_t SingleLine = 0x20;
 inline constexpr std::uint32_t NoClip = 0x100;
@@ -139,7 +139,7 @@ public:
 
     RgbColor setTextColor(RgbColor color); // returns the previous one
     RgbColor textColor() const { return m_textColor; }
-    RgbColor setBkColor(RgbColor color);   // returns the previous one
+    RgbColor setBkColor(RgbColor color); // returns the previous one
     RgbColor bkColor() const { return m_bkColor; }
     BackgroundMode setBkMode(BackgroundMode mode); // returns the previous one
     BackgroundMode bkMode() const { return m_bkMode; }
@@ -151,7 +151,7 @@ public:
 
     Point moveTo(int x, int y); // returns the previous current position
     Point currentPosition() const { return m_position; }
-    void lineTo(int x, int y);  // draws, then the current position is (x, y)
+    void lineTo(int x, int y); // draws, then the current position is (x, y)
     // Segment by segment as lineTo; the last point is left out, every inner
     // vertex is painted once. Ignores and keeps the current position.
     void polyline(std::span<const Point> points);
@@ -185,10 +185,10 @@ public:
     // before the copy. Return false only for a missing source when the
     // operation needs one.
     bool patBlt(int x, int y, int width, int height, std::uint32_t rop);
-    bool bitBlt(int x, int y, int width, int height, const DeviceContext* source, int sourceX,
-                int sourceY, std::uint32_t rop);
-    bool bitBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
-                int sourceY, std::uint32_t rop)
+    bool bitBlt(int x, int y, int width, int height, const DeviceContext* source, int sourceX, int sourceY,
+                std::uint32_t rop);
+    bool bitBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX, int sourceY,
+                std::uint32_t rop)
     {
         return bitBlt(x, y, width, height, &source, sourceX, sourceY, rop);
     }
@@ -198,8 +198,8 @@ public:
     // ceil((2i + 1) * s / (2d)) - 1; along one that shrinks, columns take
     // round((i + 1) * s / d) - 1 and rows round(i * s / d), halves up.
     // (s, d: source and destination size.)
-    bool stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX,
-                    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+    bool stretchBlt(int x, int y, int width, int height, const DeviceContext& source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, std::uint32_t rop);
 
     // DrawText on UTF-8 text. Lines break at CR LF (also a lone CR or LF)
     // unless dt::SingleLine; with dt::WordBreak they also break between
@@ -222,8 +222,8 @@ public:
     TextMetrics textMetrics() const { return m_font.metrics(); }
 
 private:
-    bool blit(int x, int y, int width, int height, const DeviceContext* source, int sourceX,
-              int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+    bool blit(int x, int y, int width, int height, const DeviceContext* source, int sourceX, int sourceY,
+              int sourceWidth, int sourceHeight, std::uint32_t rop);
 
     std::shared_ptr<Bitmap> m_bitmap;
     Pen m_pen;

@@ -76,8 +76,8 @@ std::string cacheKey(std::string_view text, int rectWidth, std::uint32_t format)
     return key;
 }
 
-constexpr std::uint32_t kCenter = 0x1, kRight = 0x2, kWordBreak = 0x10, kSingleLine = 0x20,
-                        kNoPrefix = 0x800, kHidePrefix = 0x100000;
+constexpr std::uint32_t kCenter = 0x1, kRight = 0x2, kWordBreak = 0x10, kSingleLine = 0x20, kNoPrefix = 0x800,
+                        kHidePrefix = 0x100000;
 constexpr std::size_t kCacheLimit = 256;
 
 } // namespace
@@ -94,12 +94,11 @@ void ensureGuiApplication()
     new QGuiApplication(argc, argv); // lives for the rest of the process
 }
 
-
 FontEngine::FontEngine(const LogicalFont& logical)
-    : m_logical(logical),
-      m_font(baseFont(logical, pixelSizeFor(logical))),
-      m_fm(m_font),
-      m_pixelSize(pixelSizeFor(logical))
+    : m_logical(logical)
+    , m_font(baseFont(logical, pixelSizeFor(logical)))
+    , m_fm(m_font)
+    , m_pixelSize(pixelSizeFor(logical))
 {
     m_metrics.ascent = m_fm.ascent();
     m_metrics.descent = m_fm.descent();
@@ -114,8 +113,8 @@ std::shared_ptr<const FontEngine> FontEngine::get(const LogicalFont& logical)
     static std::mutex mutex;
     // Never destroyed: fonts must not outlive the application object that
     // the exit sequence may already have taken down.
-    static auto& engines = *new std::map<std::tuple<std::string, int, int, bool, bool, bool, int>,
-                                         std::shared_ptr<const FontEngine>>();
+    static auto& engines =
+        *new std::map<std::tuple<std::string, int, int, bool, bool, bool, int>, std::shared_ptr<const FontEngine>>();
     const auto key = std::make_tuple(logical.faceName, logical.height, logical.weight, logical.italic,
                                      logical.underline, logical.strikeOut, logical.charSet);
     std::lock_guard lock(mutex);
@@ -125,8 +124,8 @@ std::shared_ptr<const FontEngine> FontEngine::get(const LogicalFont& logical)
     return slot;
 }
 
-std::shared_ptr<const TextLayout> FontEngine::layout(std::string_view text, int rectWidth,
-                                                     std::uint32_t format, bool rendered) const
+std::shared_ptr<const TextLayout> FontEngine::layout(std::string_view text, int rectWidth, std::uint32_t format,
+                                                     bool rendered) const
 {
     format &= kCenter | kRight | kWordBreak | kSingleLine | kNoPrefix | kHidePrefix;
     if (!(format & (kCenter | kRight | kWordBreak)))
@@ -147,8 +146,8 @@ std::shared_ptr<const TextLayout> FontEngine::layout(std::string_view text, int 
     return built;
 }
 
-std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWidth,
-                                              std::uint32_t format, bool rendered) const
+std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWidth, std::uint32_t format,
+                                              bool rendered) const
 {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 
@@ -311,8 +310,17 @@ Font::Font() : Font(LogicalFont{}) {}
 
 Font::Font(const LogicalFont& logical) : m_engine(FontEngine::get(logical)) {}
 
-const LogicalFont& Font::logical() const { return m_engine->logical(); }
-int Font::pixelSize() const { return m_engine->pixelSize(); }
-TextMetrics Font::metrics() const { return m_engine->metrics(); }
+const LogicalFont& Font::logical() const
+{
+    return m_engine->logical();
+}
+int Font::pixelSize() const
+{
+    return m_engine->pixelSize();
+}
+TextMetrics Font::metrics() const
+{
+    return m_engine->metrics();
+}
 
 } // namespace brimora::raster

@@ -48,7 +48,7 @@ int logicalHeightForPoints(double pointSize, int twipsPerPixelY);
 LogicalFont logicalFontFrom(const FontDesc& desc, int twipsPerPixelY);
 
 struct TextMetrics {
-    int height = 0;  // ascent + descent: the line height of drawn text
+    int height = 0; // ascent + descent: the line height of drawn text
     int ascent = 0;
     int descent = 0;
     int averageCharWidth = 0;

@@ -49,8 +49,8 @@ public:
 
     // The layout of UTF-8 text (format bits as DeviceContext::drawText);
     // rendered = true also produces the glyph runs.
-    std::shared_ptr<const TextLayout> layout(std::string_view text, int rectWidth,
-                                             std::uint32_t format, bool rendered) const;
+    std::shared_ptr<const TextLayout> layout(std::string_view text, int rectWidth, std::uint32_t format,
+                                             bool rendered) const;
 
     static std::shared_ptr<const FontEngine> get(const LogicalFont& logical);
 
@@ -59,8 +59,7 @@ private:
         QString text;
         std::vector<int> underlined; // indices into text
     };
-    std::shared_ptr<TextLayout> build(std::string_view text, int rectWidth, std::uint32_t format,
-                                      bool rendered) const;
+    std::shared_ptr<TextLayout> build(std::string_view text, int rectWidth, std::uint32_t format, bool rendered) const;
     void render(TextLayout& layout, const std::vector<QString>& lineTexts,
                 const std::vector<std::vector<int>>& lineUnderlines) const;
 

@@ -86,8 +86,7 @@ std::shared_ptr<const Picture> Picture::loadFile(const std::string& path, std::s
     return fromReader(reader, error);
 }
 
-std::shared_ptr<const Picture> Picture::loadMemory(std::span<const std::uint8_t> bytes,
-                                                   std::string* error)
+std::shared_ptr<const Picture> Picture::loadMemory(std::span<const std::uint8_t> bytes, std::string* error)
 {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
@@ -107,8 +106,14 @@ std::vector<std::uint8_t> Picture::saveMemory() const
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
-int Picture::widthHimetric() const { return pixelsToHimetricX(width()); }
-int Picture::heightHimetric() const { return pixelsToHimetricY(height()); }
+int Picture::widthHimetric() const
+{
+    return pixelsToHimetricX(width());
+}
+int Picture::heightHimetric() const
+{
+    return pixelsToHimetricY(height());
+}
 
 std::shared_ptr<const Picture> Picture::copyScaled(int newWidth, int newHeight) const
 {
@@ -169,8 +174,8 @@ void Picture::drawIcon(DeviceContext& dc, int x, int y, int drawWidth, int drawH
             }
             const RgbColor d = surface.pixel(dx, dy);
             auto mix = [a](int sc, int dc2) { return (sc * a + dc2 * (255 - a) + 127) / 255; };
-            surface.setPixel(dx, dy, rgb(mix(redOf(s), redOf(d)), mix(greenOf(s), greenOf(d)),
-                                         mix(blueOf(s), blueOf(d))));
+            surface.setPixel(dx, dy,
+                             rgb(mix(redOf(s), redOf(d)), mix(greenOf(s), greenOf(d)), mix(blueOf(s), blueOf(d))));
         }
     }
 }

@@ -33,10 +33,8 @@ public:
     // BMP, PNG, ICO, ... (whatever QImage reads). ".ico"/".cur" content gives
     // an Icon, anything else a Bitmap. Null on failure, with a reason in
     // *error when given.
-    static std::shared_ptr<const Picture> loadFile(const std::string& path,
-                                                   std::string* error = nullptr);
-    static std::shared_ptr<const Picture> loadMemory(std::span<const std::uint8_t> bytes,
-                                                     std::string* error = nullptr);
+    static std::shared_ptr<const Picture> loadFile(const std::string& path, std::string* error = nullptr);
+    static std::shared_ptr<const Picture> loadMemory(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     // Bytes that loadMemory turns back into an equal picture of the same
     // type: PNG for a bitmap, ICO for an icon.
     std::vector<std::uint8_t> saveMemory() const;

@@ -25,7 +25,10 @@ inline constexpr std::uint32_t PatCopy = 0x00F00021;
 inline constexpr std::uint32_t PatPaint = 0x00FB0A09;
 inline constexpr std::uint32_t Whiteness = 0x00FF0062;
 
-constexpr std::uint8_t indexOf(std::uint32_t code) { return static_cast<std::uint8_t>(code >> 16); }
+constexpr std::uint8_t indexOf(std::uint32_t code)
+{
+    return static_cast<std::uint8_t>(code >> 16);
+}
 // Whether the operation reads the source / the pattern at all.
 constexpr bool usesSource(std::uint32_t code)
 {
@@ -41,8 +44,7 @@ constexpr bool usesPattern(std::uint32_t code)
 
 // The generic rule: bit k of the index byte is the result for the bit
 // combination k = 4 * P + 2 * S + D. Applied to every bit of the words.
-constexpr std::uint32_t applyRop3(std::uint8_t index, std::uint32_t p, std::uint32_t s,
-                                  std::uint32_t d)
+constexpr std::uint32_t applyRop3(std::uint8_t index, std::uint32_t p, std::uint32_t s, std::uint32_t d)
 {
     std::uint32_t result = 0;
     for (int k = 0; k < 8; ++k) {

@@ -57,8 +57,7 @@ bool applyMode(bool a, bool b, CombineMode mode)
     return false;
 }
 
-Intervals combineRows(std::span<const Region::Interval> a, std::span<const Region::Interval> b,
-                      CombineMode mode)
+Intervals combineRows(std::span<const Region::Interval> a, std::span<const Region::Interval> b, CombineMode mode)
 {
     std::vector<std::int32_t> xs;
     xs.reserve((a.size() + b.size()) * 2);
@@ -100,8 +99,7 @@ std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
 
 } // namespace
 
-EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
-                               std::int32_t bottom)
+EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
     EllipseRaster out;
     if (right < left || bottom < top)
@@ -170,7 +168,6 @@ EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t
     return out;
 }
 
-
 Region Region::rect(const Rect& r)
 {
     RegionBuilder builder;
@@ -210,11 +207,10 @@ Region Region::polygon(std::span<const Point> points, FillMode mode)
             // x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)
             const std::int64_t den = static_cast<std::int64_t>(b.y) - a.y;
             const std::int64_t num = static_cast<std::int64_t>(a.x) * den
-                + (static_cast<std::int64_t>(y) - a.y) * (static_cast<std::int64_t>(b.x) - a.x);
+                                     + (static_cast<std::int64_t>(y) - a.y) * (static_cast<std::int64_t>(b.x) - a.x);
             crossings.push_back({ceilDiv(num, den), down ? 1 : -1});
         }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
         Intervals row;
         int winding = 0;
         for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
@@ -304,8 +300,8 @@ Rect Region::boundingBox() const
 {
     if (m_bands.empty())
         return {};
-    Rect box{std::numeric_limits<std::int32_t>::max(), m_bands.front().top,
-             std::numeric_limits<std::int32_t>::min(), m_bands.back().bottom};
+    Rect box{std::numeric_limits<std::int32_t>::max(), m_bands.front().top, std::numeric_limits<std::int32_t>::min(),
+             m_bands.back().bottom};
     for (const Band& band : m_bands) {
         box.left = std::min(box.left, band.intervals.front().left);
         box.right = std::max(box.right, band.intervals.back().right);

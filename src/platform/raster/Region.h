@@ -95,7 +95,6 @@ struct EllipseRaster {
     Region outline;
     Region filled;
 };
-EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right,
-                               std::int32_t bottom);
+EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
 } // namespace brimora::raster

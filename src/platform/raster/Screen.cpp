@@ -22,13 +22,34 @@ int toHimetric(int pixels, int twipsPerPixel)
 }
 } // namespace
 
-const ScreenMetrics& screenMetrics() { return current(); }
-void setScreenMetrics(const ScreenMetrics& metrics) { current() = metrics; }
-void resetScreenMetrics() { current() = ScreenMetrics{}; }
+const ScreenMetrics& screenMetrics()
+{
+    return current();
+}
+void setScreenMetrics(const ScreenMetrics& metrics)
+{
+    current() = metrics;
+}
+void resetScreenMetrics()
+{
+    current() = ScreenMetrics{};
+}
 
-int himetricToPixelsX(int himetric) { return toPixels(himetric, current().twipsPerPixelX); }
-int himetricToPixelsY(int himetric) { return toPixels(himetric, current().twipsPerPixelY); }
-int pixelsToHimetricX(int pixels) { return toHimetric(pixels, current().twipsPerPixelX); }
-int pixelsToHimetricY(int pixels) { return toHimetric(pixels, current().twipsPerPixelY); }
+int himetricToPixelsX(int himetric)
+{
+    return toPixels(himetric, current().twipsPerPixelX);
+}
+int himetricToPixelsY(int himetric)
+{
+    return toPixels(himetric, current().twipsPerPixelY);
+}
+int pixelsToHimetricX(int pixels)
+{
+    return toHimetric(pixels, current().twipsPerPixelX);
+}
+int pixelsToHimetricY(int pixels)
+{
+    return toHimetric(pixels, current().twipsPerPixelY);
+}
 
 } // namespace brimora::raster

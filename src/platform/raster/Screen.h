@@ -5,8 +5,8 @@ namespace brimora::raster {
 // What the drawing code knows of the screen. Process-wide; the host sets it
 // from the real screen, tests set what they need.
 struct ScreenMetrics {
-    int width = 1024;  // pixels
-    int height = 768;  // pixels
+    int width = 1024; // pixels
+    int height = 768; // pixels
     int twipsPerPixelX = 15;
     int twipsPerPixelY = 15;
 };

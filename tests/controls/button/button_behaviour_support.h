@@ -15,8 +15,7 @@ namespace brimora::button::testing {
 // written to a log as "Name(args)".
 struct HostedButton {
     HostedButton(host::MemoryDesktop& desk, bool design = false, Rect rect = {100, 100, 191, 121},
-                 host::WindowHandle container = 0, bool load = false,
-                 const host::PropertyBag& bag = {})
+                 host::WindowHandle container = 0, bool load = false, const host::PropertyBag& bag = {})
         : host(std::make_unique<host::MemoryHost>(desk, rect, container))
     {
         host->setDesignMode(design);

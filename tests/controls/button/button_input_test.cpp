@@ -264,8 +264,11 @@ TEST(ButtonInput, AmbientChangesNamedInAnyCase)
         const char* name;
         bool repaints;
     };
-    const Case cases[] = {{0, "BackColor", false}, {0, "backcolor", false}, {4, "BACKCOLOR", true},
-                          {6, "BackColor", true}, {3, "Font", false}};
+    const Case cases[] = {{0, "BackColor", false},
+                          {0, "backcolor", false},
+                          {4, "BACKCOLOR", true},
+                          {6, "BackColor", true},
+                          {3, "Font", false}};
     for (const Case& c : cases) {
         host::MemoryDesktop desk;
         HostedButton b(desk);
@@ -302,9 +305,8 @@ TEST(ButtonInput, DragAndDropNotificationsAreRaisedUnchanged)
     std::string seen;
     b.button->events().OLEDragOver = [&](host::DataObject& d, std::int32_t& effect, std::int16_t& button,
                                          std::int16_t& shift, float& x, float& y, std::int16_t& state) {
-        seen = d.formats[1] + " " + std::to_string(effect) + " " + std::to_string(button) + " "
-             + std::to_string(shift) + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " "
-             + std::to_string(state);
+        seen = d.formats[1] + " " + std::to_string(effect) + " " + std::to_string(button) + " " + std::to_string(shift)
+               + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " + std::to_string(state);
         effect = 0;
     };
     std::int32_t effect = 3;

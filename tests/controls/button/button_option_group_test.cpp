@@ -17,8 +17,8 @@ struct Group {
     explicit Group(int count = 3)
     {
         for (int i = 0; i < count; ++i) {
-            buttons.push_back(std::make_unique<HostedButton>(
-                desk, false, Rect{10, 10 + 30 * i, 101, 31 + 30 * i}, form));
+            buttons.push_back(
+                std::make_unique<HostedButton>(desk, false, Rect{10, 10 + 30 * i, 101, 31 + 30 * i}, form));
             buttons.back()->button->setMode(ModeOption);
             buttons.back()->log.clear();
             buttons.back()->host->clearReports();

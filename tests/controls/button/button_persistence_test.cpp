@@ -34,8 +34,7 @@ host::PicturePtr icon()
 struct Loaded {
     host::MemoryDesktop desk;
     std::unique_ptr<HostedButton> b;
-    Loaded(const host::PropertyBag& bag, bool design = false,
-           std::function<void(host::MemoryHost&)> prepare = {})
+    Loaded(const host::PropertyBag& bag, bool design = false, std::function<void(host::MemoryHost&)> prepare = {})
     {
         b = std::make_unique<HostedButton>(desk, design, Rect{100, 100, 191, 121}, 0, false);
         // Start again from a fresh instance that loads instead of starting new.
@@ -102,9 +101,9 @@ TEST(ButtonPersistence, SaveWritesTheKeysInOrderLeavingDefaultsOut)
     b.button->setEnabled(false);
     b.button->setMouseIcon(icon());
     host::PropertyBag bag = saved(*b.button);
-    EXPECT_EQ(bag.names(), (Log{"Caption", "CapAlign", "Shape", "Font", "cFore", "cFHover", "cBhover", "Focus",
-                                "LockHover", "Gradient", "CapStyle", "Mode", "Value", "ImgAlign", "Image",
-                                "ImgSize", "Enabled", "cBack", "mPointer", "mIcon"}));
+    EXPECT_EQ(bag.names(), (Log{"Caption", "CapAlign",  "Shape",    "Font",     "cFore",    "cFHover", "cBhover",
+                                "Focus",   "LockHover", "Gradient", "CapStyle", "Mode",     "Value",   "ImgAlign",
+                                "Image",   "ImgSize",   "Enabled",  "cBack",    "mPointer", "mIcon"}));
     EXPECT_EQ(bag.readInt16("ImgSize", 0), 32);
     EXPECT_TRUE(std::holds_alternative<std::int16_t>(*bag.find("ImgSize")));
     EXPECT_TRUE(std::holds_alternative<std::int16_t>(*bag.find("mPointer")));
@@ -168,8 +167,11 @@ TEST(ButtonPersistence, LoadDefaults)
 
 TEST(ButtonPersistence, LoadStoresValuesWithoutRangeChecks)
 {
-    Loaded b(bagOf({{"CapAlign", std::int32_t{0}}, {"Shape", std::int32_t{9}}, {"LockHover", std::int32_t{12}},
-                    {"cBack", std::int32_t{0x00112233}}, {"cbhover", std::int32_t{0x00445566}}}));
+    Loaded b(bagOf({{"CapAlign", std::int32_t{0}},
+                    {"Shape", std::int32_t{9}},
+                    {"LockHover", std::int32_t{12}},
+                    {"cBack", std::int32_t{0x00112233}},
+                    {"cbhover", std::int32_t{0x00445566}}}));
     EXPECT_EQ(b->CaptionAlign(), 0);
     EXPECT_EQ(b->ButtonShape(), 9);
     EXPECT_EQ(b->HoverColorLocks(), 12);
@@ -180,9 +182,9 @@ TEST(ButtonPersistence, LoadStoresValuesWithoutRangeChecks)
 TEST(ButtonPersistence, AnOldButtonStyleBecomesTwoAndResetsColoursInTheDesigner)
 {
     for (bool design : {true, false}) {
-        Loaded b(bagOf({{"BackStyle", std::int32_t{7}}, {"cBack", std::int32_t{0x00112233}},
-                        {"Gradient", std::int32_t{2}}}),
-                 design);
+        Loaded b(
+            bagOf({{"BackStyle", std::int32_t{7}}, {"cBack", std::int32_t{0x00112233}}, {"Gradient", std::int32_t{2}}}),
+            design);
         EXPECT_EQ(b->ButtonStyle(), 2);
         const auto& r = b.host().reports();
         EXPECT_NE(std::find(r.begin(), r.end(), "BackStyle"), r.end()) << design;
@@ -225,8 +227,7 @@ TEST(ButtonPersistence, LoadingAnOptionButtonJoinsItsGroup)
     HostedButton a(desk, false, {10, 10, 100, 30}, form);
     a.button->setMode(ModeOption);
     a.button->setValue(true);
-    HostedButton b(desk, false, {10, 40, 100, 60}, form, true,
-                   bagOf({{"Mode", std::int32_t{2}}, {"Value", true}}));
+    HostedButton b(desk, false, {10, 40, 100, 60}, form, true, bagOf({{"Mode", std::int32_t{2}}, {"Value", true}}));
     EXPECT_EQ(desk.prop(form, "bx_OptCount"), 2);
     EXPECT_EQ(desk.prop(form, "bx_Obj2"), b.button->registryId());
     EXPECT_FALSE(a.button->Value()) << "the loaded selection clears the earlier one";

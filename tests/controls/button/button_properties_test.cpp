@@ -174,11 +174,11 @@ TEST(ButtonProperties, AccessKeyFromTheCaption)
     const Case cases[] = {
         {"", "&Importar", "I"},
         {"", "&Gravar", "G"},
-        {"G", "Save && Exit", "G"},        // only a doubled pair: unchanged
-        {"", "A && B &Cancel", "C"},       // a doubled pair, then the marker
-        {"", "&First &Second", "S"},       // the last marker wins
-        {"G", "Trailing &", ""},           // a final "&" clears them
-        {"G", "Gravar", "G"},              // no ampersand: unchanged
+        {"G", "Save && Exit", "G"},  // only a doubled pair: unchanged
+        {"", "A && B &Cancel", "C"}, // a doubled pair, then the marker
+        {"", "&First &Second", "S"}, // the last marker wins
+        {"G", "Trailing &", ""},     // a final "&" clears them
+        {"G", "Gravar", "G"},        // no ampersand: unchanged
         {"", "I&mporta\xC3\xA7\xC3\xA3o", "m"},
         {"", "Op\xC3\xA7\xC3\xA3o &\xC3\xA7", "\xC3\xA7"}, // a whole character, not a byte
     };

@@ -10,9 +10,22 @@ namespace {
 TEST(PainterBorderPoints, RectangleRingsSitOnTheClientEdgeAndInside)
 {
     const BorderPointList p = BorderPoints(ShapeRectangle, 91, 21, 0, 91);
-    const BorderPointList expected = {{{2, 18}, {2, 2}, {88, 2}, {88, 18}, {1, 18}, {1, 19},
-                                       {1, 1}, {89, 1}, {89, 19}, {0, 19}, {0, 20}, {0, 0},
-                                       {90, 0}, {90, 20}, {-1, 20}, {90, 20}}};
+    const BorderPointList expected = {{{2, 18},
+                                       {2, 2},
+                                       {88, 2},
+                                       {88, 18},
+                                       {1, 18},
+                                       {1, 19},
+                                       {1, 1},
+                                       {89, 1},
+                                       {89, 19},
+                                       {0, 19},
+                                       {0, 20},
+                                       {0, 0},
+                                       {90, 0},
+                                       {90, 20},
+                                       {-1, 20},
+                                       {90, 20}}};
     EXPECT_EQ(p, expected);
 }
 
@@ -20,9 +33,22 @@ TEST(PainterBorderPoints, SlantedEdgesRunParallelToTheOutline)
 {
     // Slant left 100 x 21: BottomLeftX 22, TopRightX 100.
     const BorderPointList left = BorderPoints(ShapeSlantLeft, 100, 21, 22, 100);
-    const BorderPointList expectedLeft = {{{20, 18}, {4, 2}, {97, 2}, {97, 18}, {19, 18}, {20, 19},
-                                           {2, 1}, {98, 1}, {98, 19}, {18, 19}, {21, 21}, {0, 0},
-                                           {99, 0}, {99, 20}, {19, 20}, {99, 20}}};
+    const BorderPointList expectedLeft = {{{20, 18},
+                                           {4, 2},
+                                           {97, 2},
+                                           {97, 18},
+                                           {19, 18},
+                                           {20, 19},
+                                           {2, 1},
+                                           {98, 1},
+                                           {98, 19},
+                                           {18, 19},
+                                           {21, 21},
+                                           {0, 0},
+                                           {99, 0},
+                                           {99, 20},
+                                           {19, 20},
+                                           {99, 20}}};
     EXPECT_EQ(left, expectedLeft);
     // Each left line of a ring keeps the 45 degree slope: dx == dy.
     EXPECT_EQ(left[0].x - left[1].x, left[0].y - left[1].y);
@@ -94,21 +120,17 @@ TEST(PainterBorderColors, EachLookOverTheClassicFace)
         BorderColorList colors;
     } cases[] = {
         {VisualNormal,
-         {0, c(245, 245, 237), c(255, 255, 255), c(231, 231, 219), c(223, 223, 209),
-          c(250, 250, 244), c(255, 255, 255), c(219, 219, 204), c(207, 207, 188), outer, outer,
-          outer, outer}},
+         {0, c(245, 245, 237), c(255, 255, 255), c(231, 231, 219), c(223, 223, 209), c(250, 250, 244), c(255, 255, 255),
+          c(219, 219, 204), c(207, 207, 188), outer, outer, outer, outer}},
         {VisualDefault,
-         {0, c(181, 209, 240), c(189, 215, 247), c(181, 209, 240), c(140, 174, 231),
-          c(140, 174, 231), c(191, 223, 255), c(140, 174, 231), c(107, 130, 239), outer, outer,
-          outer, outer}},
+         {0, c(181, 209, 240), c(189, 215, 247), c(181, 209, 240), c(140, 174, 231), c(140, 174, 231), c(191, 223, 255),
+          c(140, 174, 231), c(107, 130, 239), outer, outer, outer, outer}},
         {VisualPressed,
-         {0, c(233, 233, 222), c(231, 231, 219), c(255, 255, 250), c(255, 255, 255),
-          c(223, 223, 209), c(223, 223, 209), c(255, 255, 255), c(255, 255, 255),
-          outer, outer, outer, outer}},
+         {0, c(233, 233, 222), c(231, 231, 219), c(255, 255, 250), c(255, 255, 255), c(223, 223, 209), c(223, 223, 209),
+          c(255, 255, 255), c(255, 255, 255), outer, outer, outer, outer}},
         {VisualHover,
-         {0, c(255, 203, 107), c(255, 219, 140), c(255, 203, 107), c(255, 178, 49),
-          c(255, 178, 49), c(255, 233, 166), c(255, 178, 49), c(231, 150, 0), outer, outer, outer,
-          outer}},
+         {0, c(255, 203, 107), c(255, 219, 140), c(255, 203, 107), c(255, 178, 49), c(255, 178, 49), c(255, 233, 166),
+          c(255, 178, 49), c(231, 150, 0), outer, outer, outer, outer}},
     };
     for (const auto& k : cases)
         EXPECT_EQ(BorderColors(enabled, base, k.look), k.colors) << "look " << k.look;

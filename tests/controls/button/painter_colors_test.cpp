@@ -17,15 +17,15 @@ struct TintCase {
 TEST(PainterTintColor, ShiftsRedGreenAndScalesOrShiftsBlue)
 {
     const TintCase cases[] = {
-        {rgb(0, 0, 0), 48, true, rgb(48, 48, 0)},          // blue 0 stays 0 when scaled
-        {rgb(212, 208, 200), 48, true, rgb(255, 255, 250)}, // 200 * 48 / 192 = 50, r and g clamp
+        {rgb(0, 0, 0), 48, true, rgb(48, 48, 0)},            // blue 0 stays 0 when scaled
+        {rgb(212, 208, 200), 48, true, rgb(255, 255, 250)},  // 200 * 48 / 192 = 50, r and g clamp
         {rgb(255, 255, 250), -32, true, rgb(223, 223, 209)}, // 250 * -32 / 192 truncates to -41
         {rgb(255, 255, 255), -32, true, rgb(223, 223, 213)}, // -42, not -43
         {rgb(255, 255, 255), 0, true, rgb(255, 255, 255)},
         {rgb(255, 255, 255), 0, false, rgb(255, 255, 255)},
         {rgb(192, 192, 192), 36, false, rgb(228, 228, 228)},
         {rgb(192, 192, 192), -36, false, rgb(156, 156, 156)},
-        {rgb(10, 20, 30), -40, false, rgb(0, 0, 0)},        // additive clamps at 0
+        {rgb(10, 20, 30), -40, false, rgb(0, 0, 0)}, // additive clamps at 0
         {rgb(250, 5, 100), 40, false, rgb(255, 45, 140)},
     };
     for (const auto& c : cases) {

@@ -55,7 +55,7 @@ TEST(PainterLayout, CentredCaptionWithPictureLeftOfItMoveAsAGroup)
     EXPECT_EQ(boxes[0], (std::pair<int, int>{100 - 12 - 16, 23 - 12}));
     EXPECT_EQ(l.CaptionRect.left, 41);
     EXPECT_EQ(l.CaptionRect.right, 81);
-    EXPECT_EQ(l.CaptionRect.top, 5);   // (23 - 13) \ 2
+    EXPECT_EQ(l.CaptionRect.top, 5); // (23 - 13) \ 2
     EXPECT_EQ(l.CaptionRect.bottom, 18);
     EXPECT_EQ(l.PictureRect, (Rect{19, 4, 35, 19})); // top (23 - 16) \ 2 = 3, clamped to 4
 }

@@ -516,8 +516,7 @@ TEST_F(PainterRender, ReleaseLeavesNothingAndRepaintIsSafeAfterIt)
     EXPECT_EQ(painter.backBuffer(), nullptr);
     EXPECT_EQ(painter.bufferDC(), nullptr);
     painter.paintButton(m); // nothing to paint into
-    raster::DeviceContext target(raster::Bitmap::create(91, 21, raster::PixelFormat::Color32,
-                                                        rgb(9, 9, 9)));
+    raster::DeviceContext target(raster::Bitmap::create(91, 21, raster::PixelFormat::Color32, rgb(9, 9, 9)));
     painter.copyToSurface(target);
     EXPECT_EQ(target.getPixel(45, 10), rgb(9, 9, 9));
 }
@@ -593,8 +592,8 @@ TEST_F(PainterRender, OutlinedOvalLeavesNoRimPixelUnpainted)
         painter.layoutContent(m, true);
         painter.paintButton(m);
         buffer = painter.backBuffer();
-        const raster::Region rim = raster::Region::combine(
-            *r.windowRegion, *painter.FaceClipRegion(), raster::CombineMode::Diff);
+        const raster::Region rim =
+            raster::Region::combine(*r.windowRegion, *painter.FaceClipRegion(), raster::CombineMode::Diff);
         int unpainted = 0;
         for (const Rect& box : rim.rects())
             for (int y = box.top; y < std::min(box.bottom, h); ++y)

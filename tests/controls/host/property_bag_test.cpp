@@ -104,13 +104,8 @@ TEST(PropertyBag, TextFormRoundTripsEveryKind)
 TEST(PropertyBag, MalformedTextNamesTheLine)
 {
     const char* cases[] = {
-        "Caption = text \"open",
-        "CapAlign = i32 twelve",
-        "ImgSize = i16 40000",
-        "Value = bool yes",
-        "NoKind",
-        "Font = font \"Verdana\" 8.25",
-        "X = colour 5",
+        "Caption = text \"open",        "CapAlign = i32 twelve", "ImgSize = i16 40000", "Value = bool yes", "NoKind",
+        "Font = font \"Verdana\" 8.25", "X = colour 5",
     };
     for (const char* line : cases) {
         std::string text = std::string("# comment\nMode = i32 1\n") + line + "\n";

@@ -1,22 +1,22 @@
 #include "controls/host/HostError.h"
 #include "controls/host/qt/QtControlHost.h"
-#include "support/QtTestSupport.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
+#include "support/QtTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -50,7 +50,10 @@ struct Recorder : HostedControl {
         calls.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + std::to_string(int(x)) + ","
                         + std::to_string(int(y)));
     }
-    void mouseUp(std::int16_t& b, std::int16_t&, float&, float&) override { calls.push_back("up " + std::to_string(b)); }
+    void mouseUp(std::int16_t& b, std::int16_t&, float&, float&) override
+    {
+        calls.push_back("up " + std::to_string(b));
+    }
     void mouseMove(std::int16_t&, std::int16_t&, float&, float&) override {}
     void click() override { calls.push_back("click"); }
     void dblClick() override { calls.push_back("dblclick"); }
@@ -69,10 +72,10 @@ struct Recorder : HostedControl {
 
 TEST(QtControlHost, VirtualKeyCodesMapBothWays)
 {
-    const std::pair<int, int> keys[] = {{Qt::Key_Space, 32}, {Qt::Key_Shift, 16}, {Qt::Key_Left, 37},
-                                        {Qt::Key_Up, 38},    {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+    const std::pair<int, int> keys[] = {{Qt::Key_Space, 32},  {Qt::Key_Shift, 16},  {Qt::Key_Left, 37},
+                                        {Qt::Key_Up, 38},     {Qt::Key_Right, 39},  {Qt::Key_Down, 40},
                                         {Qt::Key_Return, 13}, {Qt::Key_Escape, 27}, {Qt::Key_A, 65},
-                                        {Qt::Key_Z, 90},     {Qt::Key_5, 53},     {Qt::Key_F1, 112}};
+                                        {Qt::Key_Z, 90},      {Qt::Key_5, 53},      {Qt::Key_F1, 112}};
     for (auto [qt, vk] : keys) {
         EXPECT_EQ(virtualKeyFromQt(qt), vk) << vk;
         EXPECT_EQ(qtKeyFromVirtualKey(vk), qt) << vk;
@@ -110,8 +113,8 @@ TEST(QtControlHost, LifecycleInputAndHostHeldValues)
     QTest::mouseClick(host->widget(), Qt::LeftButton, {}, QPoint(3, 4));
     host->setEnabled(true);
     QTest::keyClick(host->widget(), Qt::Key_A);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"down 2 3 3,4", "up 2", "click", "keydown 65 0", "keypress 97",
-                                                 "keyup 65"}));
+    EXPECT_EQ(r.calls,
+              (std::vector<std::string>{"down 2 3 3,4", "up 2", "click", "keydown 65 0", "keypress 97", "keyup 65"}));
 
     EXPECT_THROW(host->setMousePointer(16), HostError);
     host->setMousePointer(99);
@@ -421,8 +424,8 @@ TEST(QtDialogs, TheOpenFileDialogAnswersThePathOrNothingAndMessageBoxesTheButton
     } defaults[] = {{0, kAnswerYes}, {kAnswerNo, kAnswerNo}, {kAnswerYes, kAnswerYes}};
     for (const auto& c : defaults) {
         answer([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-        EXPECT_EQ(dialogs.messageBox({"Cancel the run?", "Brimora", MessageIcon::Question, MessageButtons::YesNo,
-                                      c.defaultAnswer}),
+        EXPECT_EQ(dialogs.messageBox(
+                      {"Cancel the run?", "Brimora", MessageIcon::Question, MessageButtons::YesNo, c.defaultAnswer}),
                   c.enterAnswers)
             << c.defaultAnswer;
     }

@@ -41,7 +41,12 @@ std::vector<std::string> toArt(const raster::Bitmap& b, int left, int top, int w
         std::string row;
         for (int x = left; x < left + width; ++x) {
             const RgbColor c = b.pixel(x, y);
-            row += c == kMagenta ? 'm' : c == kRed ? 'r' : c == kBlue ? 'b' : c == kGreen ? 'g' : c == kGrey ? '.' : '?';
+            row += c == kMagenta ? 'm'
+                   : c == kRed   ? 'r'
+                   : c == kBlue  ? 'b'
+                   : c == kGreen ? 'g'
+                   : c == kGrey  ? '.'
+                                 : '?';
         }
         rows.push_back(row);
     }
@@ -90,7 +95,7 @@ TEST(TransparentPictures, AMonochromeSourceShowsInItsContextsColours)
     bits->setBit(1, 0, false);
     bits->setBit(2, 0, true);
     raster::DeviceContext source(bits);
-    source.setBkColor(kBlue);   // 1 bits
+    source.setBkColor(kBlue);    // 1 bits
     source.setTextColor(kGreen); // 0 bits
 
     Destination opaque;
@@ -109,25 +114,24 @@ TEST(TransparentPictures, PicturesBitmapIconAndNone)
 {
     // A bitmap picture goes through the mask.
     Destination bitmap;
-    cImageManipulation().PaintTransparentPicture(
-        bitmap.dc, raster::Picture::fromBitmap(fromArt({"mr", "bm"})), 1, 1, 2, 2, 0, 0, kMagenta);
+    cImageManipulation().PaintTransparentPicture(bitmap.dc, raster::Picture::fromBitmap(fromArt({"mr", "bm"})), 1, 1, 2,
+                                                 2, 0, 0, kMagenta);
     EXPECT_EQ(toArt(*bitmap.bitmap, 0, 0, 4, 4), (std::vector<std::string>{"....", "..r.", ".b..", "...."}));
 
     // An icon keeps its own transparency, ignores the mask colour and takes
     // the size asked for.
     std::vector<std::uint8_t> alpha = {0, 255, 255, 255};
     Destination icon;
-    cImageManipulation().PaintTransparentPicture(
-        icon.dc, raster::Picture::fromIcon(fromArt({"rm", "bb"}), alpha), 2, 1, 4, 4, 0, 0, kMagenta);
-    EXPECT_EQ(toArt(*icon.bitmap, 0, 0, 8, 6), (std::vector<std::string>{"........", "....mm..",
-                                                                         "....mm..", "..bbbb..",
-                                                                         "..bbbb..", "........"}));
+    cImageManipulation().PaintTransparentPicture(icon.dc, raster::Picture::fromIcon(fromArt({"rm", "bb"}), alpha), 2, 1,
+                                                 4, 4, 0, 0, kMagenta);
+    EXPECT_EQ(toArt(*icon.bitmap, 0, 0, 8, 6),
+              (std::vector<std::string>{"........", "....mm..", "....mm..", "..bbbb..", "..bbbb..", "........"}));
 
     Destination none;
     const raster::Bitmap before = *none.bitmap;
     cImageManipulation().PaintTransparentPicture(none.dc, nullptr, 0, 0, 4, 4, 0, 0, kMagenta);
-    cImageManipulation().PaintTransparentPicture(
-        none.dc, raster::Picture::fromBitmap(fromArt({"rr"})), 0, 0, 0, 4, 0, 0, kMagenta);
+    cImageManipulation().PaintTransparentPicture(none.dc, raster::Picture::fromBitmap(fromArt({"rr"})), 0, 0, 0, 4, 0,
+                                                 0, kMagenta);
     EXPECT_TRUE(*none.bitmap == before);
 }
 

@@ -135,12 +135,11 @@ TEST_F(TabStripPainting, UnselectedTabsAreShadedInEighteenBandsFromTheBottomUp)
 {
     HostedStrip s;
     s.load(twoTabs()); // BackColor 240, 240, 224: from 225, 225, 209 up towards 245, 245, 229
-    const RgbColor bands[18] = {
-        rgb(225, 225, 209), rgb(225, 225, 209), rgb(226, 226, 210), rgb(227, 227, 211),
-        rgb(229, 229, 213), rgb(230, 230, 214), rgb(231, 231, 215), rgb(232, 232, 216),
-        rgb(233, 233, 217), rgb(234, 234, 218), rgb(236, 236, 220), rgb(237, 237, 221),
-        rgb(238, 238, 222), rgb(239, 239, 223), rgb(240, 240, 224), rgb(241, 241, 225),
-        rgb(243, 243, 227), rgb(244, 244, 228)};
+    const RgbColor bands[18] = {rgb(225, 225, 209), rgb(225, 225, 209), rgb(226, 226, 210), rgb(227, 227, 211),
+                                rgb(229, 229, 213), rgb(230, 230, 214), rgb(231, 231, 215), rgb(232, 232, 216),
+                                rgb(233, 233, 217), rgb(234, 234, 218), rgb(236, 236, 220), rgb(237, 237, 221),
+                                rgb(238, 238, 222), rgb(239, 239, 223), rgb(240, 240, 224), rgb(241, 241, 225),
+                                rgb(243, 243, 227), rgb(244, 244, 228)};
     for (int k = 0; k < 18; ++k) {
         const int y = 21 - k;
         EXPECT_EQ(s.at(86, y), bands[k]) << "band " << k << " at y = " << y;
@@ -161,10 +160,9 @@ TEST_F(TabStripPainting, FocusBandOnTheSelectedTabAndHotBandOnAnother)
         int x, y;
         RgbColor colour;
     } focused[] = {
-        {2, 0, kBandTop},      {82, 0, kBandTop},     {83, 0, kWhite},
-        {2, 1, kBandMiddle},   {82, 1, kBandMiddle},  {1, 1, kFrame},  {83, 1, kFrame},
-        {1, 2, kBandBottom},   {83, 2, kBandBottom},  {0, 2, kFrame},  {84, 2, kFrame},
-        {40, 3, kWhite},
+        {2, 0, kBandTop},     {82, 0, kBandTop}, {83, 0, kWhite}, {2, 1, kBandMiddle},
+        {82, 1, kBandMiddle}, {1, 1, kFrame},    {83, 1, kFrame}, {1, 2, kBandBottom},
+        {83, 2, kBandBottom}, {0, 2, kFrame},    {84, 2, kFrame}, {40, 3, kWhite},
     };
     for (const auto& p : focused)
         EXPECT_EQ(s.at(p.x, p.y), p.colour) << "focus band (" << p.x << ", " << p.y << ")";
@@ -172,9 +170,8 @@ TEST_F(TabStripPainting, FocusBandOnTheSelectedTabAndHotBandOnAnother)
     s.host->mouseMove(0, 120, 12); // over tab 2
     ASSERT_EQ(s.strip->HotTab(), 2);
     struct Probe hot[] = {
-        {86, 2, kBandTop},     {162, 2, kBandTop},    {163, 2, kWhite},
-        {86, 3, kBandMiddle},  {162, 3, kBandMiddle}, {85, 3, kFrame},
-        {85, 4, kBandBottom},  {163, 4, kBandBottom}, {164, 4, kFrame},
+        {86, 2, kBandTop}, {162, 2, kBandTop},   {163, 2, kWhite},      {86, 3, kBandMiddle}, {162, 3, kBandMiddle},
+        {85, 3, kFrame},   {85, 4, kBandBottom}, {163, 4, kBandBottom}, {164, 4, kFrame},
     };
     for (const auto& p : hot)
         EXPECT_EQ(s.at(p.x, p.y), p.colour) << "hot band (" << p.x << ", " << p.y << ")";
@@ -274,8 +271,8 @@ TEST_F(TabStripPainting, IconPictureDrawsWithItsOwnTransparencyWhereABitmapWould
 {
     raster::Bitmap colour(16, 16, raster::PixelFormat::Color32, rgb(0, 0, 200));
     std::vector<std::uint8_t> alpha(256, 255);
-    alpha[0] = 0;               // (0, 0) transparent
-    alpha[15 * 16 + 15] = 0;    // (15, 15) transparent
+    alpha[0] = 0;            // (0, 0) transparent
+    alpha[15 * 16 + 15] = 0; // (15, 15) transparent
     host::PropertyBag bag = twoTabs(0x00FFFFFF);
     bag.set("TabPicture2", raster::Picture::fromIcon(colour, alpha));
     HostedStrip s;

@@ -46,18 +46,24 @@ TEST(TabStripPersistence, WritesEveryKeyInOrderAndPicturesOnlyWhereThereAreSome)
     host::PropertyBag bag;
     s.strip->writeProperties(bag);
     EXPECT_EQ(bag.names(), (std::vector<std::string>{"Alignment", "TabHeight", "BackColor", "ForeColor",
-                                                     "ForeColorActive", "ForeColorHot", "FrameColor",
-                                                     "MaskColor", "SelectedTab", "Font", "NumberOfTabs",
-                                                     "TabWidth1", "TabText1", "TabWidth2", "TabText2",
-                                                     "TabPicture2"}));
+                                                     "ForeColorActive", "ForeColorHot", "FrameColor", "MaskColor",
+                                                     "SelectedTab", "Font", "NumberOfTabs", "TabWidth1", "TabText1",
+                                                     "TabWidth2", "TabText2", "TabPicture2"}));
     struct Expect {
         const char* key;
         std::int32_t value;
     } numbers[] = {
-        {"Alignment", 0},           {"TabHeight", 22},         {"BackColor", 0x00FFFFFF},
-        {"ForeColor", static_cast<std::int32_t>(0x80000012u)}, {"ForeColorActive", 0x00985038},
-        {"ForeColorHot", 0x00FF0000}, {"FrameColor", 0x00A0A098}, {"MaskColor", 0x00FF00FF},
-        {"SelectedTab", 2},         {"NumberOfTabs", 2},       {"TabWidth1", 80},
+        {"Alignment", 0},
+        {"TabHeight", 22},
+        {"BackColor", 0x00FFFFFF},
+        {"ForeColor", static_cast<std::int32_t>(0x80000012u)},
+        {"ForeColorActive", 0x00985038},
+        {"ForeColorHot", 0x00FF0000},
+        {"FrameColor", 0x00A0A098},
+        {"MaskColor", 0x00FF00FF},
+        {"SelectedTab", 2},
+        {"NumberOfTabs", 2},
+        {"TabWidth1", 80},
         {"TabWidth2", 80},
     };
     for (const auto& n : numbers)
@@ -113,9 +119,9 @@ TEST(TabStripPersistence, ReadingAppliesEachKeyThroughItsSetterWithTheReadDefaul
     HostedStrip s;
     s.strip->readProperties(host::PropertyBag{});
     EXPECT_EQ(s.log, (Log{"report:Alignment", "paint", "report:TabHeight", "paint", "report:BackColor", "paint",
-                          "report:ForeColor", "paint", "report:ForeColorActive", "paint",
-                          "report:ForeColorHot", "report:FrameColor", "paint", "report:MaskColor", "paint",
-                          "TabPressed(0) selected=1", "report:SelectedTab", "paint"}))
+                          "report:ForeColor", "paint", "report:ForeColorActive", "paint", "report:ForeColorHot",
+                          "report:FrameColor", "paint", "report:MaskColor", "paint", "TabPressed(0) selected=1",
+                          "report:SelectedTab", "paint"}))
         << "no paint after the tabs are read";
     const xpTarvelTab& t = *s.strip;
     EXPECT_EQ(t.TabHeight(), 25) << "not the 22 of a new instance";

@@ -44,11 +44,16 @@ TEST(TabStripSetters, EachSetterStoresReportsAndRepaintsInItsOrder)
         {"FrameColor", [](auto& t) { t.setFrameColor(1); }, {"report:FrameColor", "paint"}},
         {"MaskColor", [](auto& t) { t.setMaskColor(1); }, {"report:MaskColor", "paint"}},
         {"Alignment", [](auto& t) { t.setAlignment(1); }, {"report:Alignment", "paint"}},
-        {"Font", [](auto& t) { t.setFont({"Arial", 10, 700, true}); }, {"report:Font", "paint"}},
+        {"Font",
+         [](auto& t) {
+             t.setFont({"Arial", 10, 700, true});
+         },
+         {"report:Font", "paint"}},
         {"TabWidth", [](auto& t) { t.setTabWidth(1, 70); }, {"paint", "report:TabWidth"}},
         {"TabCaption", [](auto& t) { t.setTabCaption(1, "&Uno"); }, {"paint", "report:TabCaption"}},
         {"TabPicture", [&](auto& t) { t.setTabPicture(1, picture); }, {"paint", "report:TabPicture"}},
-        {"SelectedTab", [](auto& t) { t.setSelectedTab(1); },
+        {"SelectedTab",
+         [](auto& t) { t.setSelectedTab(1); },
          {"TabPressed(0) selected=1", "report:SelectedTab", "paint"}},
     };
     for (const auto& c : cases) {
@@ -146,8 +151,7 @@ TEST(TabStripTabs, DeletingTheSelectedLastTabSelectsTheNewLastOne)
     s.clear();
     s.strip->DeleteTab();
     EXPECT_EQ(s.strip->SelectedTab(), 2);
-    EXPECT_EQ(s.log, (Log{"TabPressed(3) selected=2", "report:SelectedTab", "paint", "report:NumberOfTabs",
-                          "paint"}));
+    EXPECT_EQ(s.log, (Log{"TabPressed(3) selected=2", "report:SelectedTab", "paint", "report:NumberOfTabs", "paint"}));
     EXPECT_EQ(s.strip->layout().tabRects[1], (Rect{82, 0, 166, 24})) << "tab 2 painted raised";
 }
 
@@ -157,12 +161,9 @@ TEST(TabStripTabs, AnIndexOutsideTheRecordsRaisesTheHostsError)
     s.load(threeTabs());
     s.strip->DeleteTab();
     const std::function<void()> calls[] = {
-        [&] { (void)s.strip->TabCaption(4); },
-        [&] { (void)s.strip->TabWidth(0); },
-        [&] { (void)s.strip->TabPicture(-1); },
-        [&] { s.strip->setTabCaption(4, "x"); },
-        [&] { s.strip->setTabWidth(0, 1); },
-        [&] { s.strip->setTabPicture(5, nullptr); },
+        [&] { (void)s.strip->TabCaption(4); },  [&] { (void)s.strip->TabWidth(0); },
+        [&] { (void)s.strip->TabPicture(-1); }, [&] { s.strip->setTabCaption(4, "x"); },
+        [&] { s.strip->setTabWidth(0, 1); },    [&] { s.strip->setTabPicture(5, nullptr); },
     };
     for (std::size_t i = 0; i < std::size(calls); ++i) {
         s.clear();
@@ -190,37 +191,47 @@ TEST(TabStripSelection, TabPressedFromEverySource)
         {"setter, same tab", [](auto& s) { s.strip->setSelectedTab(1); }, {"TabPressed(1) selected=1"}, 1},
         {"left arrow at tab 1", [](auto& s) { s.host->keyDown(KeyLeft); }, {"TabPressed(1) selected=1"}, 1},
         {"up arrow at tab 1", [](auto& s) { s.host->keyDown(KeyUp); }, {"TabPressed(1) selected=1"}, 1},
-        {"right arrow", [](auto& s) { s.host->keyDown(KeyRight, host::kShiftMask); },
-         {"TabPressed(1) selected=2"}, 2},
+        {"right arrow", [](auto& s) { s.host->keyDown(KeyRight, host::kShiftMask); }, {"TabPressed(1) selected=2"}, 2},
         {"down arrow, then at the last tab",
          [](auto& s) {
              s.strip->setSelectedTab(3);
              s.host->keyDown(KeyDown);
          },
-         {"TabPressed(1) selected=3", "TabPressed(3) selected=3"}, 3},
+         {"TabPressed(1) selected=3", "TabPressed(3) selected=3"},
+         3},
         {"left arrow from tab 3",
          [](auto& s) {
              s.strip->setSelectedTab(3);
              s.host->keyDown(KeyLeft);
          },
-         {"TabPressed(1) selected=3", "TabPressed(3) selected=2"}, 2},
+         {"TabPressed(1) selected=3", "TabPressed(3) selected=2"},
+         2},
         {"other keys do nothing", [](auto& s) { s.host->keyDown(13); }, {}, 1},
         {"access key t", [](auto& s) { s.host->pressAccessKey('t'); }, {"TabPressed(1) selected=3"}, 3},
         {"access key w", [](auto& s) { s.host->pressAccessKey('w'); }, {"TabPressed(1) selected=2"}, 2},
-        {"Alt+W, delivered in lower case", [](auto& s) { s.host->pressAccessKey('W'); },
-         {"TabPressed(1) selected=2"}, 2},
-        {"press on tab 2", [](auto& s) { s.host->mouseDown(host::kLeftButton, 120, 12); },
-         {"TabPressed(1) selected=2"}, 2},
-        {"right-button press on tab 3", [](auto& s) { s.host->mouseDown(host::kRightButton, 200, 12); },
-         {"TabPressed(1) selected=3"}, 3},
-        {"press on the selected tab", [](auto& s) { s.host->mouseDown(host::kLeftButton, 40, 12); },
-         {"TabPressed(1) selected=1"}, 1},
+        {"Alt+W, delivered in lower case",
+         [](auto& s) { s.host->pressAccessKey('W'); },
+         {"TabPressed(1) selected=2"},
+         2},
+        {"press on tab 2",
+         [](auto& s) { s.host->mouseDown(host::kLeftButton, 120, 12); },
+         {"TabPressed(1) selected=2"},
+         2},
+        {"right-button press on tab 3",
+         [](auto& s) { s.host->mouseDown(host::kRightButton, 200, 12); },
+         {"TabPressed(1) selected=3"},
+         3},
+        {"press on the selected tab",
+         [](auto& s) { s.host->mouseDown(host::kLeftButton, 40, 12); },
+         {"TabPressed(1) selected=1"},
+         1},
         {"press, then arrow",
          [](auto& s) {
              s.host->mouseDown(host::kLeftButton, 120, 12);
              s.host->keyDown(KeyRight);
          },
-         {"TabPressed(1) selected=2", "TabPressed(2) selected=3"}, 3},
+         {"TabPressed(1) selected=2", "TabPressed(2) selected=3"},
+         3},
     };
     for (const auto& c : cases) {
         HostedStrip s;
@@ -272,10 +283,9 @@ TEST(TabStripAccessKeys, KeysOfCaptions)
         const char* caption;
         std::int32_t key;
     } cases[] = {
-        {"", 0},          {"Plain", 0},       {"End&", 0},        {"&Abc", 'a'},
-        {"I&mportação", 'm'}, {"&Embalagens", 'e'}, {"a&&b", 0},   {"a&&b&c", 'c'},
-        {"a&&&b", 'b'},   {"a&&b&&c", 0},     {"a&&b&", 0},       {"&&&&x", 0},
-        {"x&&y&Z&w", 'z'}, {"&É", 0xE9},       {"&ção", 0xE7},    {"&1", '1'},
+        {"", 0},           {"Plain", 0},    {"End&", 0},    {"&Abc", 'a'},  {"I&mportação", 'm'}, {"&Embalagens", 'e'},
+        {"a&&b", 0},       {"a&&b&c", 'c'}, {"a&&&b", 'b'}, {"a&&b&&c", 0}, {"a&&b&", 0},         {"&&&&x", 0},
+        {"x&&y&Z&w", 'z'}, {"&É", 0xE9},    {"&ção", 0xE7}, {"&1", '1'},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExtractAccessKey(c.caption), c.key) << c.caption;
@@ -343,7 +353,7 @@ TEST(TabStripMouse, ATabNotLaidOutYetIsNoHit)
     HostedStrip s;
     s.strip->readProperties(threeTabs()); // no resize: the tabs were never painted with their widths
     s.clear();
-    s.strip->setAlignment(7);              // nor will they be
+    s.strip->setAlignment(7); // nor will they be
     s.host->mouseDown(host::kLeftButton, 120, 12);
     EXPECT_EQ(s.without("report:"), (Log{"MouseDown(1,0,120,12)"}));
 }

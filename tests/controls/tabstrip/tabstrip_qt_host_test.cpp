@@ -33,7 +33,9 @@ struct QtForm {
         strip = &host->emplace<xpTarvelTab>();
         host->setGeometry(10, 10, 367, 230);
         auto& e = strip->events();
-        e.TabPressed = [this](std::int16_t& previous) { log.push_back("TabPressed(" + std::to_string(previous) + ")"); };
+        e.TabPressed = [this](std::int16_t& previous) {
+            log.push_back("TabPressed(" + std::to_string(previous) + ")");
+        };
         e.MouseIn = [this](std::int16_t&, std::int16_t&, float&, float&) { log.push_back("MouseIn"); };
         e.MouseOut = [this](std::int16_t&, std::int16_t&, float&, float&) { log.push_back("MouseOut"); };
         const host::PropertyBag bag = testing::windowBag(1);

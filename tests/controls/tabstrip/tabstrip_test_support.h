@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/host/PropertyBag.h"
 #include "controls/host/MemoryHost.h"
+#include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Bitmap.h"
 #include "support/ImageCompare.h"
@@ -81,8 +81,8 @@ struct HostedStrip {
     {
         auto& e = strip->events();
         e.TabPressed = [this](std::int16_t& previous) {
-            log.push_back("TabPressed(" + std::to_string(previous) + ") selected=" +
-                          std::to_string(strip->SelectedTab()));
+            log.push_back("TabPressed(" + std::to_string(previous)
+                          + ") selected=" + std::to_string(strip->SelectedTab()));
         };
         auto mouse = [this](const char* name) {
             return [this, name](std::int16_t& b, std::int16_t& s, float& x, float& y) {

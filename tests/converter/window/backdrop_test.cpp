@@ -26,7 +26,10 @@ private:
     int m_w, m_h;
 };
 
-QRgb rgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+QRgb rgbAt(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
 
 } // namespace
 
@@ -37,8 +40,8 @@ TEST(Backdrop, BandsEvery15UnitsFromWhiteToSteelBlue)
         std::size_t bands;
         int lastTop;
     } cases[] = {
-        {3555, 238, 3555},   // the window's backdrop
-        {3560, 238, 3555},   // not a multiple of 15: the last band starts below H - 15
+        {3555, 238, 3555}, // the window's backdrop
+        {3560, 238, 3555}, // not a multiple of 15: the last band starts below H - 15
         {15, 2, 15},
         {14, 1, 0},
     };

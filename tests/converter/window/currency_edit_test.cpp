@@ -28,9 +28,9 @@ TEST(CurrencyEdit, ShowsTwoDecimalsWithTheLocalesSeparators)
         {459000, "45,90", "45.90", "45,90"},
         {12345678900, "1.234.567,89", "1,234,567.89", "1234567,89"},
         {12345, "1,23", "1.23", "1,2345"},
-        {12350, "1,24", "1.24", "1,235"},      // halves away from zero
+        {12350, "1,24", "1.24", "1,235"}, // halves away from zero
         {-12350, "-1,24", "-1.24", "-1,235"},
-        {-10, "0,00", "0.00", "-0,001"},       // rounds to nothing: no sign
+        {-10, "0,00", "0.00", "-0,001"}, // rounds to nothing: no sign
         {INT64_MAX, "922.337.203.685.477,58", "922,337,203,685,477.58", "922337203685477,5807"},
     };
     for (const auto& c : cases) {
@@ -46,16 +46,14 @@ TEST(CurrencyEdit, TypedAmountsFollowTheLocaleAndLettersAreRefused)
     const struct {
         const NumberLocale* locale;
         const char* typed;
-        const char* shown;     // the box's text once typed
-        std::int64_t raw;      // the amount it holds afterwards
+        const char* shown; // the box's text once typed
+        std::int64_t raw;  // the amount it holds afterwards
     } cases[] = {
-        {&kBrazil, "12,5", "12,5", 125000},
-        {&kBrazil, "1.234,5678", "1.234,5678", 12345678},
-        {&kBrazil, "12a,5b", "12,5", 125000},        // letters never reach the box
-        {&kBrazil, "7,1,2", "7,12", 71200},           // one decimal separator only
-        {&kBrazil, "-3", "-3", -30000},
-        {&kUs, "1,234.5", "1,234.5", 12345000},
-        {&kBrazil, "0,00005", "0,00005", 0},          // ties to even at four decimals
+        {&kBrazil, "12,5", "12,5", 125000},   {&kBrazil, "1.234,5678", "1.234,5678", 12345678},
+        {&kBrazil, "12a,5b", "12,5", 125000}, // letters never reach the box
+        {&kBrazil, "7,1,2", "7,12", 71200},   // one decimal separator only
+        {&kBrazil, "-3", "-3", -30000},       {&kUs, "1,234.5", "1,234.5", 12345000},
+        {&kBrazil, "0,00005", "0,00005", 0}, // ties to even at four decimals
         {&kBrazil, "0,00015", "0,00015", 2},
     };
     for (const auto& c : cases) {

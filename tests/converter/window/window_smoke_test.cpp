@@ -6,8 +6,8 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -70,6 +70,7 @@ TEST_F(WindowFixture, SmokeOnX11ClicksThroughBothTabsAndImportsTheSamples)
     ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }, 30000));
     EXPECT_EQ(*outcome, converter::ImportResult::Outcome::Succeeded);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_TRUE(dialogs.messages[0].text.starts_with("Importação finalizada com sucesso !")) << dialogs.messages[0].text;
+    EXPECT_TRUE(dialogs.messages[0].text.starts_with("Importação finalizada com sucesso !"))
+        << dialogs.messages[0].text;
     EXPECT_NE(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"0"});
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/host/Dialogs.h"
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "converter/window/Converte.h"
-#include "controls/host/Dialogs.h"
 #include "support/QtTestSupport.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 #include "window_support.h"
 
 #include "controls/button/BotaoXP2.h"
-#include "converter/window/CurrencyEdit.h"
 #include "controls/tabstrip/xpTarvelTab.h"
+#include "converter/window/CurrencyEdit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -58,11 +58,19 @@ TEST_F(WindowFixture, StartUpLoadsTheSixSettingsAndWritesTickedBoxesBack)
         {"products ticked", {{"CKTintas", "1"}}, true, false, false, true, {{"CKTintas", "1"}}},
         {"all three, in start-up order",
          {{"CKTintas", "1"}, {"CKTintasComp", "1"}, {"CKWindows", "1"}},
-         true, true, true, true,
+         true,
+         true,
+         true,
+         true,
          {{"CKTintasComp", "1"}, {"CKTintas", "1"}, {"CKWindows", "1"}}},
         {"cleared boxes are not changes", {{"CKTintas", "0"}, {"CKTintasComp", "0"}}, false, false, false, false, {}},
-        {"a state this program never writes reads as clear", {{"CKTintas", "2"}, {"CKWindows", "x"}},
-         false, false, false, false, {}},
+        {"a state this program never writes reads as clear",
+         {{"CKTintas", "2"}, {"CKWindows", "x"}},
+         false,
+         false,
+         false,
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,12 +161,9 @@ TEST_F(WindowFixture, TickingABoxRunsTheEnableRuleAndWritesItsSetting)
         bool enabledAfter;
         std::pair<std::string, std::string> write;
     } steps[] = {
-        {w.CKProd(), true, {"CKTintas", "1"}},
-        {w.CKComp(), true, {"CKTintasComp", "1"}},
-        {w.CKProd(), true, {"CKTintas", "0"}},
-        {w.CKComp(), false, {"CKTintasComp", "0"}},
-        {w.CKwindows(), false, {"CKWindows", "1"}},
-        {w.CKComp(), true, {"CKTintasComp", "1"}},
+        {w.CKProd(), true, {"CKTintas", "1"}},      {w.CKComp(), true, {"CKTintasComp", "1"}},
+        {w.CKProd(), true, {"CKTintas", "0"}},      {w.CKComp(), false, {"CKTintasComp", "0"}},
+        {w.CKwindows(), false, {"CKWindows", "1"}}, {w.CKComp(), true, {"CKTintasComp", "1"}},
     };
     for (const auto& s : steps) {
         settings.writes.clear();
@@ -269,8 +274,7 @@ TEST_F(WindowFixture, TheChosenDatabaseIsNamedInTheCaptionAndUsed)
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
     }
-    EXPECT_EQ(brimora::testing::Sql(other).rows("SELECT Lata, Galao FROM Embalagem"),
-              std::vector<std::string>{"7|8"});
+    EXPECT_EQ(brimora::testing::Sql(other).rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"7|8"});
     EXPECT_NE(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"7|8"});
 
     // A server address that carries a password is refused: nothing runs on
@@ -316,7 +320,8 @@ TEST_F(WindowFixture, FileChoiceFillsTheBoxAndWritesBothPaths)
     click(openComponents);
     EXPECT_EQ(dialogs.fileTitles.back(), "Informe o local onde está o arquivo de COMPONENTES");
     EXPECT_EQ(w.TXTComp()->text(), "digitado.txt");
-    EXPECT_EQ(settings.writes, (Writes{{"Tintas", (elsewhere.path() / "p.txt").string()}, {"TintasComp", "digitado.txt"}}));
+    EXPECT_EQ(settings.writes,
+              (Writes{{"Tintas", (elsewhere.path() / "p.txt").string()}, {"TintasComp", "digitado.txt"}}));
     EXPECT_EQ(fs::current_path(), dir.path());
 }
 
@@ -363,8 +368,8 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
 {
     writeProducts(dir.path() / "p.txt", 60000);
     writeFile(dir.path() / "c.txt", component("C1", "Pigmento", "10,00"));
-    settings.values = {{"Tintas", "p.txt"}, {"TintasComp", "c.txt"}, {"CKTintas", "1"}, {"CKTintasComp", "1"},
-                       {"Reajuste", "10"}};
+    settings.values = {
+        {"Tintas", "p.txt"}, {"TintasComp", "c.txt"}, {"CKTintas", "1"}, {"CKTintasComp", "1"}, {"Reajuste", "10"}};
     Converte& w = open();
     settings.writes.clear();
 
@@ -503,7 +508,8 @@ TEST_F(WindowFixture, ScreenshotProbes)
 
     w.ABA().setSelectedTab(2);
     const QImage packaging = w.renderClientArea();
-    EXPECT_NE(packaging.pixel(button.center().x(), button.top()), QColor(Qt::white).rgb()) << "Gravar sits where Importar did";
+    EXPECT_NE(packaging.pixel(button.center().x(), button.top()), QColor(Qt::white).rgb())
+        << "Gravar sits where Importar did";
     // The line over the buttons: system colour 16 across the panel.
     EXPECT_EQ(QColor(packaging.pixel(33 + 9 + 100, 27 + 33 + 156)), QColor(128, 128, 128));
 }
@@ -539,8 +545,8 @@ TEST_F(WindowFixture, TabMovesThroughTheImportTabInReadingOrder)
     w.activateWindow();
     w.CKProd()->setFocus();
     ASSERT_TRUE(waitFor([&] { return w.CKProd()->hasFocus(); }));
-    const char* expected[] = {"TXTProd", "imgAbrir0", "CKComp", "TXTComp", "imgAbrir1", "TXTReajuste", "CkApagar",
-                              "CKwindows"};
+    const char* expected[] = {"TXTProd",   "imgAbrir0",   "CKComp",   "TXTComp",
+                              "imgAbrir1", "TXTReajuste", "CkApagar", "CKwindows"};
     for (const char* name : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_NE(QApplication::focusWidget(), nullptr);

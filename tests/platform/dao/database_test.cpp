@@ -139,7 +139,7 @@ TEST(DatabaseLock, WaitsForTheBusyTimeoutThenReportsTheDatabaseInUse)
     struct Case {
         const char* name;
         const char* holderBegins;
-        bool openFails;  // an exclusive lock keeps even readers out
+        bool openFails; // an exclusive lock keeps even readers out
     };
     const Case cases[] = {
         {"writer", "BEGIN IMMEDIATE; UPDATE Produtos SET Descricao = 'x';", false},
@@ -187,11 +187,8 @@ TEST(DatabaseLock, GoesAheadWhenTheOtherProcessLetsGoWithinTheWait)
 TEST(DatabaseExecute, JetDeleteStarMeansDeleteFrom)
 {
     const char* texts[] = {
-        "Delete * from Produtos",
-        "DELETE * FROM Produtos",
-        "  delete\t*\nfrom   Produtos  ",
-        "DELETE FROM Produtos",
-        "Delete * from \"Produtos\"",
+        "Delete * from Produtos", "DELETE * FROM Produtos",     "  delete\t*\nfrom   Produtos  ",
+        "DELETE FROM Produtos",   "Delete * from \"Produtos\"",
     };
     for (const char* sql : texts) {
         SCOPED_TRACE(sql);
@@ -226,11 +223,25 @@ TEST(FieldType, FollowsTheDeclaredColumnType)
         int type;
     };
     const Case cases[] = {
-        {"TEXT", dbText},         {"text", dbText},       {"VARCHAR(50)", dbText}, {"CHAR(10)", dbText},
-        {"MEMO", dbText},         {"CURRENCY", dbCurrency}, {"money", dbCurrency}, {"INTEGER", dbLong},
-        {"LONG", dbLong},         {"INT", dbLong},        {"REAL", dbDouble},      {"DOUBLE", dbDouble},
-        {"FLOAT", dbDouble},      {"DATETIME", dbDate},   {"BOOLEAN", dbBoolean},  {"BLOB", dbLongBinary},
-        {"", dbLongBinary},       {"UNSIGNED BIG INT", dbLong}, {"NATIVE CHARACTER(70)", dbText},
+        {"TEXT", dbText},
+        {"text", dbText},
+        {"VARCHAR(50)", dbText},
+        {"CHAR(10)", dbText},
+        {"MEMO", dbText},
+        {"CURRENCY", dbCurrency},
+        {"money", dbCurrency},
+        {"INTEGER", dbLong},
+        {"LONG", dbLong},
+        {"INT", dbLong},
+        {"REAL", dbDouble},
+        {"DOUBLE", dbDouble},
+        {"FLOAT", dbDouble},
+        {"DATETIME", dbDate},
+        {"BOOLEAN", dbBoolean},
+        {"BLOB", dbLongBinary},
+        {"", dbLongBinary},
+        {"UNSIGNED BIG INT", dbLong},
+        {"NATIVE CHARACTER(70)", dbText},
         {"NUMERIC", dbDecimal},
     };
     for (const Case& c : cases)

@@ -76,12 +76,12 @@ TEST_F(RecordsetTest, SeeksThroughTheIndexNamedInAnyCase)
     struct Case {
         const char* comparison;
         const char* key;
-        const char* found;  // nullptr: no match
+        const char* found; // nullptr: no match
     };
     const Case cases[] = {
-        {"=", "100", "Esmalte"}, {"=", "300", "Acrílica"}, {"=", "150", nullptr}, {"=", "", nullptr},
-        {">=", "150", "Verniz"}, {">", "200", "Acrílica"},  {"<=", "250", "Verniz"}, {"<", "100", nullptr},
-        {">", "300", nullptr},
+        {"=", "100", "Esmalte"}, {"=", "300", "Acrílica"}, {"=", "150", nullptr},
+        {"=", "", nullptr},      {">=", "150", "Verniz"},  {">", "200", "Acrílica"},
+        {"<=", "250", "Verniz"}, {"<", "100", nullptr},    {">", "300", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.comparison) + " " + c.key);
@@ -107,10 +107,13 @@ TEST_F(RecordsetTest, SeekThenEditOrAddNewInsertsOrUpdatesByCode)
     struct Record {
         const char* code;
         const char* descricao;
-        std::int64_t custo;  // ten-thousandths
+        std::int64_t custo; // ten-thousandths
     };
     const Record records[] = {
-        {"100", "Esmalte sintético", 81234}, {"400", "Primer", 50000}, {"400", "Primer 2", 60000}, {"500", "Massa", 1},
+        {"100", "Esmalte sintético", 81234},
+        {"400", "Primer", 50000},
+        {"400", "Primer 2", 60000},
+        {"500", "Massa", 1},
     };
     for (const Record& r : records) {
         rs.seek("=", r.code);
@@ -231,7 +234,7 @@ TEST_F(RecordsetTest, ValuesAreStoredInTheColumnsOwnTypes)
     struct Case {
         const char* column;
         Value value;
-        const char* stored;  // typeof|value as SQLite keeps it
+        const char* stored; // typeof|value as SQLite keeps it
     };
     const Case cases[] = {
         {"CustoConcentrado", Currency::fromRaw(125000), "real|12.5"},
@@ -255,9 +258,9 @@ TEST_F(RecordsetTest, ValuesAreStoredInTheColumnsOwnTypes)
         rs.edit();
         rs.set(c.column, c.value);
         rs.update();
-        EXPECT_EQ(rows("SELECT typeof(" + std::string(c.column) + "), " + c.column
-                       + " FROM Produtos WHERE Codigo = '200'"),
-                  c.stored);
+        EXPECT_EQ(
+            rows("SELECT typeof(" + std::string(c.column) + "), " + c.column + " FROM Produtos WHERE Codigo = '200'"),
+            c.stored);
     }
 
     for (const char* bad : {"", "11,00", "abc", "1e999", "nan"}) {

@@ -111,9 +111,10 @@ TEST_F(ServerRecordset, SeekEditAndAddNewWithAndWithoutATransaction)
 {
     for (const bool inTransaction : {false, true}) {
         SCOPED_TRACE(inTransaction ? "in a transaction (streamed)" : "statement by statement");
-        PgRaw(schema->url()).exec("DELETE FROM Produtos WHERE lower(Codigo) NOT IN ('200', 'ab-1');"
-                                  "UPDATE Produtos SET Descricao = 'Verniz', Codigo = '200' WHERE Codigo = '200';"
-                                  "UPDATE Produtos SET Descricao = 'Esmalte', Codigo = 'ab-1' WHERE lower(Codigo) = 'ab-1'");
+        PgRaw(schema->url())
+            .exec("DELETE FROM Produtos WHERE lower(Codigo) NOT IN ('200', 'ab-1');"
+                  "UPDATE Produtos SET Descricao = 'Verniz', Codigo = '200' WHERE Codigo = '200';"
+                  "UPDATE Produtos SET Descricao = 'Esmalte', Codigo = 'ab-1' WHERE lower(Codigo) = 'ab-1'");
         std::optional<Transaction> transaction;
         if (inTransaction)
             transaction.emplace(db.beginTransaction());

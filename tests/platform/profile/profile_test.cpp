@@ -32,8 +32,7 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
+    ScopedEnv(const char* name, const char* value) : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;
@@ -73,15 +72,14 @@ TEST(ProfileRead, FindsSectionAndKeyWithoutRegardToCaseOrGivesTheDefault)
         {"Tintas", "Arquivo Brimora", "C:\\Listas\\produtos.txt"},
         {"TINTAS", "arquivo brimora", "C:\\Listas\\produtos.txt"},
         {"Reajuste", "Arquivo Brimora", "2,5"},
-        {"CKTintas", "Arquivo Brimora", "padrão"},   // section without the key
-        {"CKWindows", "Arquivo Brimora", "padrão"},  // no section
+        {"CKTintas", "Arquivo Brimora", "padrão"},  // section without the key
+        {"CKWindows", "Arquivo Brimora", "padrão"}, // no section
         {"Aspas", "Arquivo Brimora", "com aspas"},
         {"Vazio", "Arquivo Brimora", ""},
-        {"Tintas", "Outra", "padrão"},  // key of another section
+        {"Tintas", "Outra", "padrão"}, // key of another section
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readProfileString(c.section, c.key, "padrão", 100, file), c.expected)
-            << c.section << " / " << c.key;
+        EXPECT_EQ(readProfileString(c.section, c.key, "padrão", 100, file), c.expected) << c.section << " / " << c.key;
 
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, dir / "nada.ini"), "0");
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, dir.path()), "0");
@@ -117,12 +115,9 @@ TEST(ProfileRead, ACorruptFileReadsAsDefaults)
     for (int i = 0; i < 3000; ++i)
         binary.push_back(static_cast<char>((i * 131) & 0xff));
     const std::string cases[] = {
-        std::string(4096, '\0'),
-        binary,
-        "Arquivo Brimora=sem seção\n",
-        std::string("[Tintas\0]\nArquivo Brimora=x\n", 28),
-        "[Tintas]\nArquivo Brimora",
-        "[[[[]]]]\n=\n==\n[",
+        std::string(4096, '\0'),       binary,
+        "Arquivo Brimora=sem seção\n", std::string("[Tintas\0]\nArquivo Brimora=x\n", 28),
+        "[Tintas]\nArquivo Brimora",   "[[[[]]]]\n=\n==\n[",
     };
     for (const std::string& bytes : cases) {
         const fs::path file = dir / "Kelvanto.ini";

@@ -15,9 +15,9 @@ struct Canvas {
     std::shared_ptr<Bitmap> bitmap;
     DeviceContext dc;
 
-    Canvas(int width, int height, RgbColor fill = rgb(255, 255, 255),
-           PixelFormat format = PixelFormat::Color32)
-        : bitmap(Bitmap::create(width, height, format, fill)), dc(bitmap)
+    Canvas(int width, int height, RgbColor fill = rgb(255, 255, 255), PixelFormat format = PixelFormat::Color32)
+        : bitmap(Bitmap::create(width, height, format, fill))
+        , dc(bitmap)
     {
     }
     RgbColor at(int x, int y) const { return bitmap->pixel(x, y); }

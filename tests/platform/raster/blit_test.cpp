@@ -136,8 +136,7 @@ TEST(Conversions, MonochromeToColourUsesTheDestinationsBackgroundAndTextColours)
 // The transparent picture painting of the tab strip, step by step: mask
 // from the mask colour, black holes in the source copy, AND the mask onto
 // the background, OR the source in, copy back.
-void paintTransparent(DeviceContext& dest, int x, int y, int w, int h, const DeviceContext& source,
-                      RgbColor maskColor)
+void paintTransparent(DeviceContext& dest, int x, int y, int w, int h, const DeviceContext& source, RgbColor maskColor)
 {
     DeviceContext background(Bitmap::create(w, h));
     background.bitBlt(0, 0, w, h, dest, x, y, rop::SrcCopy);
@@ -211,18 +210,18 @@ TEST(Stretch, KeepsTheSourcePixelsTheReferencePicks)
     };
     const std::vector<Case> cases = {
         // Enlarging: the pixel under the centre, the lower one on an edge.
-        {16, 37, true, {0, 0, 1, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 7, 7, 8, 8, 9, 9,
-                        10, 10, 11, 11, 11, 12, 12, 13, 13, 14, 14, 14, 15, 15}},
+        {16, 37, true, {0, 0, 1, 1, 1,  2,  2,  3,  3,  4,  4,  4,  5,  5,  6,  6,  7,  7, 7,
+                        8, 8, 9, 9, 10, 10, 11, 11, 11, 12, 12, 13, 13, 14, 14, 14, 15, 15}},
         {16, 23, false, {0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8, 9, 10, 10, 11, 12, 12, 13, 14, 14, 15}},
         {16, 17, true, {0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         // Shrinking: the last column and the first row of each group.
         {64, 21, true, {2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 33, 36, 39, 42, 45, 48, 51, 54, 57, 60, 63}},
-        {64, 32, true, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41,
-                        43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63}},
+        {64, 32, true, {1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,
+                        33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63}},
         {48, 17, false, {0, 3, 6, 8, 11, 14, 17, 20, 23, 25, 28, 31, 34, 37, 40, 42, 45}},
         {41, 10, false, {0, 4, 8, 12, 16, 21, 25, 29, 33, 37}},
-        {31, 30, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22,
-                        23, 24, 25, 26, 27, 28, 29, 30}},
+        {31, 30, true, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15,
+                        16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
     };
     for (const Case& c : cases) {
         // Each source pixel holds its own index along the axis under test.
@@ -236,8 +235,7 @@ TEST(Stretch, KeepsTheSourcePixelsTheReferencePicks)
         std::vector<int> picked;
         for (int i = 0; i < c.destSize; ++i)
             picked.push_back(static_cast<int>(dst.at(c.columns ? i : 0, c.columns ? 0 : i)));
-        EXPECT_EQ(picked, c.picked) << (c.columns ? "columns " : "rows ") << c.sourceSize << " to "
-                                    << c.destSize;
+        EXPECT_EQ(picked, c.picked) << (c.columns ? "columns " : "rows ") << c.sourceSize << " to " << c.destSize;
     }
 }
 

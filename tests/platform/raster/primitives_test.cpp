@@ -19,13 +19,12 @@ TEST(FillRect, CoversLeftAndTopButNotRightAndBottom)
 {
     Canvas c(8, 6);
     c.dc.fillRect(Rect{2, 1, 5, 4}, kRed);
-    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 8, 6),
-              "........\n"
-              "..###...\n"
-              "..###...\n"
-              "..###...\n"
-              "........\n"
-              "........\n");
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 8, 6), "........\n"
+                                                    "..###...\n"
+                                                    "..###...\n"
+                                                    "..###...\n"
+                                                    "........\n"
+                                                    "........\n");
     test::keepImageOnFailure(*c.bitmap, "fillrect");
 }
 
@@ -60,20 +59,18 @@ TEST(Rectangle, OutlineWithPenOnOuterRingAndInteriorWithBrush)
     c.dc.selectPen(Pen::solid(kRed));
     c.dc.selectBrush(Brush::solid(kBlue));
     c.dc.rectangle(1, 1, 6, 5);
-    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 7, 6),
-              ".......\n"
-              ".#####.\n"
-              ".#...#.\n"
-              ".#...#.\n"
-              ".#####.\n"
-              ".......\n");
-    EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 7, 6),
-              ".......\n"
-              ".......\n"
-              "..###..\n"
-              "..###..\n"
-              ".......\n"
-              ".......\n");
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 7, 6), ".......\n"
+                                                    ".#####.\n"
+                                                    ".#...#.\n"
+                                                    ".#...#.\n"
+                                                    ".#####.\n"
+                                                    ".......\n");
+    EXPECT_EQ(picture(*c.bitmap, kBlue, 0, 0, 7, 6), ".......\n"
+                                                     ".......\n"
+                                                     "..###..\n"
+                                                     "..###..\n"
+                                                     ".......\n"
+                                                     ".......\n");
     test::keepImageOnFailure(*c.bitmap, "rectangle");
 }
 
@@ -103,27 +100,35 @@ TEST(Rectangle, WidePensRunCentredOnTheBoxEdgeAndInsideFramePensStayInside)
         PenStyle style;
         int width;
         Rect box;
-        const char* pen;   // 12 x 10 surface
+        const char* pen; // 12 x 10 surface
         const char* brush;
     };
     const Case cases[] = {
-        {PenStyle::Solid, 2, {2, 2, 9, 8},
+        {PenStyle::Solid,
+         2,
+         {2, 2, 9, 8},
          "............\n.########...\n.########...\n.##....##...\n.##....##...\n.##....##...\n"
          ".########...\n.########...\n............\n............\n",
          "............\n............\n............\n...####.....\n...####.....\n...####.....\n"
          "............\n............\n............\n............\n"},
         // Width 3: round corners, one pixel outside the box all round.
-        {PenStyle::Solid, 3, {2, 2, 10, 9},
+        {PenStyle::Solid,
+         3,
+         {2, 2, 10, 9},
          "............\n..########..\n.##########.\n.##########.\n.###....###.\n.###....###.\n"
          ".###....###.\n.##########.\n.##########.\n..########..\n",
          "............\n............\n............\n............\n....####....\n....####....\n"
          "....####....\n............\n............\n............\n"},
-        {PenStyle::InsideFrame, 3, {1, 1, 10, 9},
+        {PenStyle::InsideFrame,
+         3,
+         {1, 1, 10, 9},
          "............\n..#######...\n.#########..\n.#########..\n.###...###..\n.###...###..\n"
          ".#########..\n.#########..\n..#######...\n............\n",
          "............\n............\n............\n............\n....###.....\n....###.....\n"
          "............\n............\n............\n............\n"},
-        {PenStyle::InsideFrame, 2, {1, 1, 8, 8},
+        {PenStyle::InsideFrame,
+         2,
+         {1, 1, 8, 8},
          "............\n.#######....\n.#######....\n.##...##....\n.##...##....\n.##...##....\n"
          ".#######....\n.#######....\n............\n............\n",
          "............\n............\n............\n...###......\n...###......\n...###......\n"
@@ -162,15 +167,15 @@ TEST(Lines, LeaveOutTheirEndPointInEveryDirection)
         std::set<std::pair<int, int>> expected;
     };
     const std::vector<Case> cases = {
-        {{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},           // right
-        {{6, 3}, {2, 3}, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}},           // left
-        {{4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},                   // down
-        {{4, 4}, {4, 1}, {{4, 4}, {4, 3}, {4, 2}}},                   // up
-        {{1, 1}, {5, 5}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},           // 45 degrees down right
-        {{5, 5}, {1, 1}, {{5, 5}, {4, 4}, {3, 3}, {2, 2}}},           // up left
-        {{1, 5}, {4, 2}, {{1, 5}, {2, 4}, {3, 3}}},                   // up right
-        {{8, 2}, {5, 5}, {{8, 2}, {7, 3}, {6, 4}}},                   // down left
-        {{3, 3}, {3, 3}, {}},                                         // a point: nothing
+        {{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}}, // right
+        {{6, 3}, {2, 3}, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}}, // left
+        {{4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},         // down
+        {{4, 4}, {4, 1}, {{4, 4}, {4, 3}, {4, 2}}},         // up
+        {{1, 1}, {5, 5}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}}, // 45 degrees down right
+        {{5, 5}, {1, 1}, {{5, 5}, {4, 4}, {3, 3}, {2, 2}}}, // up left
+        {{1, 5}, {4, 2}, {{1, 5}, {2, 4}, {3, 3}}},         // up right
+        {{8, 2}, {5, 5}, {{8, 2}, {7, 3}, {6, 4}}},         // down left
+        {{3, 3}, {3, 3}, {}},                               // a point: nothing
         // A point halfway between two pixels takes the smaller coordinate,
         // whichever way the line runs.
         {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
@@ -235,8 +240,7 @@ TEST(Lines, WidePensAreCentredWithRoundEndsAndIncludeTheEndPoint)
         c.dc.moveTo(k.from.x, k.from.y);
         c.dc.lineTo(k.to.x, k.to.y);
         EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 10, 7), k.expected)
-            << "width " << k.width << " (" << k.from.x << "," << k.from.y << ")-(" << k.to.x << ","
-            << k.to.y << ")";
+            << "width " << k.width << " (" << k.from.x << "," << k.from.y << ")-(" << k.to.x << "," << k.to.y << ")";
     }
 }
 
@@ -267,9 +271,8 @@ TEST(Lines, StyledPensPaintTheirDashPatternFromEachSegmentStart)
     c.dc.selectPen(Pen{PenStyle::DashDot, 1, kRed});
     c.dc.moveTo(0, 1);
     c.dc.lineTo(30, 1);
-    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 30, 2),
-              "###...###...##................\n"
-              "#########......###......######\n");
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 30, 2), "###...###...##................\n"
+                                                     "#########......###......######\n");
 }
 
 TEST(Pixels, SetAndGetHonourSurfaceAndClip)
@@ -327,8 +330,7 @@ TEST(Ellipse, OnePixelOutlinesAreThoseOfTheReference)
         const char* expected;
     };
     const Case cases[] = {
-        {9, 9,
-         "...###...\n.##ooo##.\n.#ooooo#.\n#ooooooo#\n#ooooooo#\n#ooooooo#\n.#ooooo#.\n.##ooo##.\n...###...\n"},
+        {9, 9, "...###...\n.##ooo##.\n.#ooooo#.\n#ooooooo#\n#ooooooo#\n#ooooooo#\n.#ooooo#.\n.##ooo##.\n...###...\n"},
         {7, 5, "..###..\n##ooo##\n#ooooo#\n##ooo##\n..###..\n"},
         {16, 7,
          "....########....\n..##oooooooo##..\n##oooooooooooo##\n#oooooooooooooo#\n"
@@ -534,9 +536,9 @@ TEST(Monochrome, PensKeepOnlyBlackWhiteAndTheBackgroundColour)
         RgbColor pen, bk, text;
         bool white;
     } cases[] = {
-        {0x808080, kWhite, 0, false}, {0xC0C0C0, kWhite, 0, false},   {0xFEFEFE, kWhite, 0, false},
-        {kWhite, kWhite, 0, true},    {0x000000, kWhite, 0, false},   {0xC0C0C0, 0xC0C0C0, 0, true},
-        {0x808080, 0, kWhite, true},  {0x010101, 0, kWhite, true},    {0x000000, 0, kWhite, false},
+        {0x808080, kWhite, 0, false}, {0xC0C0C0, kWhite, 0, false}, {0xFEFEFE, kWhite, 0, false},
+        {kWhite, kWhite, 0, true},    {0x000000, kWhite, 0, false}, {0xC0C0C0, 0xC0C0C0, 0, true},
+        {0x808080, 0, kWhite, true},  {0x010101, 0, kWhite, true},  {0x000000, 0, kWhite, false},
     };
     for (const auto& k : cases) {
         Canvas c(6, 3, kWhite, PixelFormat::Mono1);
@@ -562,13 +564,12 @@ TEST(Rectangle, DottedPenRunsItsPatternOnRoundTheCorners)
     c.dc.selectPen(Pen{PenStyle::Dot, 1, kRed});
     c.dc.selectBrush(Brush::null());
     c.dc.rectangle(0, 0, 9, 6);
-    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 9, 6), 
-              "###...###\n"
-              "........#\n"
-              "........#\n"
-              ".........\n"
-              "#........\n"
-              "##...###.\n");
+    EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 9, 6), "###...###\n"
+                                                    "........#\n"
+                                                    "........#\n"
+                                                    ".........\n"
+                                                    "#........\n"
+                                                    "##...###.\n");
 }
 
 } // namespace

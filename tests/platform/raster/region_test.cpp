@@ -28,7 +28,7 @@ TEST(Region, RectangleButtonOutlineCutsThreePixelsAtEachCorner)
 {
     const int w = 91, h = 21;
     const Region outline = rectangleOutline(w, h);
-    const std::vector<Point> cut = {{0, 0},  {1, 0},  {0, 1},  {0, 19}, {0, 20}, {1, 20},
+    const std::vector<Point> cut = {{0, 0},  {1, 0},  {0, 1},  {0, 19},  {0, 20},  {1, 20},
                                     {89, 0}, {90, 0}, {90, 1}, {90, 19}, {89, 20}, {90, 20}};
     for (const Point& p : cut)
         EXPECT_FALSE(outline.contains(p.x, p.y)) << p.x << "," << p.y;
@@ -89,8 +89,7 @@ TEST(Region, WindingAndAlternateDifferWhereTheOutlineOverlapsItself)
 {
     // One outline going twice around the square (1,1)-(4,4): overlapping
     // turns in the same direction.
-    const std::vector<Point> twice = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0},
-                                      {1, 1}, {4, 1}, {4, 4}, {1, 4}, {1, 1}};
+    const std::vector<Point> twice = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}, {1, 1}, {4, 1}, {4, 4}, {1, 4}, {1, 1}};
     const Region winding = Region::polygon(twice, FillMode::Winding);
     const Region alternate = Region::polygon(twice, FillMode::Alternate);
     EXPECT_TRUE(winding.contains(2, 2));
@@ -107,8 +106,8 @@ TEST(Region, EllipseRegionIsWhatEllipsePaintsForTheBoxOnePixelSmaller)
     };
     // A thin one stops a row short of its box's top and bottom, as on the
     // reference.
-    for (const Box b : {Box{75, 25, {0, 0, 75, 25}}, Box{91, 21, {0, 0, 91, 21}},
-                        Box{20, 20, {0, 0, 20, 20}}, Box{7, 4, {0, 0, 7, 4}}, Box{3, 9, {0, 1, 3, 8}}}) {
+    for (const Box b : {Box{75, 25, {0, 0, 75, 25}}, Box{91, 21, {0, 0, 91, 21}}, Box{20, 20, {0, 0, 20, 20}},
+                        Box{7, 4, {0, 0, 7, 4}}, Box{3, 9, {0, 1, 3, 8}}}) {
         const Region region = Region::ellipse(0, 0, b.w + 1, b.h + 1);
         // With a one-pixel pen and with none, the same pixels.
         for (const Pen& pen : {Pen::solid(0x0000FF), Pen::null()}) {
@@ -119,8 +118,7 @@ TEST(Region, EllipseRegionIsWhatEllipsePaintsForTheBoxOnePixelSmaller)
             for (int y = 0; y < b.h + 2; ++y)
                 for (int x = 0; x < b.w + 2; ++x)
                     ASSERT_EQ(region.contains(x, y), c.at(x, y) != 0xFFFFFF)
-                        << b.w << "x" << b.h << (pen.isNull() ? " without pen" : "") << " at " << x
-                        << "," << y;
+                        << b.w << "x" << b.h << (pen.isNull() ? " without pen" : "") << " at " << x << "," << y;
         }
         EXPECT_EQ(region.boundingBox(), b.bounds) << b.w << "x" << b.h;
     }

@@ -52,11 +52,11 @@ TEST(Sheet, RendersTextShapesAndRegionsToAPng)
     ASSERT_TRUE(c.bitmap->savePng(path));
     // Four times larger, for eyes.
     DeviceContext big(Bitmap::create(c.bitmap->width() * 4, c.bitmap->height() * 4));
-    big.stretchBlt(0, 0, c.bitmap->width() * 4, c.bitmap->height() * 4, dc, 0, 0, c.bitmap->width(),
-                   c.bitmap->height(), rop::SrcCopy);
+    big.stretchBlt(0, 0, c.bitmap->width() * 4, c.bitmap->height() * 4, dc, 0, 0, c.bitmap->width(), c.bitmap->height(),
+                   rop::SrcCopy);
     ASSERT_TRUE(big.bitmap()->savePng(std::string(BRIMORA_BINARY_DIR) + "/raster_sheet_x4.png"));
     EXPECT_EQ(c.at(127, 32), rgb(255, 255, 250)); // inside the ellipse
-    EXPECT_EQ(c.at(89, 32), 0u);                 // its 2-pixel rim, centred on the box's edge
+    EXPECT_EQ(c.at(89, 32), 0u);                  // its 2-pixel rim, centred on the box's edge
     EXPECT_EQ(c.at(90, 32), 0u);
     EXPECT_EQ(c.at(91, 32), rgb(255, 255, 250));
     EXPECT_EQ(c.at(90, 60), rgb(212, 208, 200)); // the cut corner

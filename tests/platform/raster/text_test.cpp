@@ -12,7 +12,10 @@ using test::Canvas;
 constexpr RgbColor kWhite = 0xFFFFFF;
 constexpr RgbColor kInk = rgb(200, 0, 0);
 
-Font captionFont() { return Font(logicalFontFrom(FontDesc{}, 15)); } // Verdana 8.25 pt
+Font captionFont()
+{
+    return Font(logicalFontFrom(FontDesc{}, 15));
+} // Verdana 8.25 pt
 
 struct TextCanvas : Canvas {
     TextCanvas(int w = 160, int h = 60) : Canvas(w, h)
@@ -214,7 +217,7 @@ TEST(TextDraw, PrefixUnderlinesOnlyTheMarkedCharacter)
         }
     for (auto p : before)
         EXPECT_TRUE(after.count(p)); // nothing of the glyphs is lost
-    EXPECT_EQ(rows.size(), 1u); // one underline row
+    EXPECT_EQ(rows.size(), 1u);      // one underline row
     ASSERT_FALSE(rows.empty());
     EXPECT_GT(*rows.begin(), 4 + plain.dc.textMetrics().ascent - 1); // below the baseline
     EXPECT_LT(*rows.begin(), 4 + plain.dc.textMetrics().height);

@@ -98,8 +98,8 @@ ButtonPage::ButtonPage(QWidget* parent) : PropertyPage(QStringLiteral("General")
     layout->addStretch(1);
 
     connect(m_caption, &QLineEdit::textChanged, this, [this] { changed(); });
-    for (QComboBox* box : {m_shape, m_captionAlign, m_captionStyle, m_mode, m_gradientMode, m_hoverLocks,
-                           m_pictureAlign, m_pictureSize})
+    for (QComboBox* box :
+         {m_shape, m_captionAlign, m_captionStyle, m_mode, m_gradientMode, m_hoverLocks, m_pictureAlign, m_pictureSize})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { changed(); });
     for (QCheckBox* box : {m_value, m_showFocusRect, m_enabled})
         connect(box, &QCheckBox::toggled, this, [this] { changed(); });
@@ -163,9 +163,8 @@ void ButtonPage::showPicture(host::PicturePtr picture)
         return;
     }
     const QPixmap pm = QPixmap::fromImage(m_picture->toQImage());
-    m_preview->setPixmap(pm.width() > 48 || pm.height() > 48
-                             ? pm.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             : pm);
+    m_preview->setPixmap(
+        pm.width() > 48 || pm.height() > 48 ? pm.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pm);
 }
 
 void ButtonPage::loadPictureClick()
@@ -209,24 +208,36 @@ bool ButtonPage::applyChanges()
     };
     // One repaint for the whole series; the setters still report each key.
     b.DelayDrawing(true);
-    put(m_mode->currentIndex(), [&] { return b.Mode(); }, [&](int v) { b.setMode(v); });
-    put(m_value->isChecked(), [&] { return b.Value(); }, [&](bool v) { b.setValue(v); });
-    put(m_caption->text().toStdString(), [&] { return b.Caption(); }, [&](const std::string& v) { b.setCaption(v); });
-    put(m_picture, [&] { return b.Picture(); }, [&](const host::PicturePtr& v) { b.setPicture(v); });
-    put(m_pictureSize->currentIndex(), [&] { return b.PictureSize(); }, [&](int v) { b.setPictureSize(v); });
-    put(m_pictureAlign->currentIndex(), [&] { return b.PictureAlign(); }, [&](int v) { b.setPictureAlign(v); });
-    put(m_captionAlign->currentIndex(), [&] { return b.CaptionAlign(); }, [&](int v) { b.setCaptionAlign(v); });
-    put(m_captionStyle->currentIndex(), [&] { return b.CaptionStyle(); }, [&](int v) { b.setCaptionStyle(v); });
-    put(m_gradientMode->currentIndex(), [&] { return b.GradientMode(); }, [&](int v) { b.setGradientMode(v); });
+    put(
+        m_mode->currentIndex(), [&] { return b.Mode(); }, [&](int v) { b.setMode(v); });
+    put(
+        m_value->isChecked(), [&] { return b.Value(); }, [&](bool v) { b.setValue(v); });
+    put(
+        m_caption->text().toStdString(), [&] { return b.Caption(); }, [&](const std::string& v) { b.setCaption(v); });
+    put(
+        m_picture, [&] { return b.Picture(); }, [&](const host::PicturePtr& v) { b.setPicture(v); });
+    put(
+        m_pictureSize->currentIndex(), [&] { return b.PictureSize(); }, [&](int v) { b.setPictureSize(v); });
+    put(
+        m_pictureAlign->currentIndex(), [&] { return b.PictureAlign(); }, [&](int v) { b.setPictureAlign(v); });
+    put(
+        m_captionAlign->currentIndex(), [&] { return b.CaptionAlign(); }, [&](int v) { b.setCaptionAlign(v); });
+    put(
+        m_captionStyle->currentIndex(), [&] { return b.CaptionStyle(); }, [&](int v) { b.setCaptionStyle(v); });
+    put(
+        m_gradientMode->currentIndex(), [&] { return b.GradientMode(); }, [&](int v) { b.setGradientMode(v); });
     {
         const std::int32_t locks = b.HoverColorLocks();
         const int shown = locks >= 0 && locks <= 3 ? locks : 3;
         if (m_hoverLocks->currentIndex() != shown)
             b.setHoverColorLocks(m_hoverLocks->currentIndex());
     }
-    put(m_showFocusRect->isChecked(), [&] { return b.ShowFocusRect(); }, [&](bool v) { b.setShowFocusRect(v); });
-    put(m_enabled->isChecked(), [&] { return b.Enabled(); }, [&](bool v) { b.setEnabled(v); });
-    put(m_shape->currentIndex(), [&] { return b.ButtonShape(); }, [&](int v) { b.setButtonShape(v); });
+    put(
+        m_showFocusRect->isChecked(), [&] { return b.ShowFocusRect(); }, [&](bool v) { b.setShowFocusRect(v); });
+    put(
+        m_enabled->isChecked(), [&] { return b.Enabled(); }, [&](bool v) { b.setEnabled(v); });
+    put(
+        m_shape->currentIndex(), [&] { return b.ButtonShape(); }, [&](int v) { b.setButtonShape(v); });
     b.DelayDrawing(false);
     // What the button kept, refusals and forced values (a centred caption
     // under shape 3 or a picture above it) included.

@@ -20,8 +20,8 @@ std::unique_ptr<PropertyPagesDialog> makePropertyPages(BotaoXP2& button, QWidget
     dialog->addPage(general);
 
     BotaoXP2* b = &button;
-    dialog->addPage(new StandardFontPage(
-        {{"Font", [b] { return b->Font(); }, [b](const raster::FontDesc& f) { b->setFont(f); }}}));
+    dialog->addPage(
+        new StandardFontPage({{"Font", [b] { return b->Font(); }, [b](const raster::FontDesc& f) { b->setFont(f); }}}));
 
     using Get = OleColor (BotaoXP2::*)() const;
     using Set = void (BotaoXP2::*)(OleColor);

@@ -93,7 +93,11 @@ public:
         return static_cast<QEvent::Type>(t);
     }
     PostedMessageEvent(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
-        : QEvent(type()), window(window), message(message), wParam(wParam), lParam(lParam)
+        : QEvent(type())
+        , window(window)
+        , message(message)
+        , wParam(wParam)
+        , lParam(lParam)
     {
     }
     WindowHandle window;
@@ -127,8 +131,8 @@ bool moveFocusAmongChildren(QWidget* container, int step)
         return false;
     const auto n = static_cast<int>(children.size());
     const auto at = std::find(children.begin(), children.end(), QApplication::focusWidget());
-    const int next = at == children.end() ? (step > 0 ? 0 : n - 1)
-                                          : (static_cast<int>(at - children.begin()) + step + n) % n;
+    const int next =
+        at == children.end() ? (step > 0 ? 0 : n - 1) : (static_cast<int>(at - children.begin()) + step + n) % n;
     children[static_cast<std::size_t>(next)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
@@ -148,8 +152,7 @@ public:
             return true;
         // Any other key reaches the window as the key-down it stands for.
         const auto scanCode = static_cast<quint32>((m->lParam >> 16) & 0xFF);
-        QKeyEvent key(QEvent::KeyPress, qtKeyFromVirtualKey(vk), Qt::NoModifier, scanCode,
-                      static_cast<quint32>(vk), 0);
+        QKeyEvent key(QEvent::KeyPress, qtKeyFromVirtualKey(vk), Qt::NoModifier, scanCode, static_cast<quint32>(vk), 0);
         QCoreApplication::sendEvent(target, &key);
         return true;
     }
@@ -421,8 +424,11 @@ private:
 // ---- The host ----------------------------------------------------------------------
 
 QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool designMode)
-    : m_widget(new ControlWidget(*this, container)), m_router(*this), m_defaultDialogs(container),
-      m_displayName(std::move(displayName)), m_design(designMode)
+    : m_widget(new ControlWidget(*this, container))
+    , m_router(*this)
+    , m_defaultDialogs(container)
+    , m_displayName(std::move(displayName))
+    , m_design(designMode)
 {
     m_dialogs = &m_defaultDialogs;
     if (container) {
@@ -499,7 +505,10 @@ PropertyBag QtControlHost::save()
     return bag;
 }
 
-QWidget* QtControlHost::widget() const { return m_widget.data(); }
+QWidget* QtControlHost::widget() const
+{
+    return m_widget.data();
+}
 
 void QtControlHost::setGeometry(int x, int y, int width, int height)
 {
@@ -551,15 +560,24 @@ void QtControlHost::setAmbientBackColor(OleColor color)
         m_control->ambientChanged("BackColor");
 }
 
-WindowHandle QtControlHost::window() const { return handleOf(m_widget.data()); }
+WindowHandle QtControlHost::window() const
+{
+    return handleOf(m_widget.data());
+}
 
 WindowHandle QtControlHost::containerWindow() const
 {
     return m_widget ? handleOf(m_widget->parentWidget()) : 0;
 }
 
-int QtControlHost::scaleWidth() const { return m_widget ? m_widget->width() : 0; }
-int QtControlHost::scaleHeight() const { return m_widget ? m_widget->height() : 0; }
+int QtControlHost::scaleWidth() const
+{
+    return m_widget ? m_widget->width() : 0;
+}
+int QtControlHost::scaleHeight() const
+{
+    return m_widget ? m_widget->height() : 0;
+}
 
 void QtControlHost::refresh()
 {
@@ -610,10 +628,10 @@ void QtControlHost::applyCursor()
     if (!m_widget)
         return;
     static const Qt::CursorShape shapes[] = {
-        Qt::ArrowCursor,  Qt::ArrowCursor,   Qt::CrossCursor,     Qt::IBeamCursor,
-        Qt::ArrowCursor,  Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
-        Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::UpArrowCursor, Qt::WaitCursor,
-        Qt::ForbiddenCursor, Qt::BusyCursor, Qt::WhatsThisCursor, Qt::SizeAllCursor};
+        Qt::ArrowCursor,     Qt::ArrowCursor,   Qt::CrossCursor,     Qt::IBeamCursor,
+        Qt::ArrowCursor,     Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
+        Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::UpArrowCursor,   Qt::WaitCursor,
+        Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor};
     if (m_mousePointer == 0) {
         m_widget->unsetCursor();
     } else if (m_mousePointer == 99) {
@@ -679,7 +697,10 @@ void QtControlHost::releaseCapture()
         m_widget->releaseMouse();
 }
 
-WindowHandle QtControlHost::captureWindow() const { return handleOf(QWidget::mouseGrabber()); }
+WindowHandle QtControlHost::captureWindow() const
+{
+    return handleOf(QWidget::mouseGrabber());
+}
 
 void QtControlHost::setFocus()
 {
@@ -687,7 +708,10 @@ void QtControlHost::setFocus()
         m_widget->setFocus(Qt::OtherFocusReason);
 }
 
-bool QtControlHost::hasFocus() const { return m_widget && m_widget->hasFocus(); }
+bool QtControlHost::hasFocus() const
+{
+    return m_widget && m_widget->hasFocus();
+}
 
 raster::FontDesc fontDescFromQt(const QFont& font)
 {
@@ -780,8 +804,7 @@ Point QtControlHost::screenToClient(Point screen) const
     return {p.x(), p.y()};
 }
 
-void QtControlHost::postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                std::intptr_t lParam)
+void QtControlHost::postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (!widgetOf(window))
         return;

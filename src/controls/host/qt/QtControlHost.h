@@ -43,7 +43,8 @@ public:
     QtControlHost& operator=(const QtControlHost&) = delete;
 
     // Makes the control, which the host then owns: C(host, args...).
-    template <typename C, typename... Args> C& emplace(Args&&... args)
+    template <typename C, typename... Args>
+    C& emplace(Args&&... args)
     {
         auto control = std::make_unique<C>(*this, std::forward<Args>(args)...);
         C& ref = *control;
@@ -124,8 +125,7 @@ public:
     Point cursorPos() const override;
     WindowHandle windowFromPoint(Point screen) const override;
     Point screenToClient(Point screen) const override;
-    void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                     std::intptr_t lParam) override;
+    void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     Dialogs& dialogs() override { return *m_dialogs; }
 
 private:

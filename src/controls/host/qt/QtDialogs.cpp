@@ -28,14 +28,13 @@ int QtDialogs::messageBox(const MessageBoxRequest& request)
     case MessageButtons::YesNo: buttons = B::Yes | B::No; break;
     case MessageButtons::RetryCancel: buttons = B::Retry | B::Cancel; break;
     }
-    const QString title = request.title.empty() ? QCoreApplication::applicationName()
-                                                : QString::fromStdString(request.title);
+    const QString title =
+        request.title.empty() ? QCoreApplication::applicationName() : QString::fromStdString(request.title);
     QMessageBox box(icon, title, QString::fromStdString(request.text), buttons, m_parent);
     if (request.defaultAnswer != 0) {
-        const std::pair<int, B> byAnswer[] = {{kAnswerOk, B::Ok},       {kAnswerCancel, B::Cancel},
-                                              {kAnswerAbort, B::Abort}, {kAnswerRetry, B::Retry},
-                                              {kAnswerIgnore, B::Ignore}, {kAnswerYes, B::Yes},
-                                              {kAnswerNo, B::No}};
+        const std::pair<int, B> byAnswer[] = {
+            {kAnswerOk, B::Ok},         {kAnswerCancel, B::Cancel}, {kAnswerAbort, B::Abort}, {kAnswerRetry, B::Retry},
+            {kAnswerIgnore, B::Ignore}, {kAnswerYes, B::Yes},       {kAnswerNo, B::No}};
         for (const auto& [answer, button] : byAnswer)
             if (answer == request.defaultAnswer && (buttons & button))
                 box.setDefaultButton(button);
@@ -51,9 +50,9 @@ int QtDialogs::messageBox(const MessageBoxRequest& request)
     case B::No: return kAnswerNo;
     default:
         // Closed without a button: what Esc would have pressed.
-        return request.buttons == MessageButtons::Ok ? kAnswerOk
+        return request.buttons == MessageButtons::Ok      ? kAnswerOk
                : request.buttons == MessageButtons::YesNo ? kAnswerNo
-                                                           : kAnswerCancel;
+                                                          : kAnswerCancel;
     }
 }
 

@@ -18,8 +18,7 @@ public:
     // cancels. filter is "Description|patterns|Description|patterns...",
     // patterns separated by ";"; defaultExtension is like "*.bmp" ("*.*":
     // none).
-    std::string ShowOpenFile(std::string_view title, std::string_view filter,
-                             std::string_view defaultExtension);
+    std::string ShowOpenFile(std::string_view title, std::string_view filter, std::string_view defaultExtension);
 
     // Fills the record's filter list from a filter text: the pieces
     // between "|" pair up as description and patterns; a description

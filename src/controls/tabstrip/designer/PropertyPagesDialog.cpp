@@ -8,9 +8,9 @@
 namespace brimora::tabstrip::designer {
 
 PropertyPagesDialog::PropertyPagesDialog(QWidget* parent)
-    : QDialog(parent), m_tabs(new QTabWidget(this)),
-      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
-                                     this))
+    : QDialog(parent)
+    , m_tabs(new QTabWidget(this))
+    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this))
 {
     setWindowTitle(QStringLiteral("Property Pages"));
     auto* layout = new QVBoxLayout(this);
@@ -34,11 +34,23 @@ void PropertyPagesDialog::addPage(PropertyPage* page)
     updateApply();
 }
 
-void PropertyPagesDialog::showPage(int index) { m_tabs->setCurrentIndex(index); }
+void PropertyPagesDialog::showPage(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
 
-QPushButton* PropertyPagesDialog::okButton() const { return m_buttons->button(QDialogButtonBox::Ok); }
-QPushButton* PropertyPagesDialog::cancelButton() const { return m_buttons->button(QDialogButtonBox::Cancel); }
-QPushButton* PropertyPagesDialog::applyButton() const { return m_buttons->button(QDialogButtonBox::Apply); }
+QPushButton* PropertyPagesDialog::okButton() const
+{
+    return m_buttons->button(QDialogButtonBox::Ok);
+}
+QPushButton* PropertyPagesDialog::cancelButton() const
+{
+    return m_buttons->button(QDialogButtonBox::Cancel);
+}
+QPushButton* PropertyPagesDialog::applyButton() const
+{
+    return m_buttons->button(QDialogButtonBox::Apply);
+}
 
 bool PropertyPagesDialog::apply()
 {

@@ -36,7 +36,8 @@ QComboBox* propertyBox(QWidget* page, const std::vector<std::string>& names, QWi
     return list;
 }
 
-template <typename T> std::vector<std::string> namesOf(const std::vector<EditedProperty<T>>& properties)
+template <typename T>
+std::vector<std::string> namesOf(const std::vector<EditedProperty<T>>& properties)
 {
     std::vector<std::string> names;
     for (const auto& p : properties)
@@ -75,7 +76,8 @@ QFont qFontOf(const raster::FontDesc& d)
 // ---- Font page -------------------------------------------------------------------
 
 StandardFontPage::StandardFontPage(std::vector<FontProperty> properties, QWidget* parent)
-    : PropertyPage(QStringLiteral("Font"), parent), m_properties(std::move(properties))
+    : PropertyPage(QStringLiteral("Font"), parent)
+    , m_properties(std::move(properties))
 {
     setObjectName(QStringLiteral("StandardFont"));
     auto* fields = new QWidget(this);
@@ -103,9 +105,8 @@ StandardFontPage::StandardFontPage(std::vector<FontProperty> properties, QWidget
     m_list = propertyBox(this, namesOf(m_properties), fields);
 
     connect(m_list, &QComboBox::currentIndexChanged, this, [this](int i) { showProperty(i); });
-    connect(m_family, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
-        edit([&](raster::FontDesc& d) { d.name = f.family().toStdString(); });
-    });
+    connect(m_family, &QFontComboBox::currentFontChanged, this,
+            [this](const QFont& f) { edit([&](raster::FontDesc& d) { d.name = f.family().toStdString(); }); });
     connect(m_size, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { edit([&](raster::FontDesc& d) { d.pointSize = v; }); });
     connect(m_bold, &QCheckBox::toggled, this, [this](bool on) {
@@ -114,7 +115,8 @@ StandardFontPage::StandardFontPage(std::vector<FontProperty> properties, QWidget
             d.weight = on ? 700 : 400;
         });
     });
-    connect(m_italic, &QCheckBox::toggled, this, [this](bool on) { edit([&](raster::FontDesc& d) { d.italic = on; }); });
+    connect(m_italic, &QCheckBox::toggled, this,
+            [this](bool on) { edit([&](raster::FontDesc& d) { d.italic = on; }); });
     connect(m_underline, &QCheckBox::toggled, this,
             [this](bool on) { edit([&](raster::FontDesc& d) { d.underline = on; }); });
     connect(m_strikethrough, &QCheckBox::toggled, this,
@@ -177,8 +179,9 @@ bool StandardFontPage::applyChanges()
 // ---- Colour page -----------------------------------------------------------------
 
 StandardColorPage::StandardColorPage(std::vector<ColorProperty> properties, QWidget* parent)
-    : PropertyPage(QStringLiteral("Color"), parent), m_properties(std::move(properties)),
-      m_chooser(new QColorDialog(this))
+    : PropertyPage(QStringLiteral("Color"), parent)
+    , m_properties(std::move(properties))
+    , m_chooser(new QColorDialog(this))
 {
     setObjectName(QStringLiteral("StandardColor"));
     embed(m_chooser);

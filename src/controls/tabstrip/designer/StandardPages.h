@@ -20,7 +20,8 @@ namespace brimora::tabstrip::designer {
 
 // A property a standard page edits, through the control's own getter and
 // setter.
-template <typename T> struct EditedProperty {
+template <typename T>
+struct EditedProperty {
     std::string name;
     std::function<T()> get;
     std::function<void(const T&)> set;

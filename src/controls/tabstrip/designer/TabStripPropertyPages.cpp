@@ -13,8 +13,8 @@ std::unique_ptr<PropertyPagesDialog> makePropertyPages(xpTarvelTab& strip, QWidg
     dialog->addPage(tabs);
 
     xpTarvelTab* s = &strip;
-    dialog->addPage(new StandardFontPage(
-        {{"Font", [s] { return s->Font(); }, [s](const raster::FontDesc& f) { s->setFont(f); }}}));
+    dialog->addPage(
+        new StandardFontPage({{"Font", [s] { return s->Font(); }, [s](const raster::FontDesc& f) { s->setFont(f); }}}));
 
     using Get = OleColor (xpTarvelTab::*)() const;
     using Set = void (xpTarvelTab::*)(OleColor);

@@ -143,10 +143,10 @@ TabsPage::TabsPage(QWidget* parent) : PropertyPage(QStringLiteral("PropertyPage1
     m_cmdDel->setIconSize(QSize(16, 16));
     m_cmdDel->setToolTip(QStringLiteral("Clear Picture"));
 
-    const char* names[] = {"txtIndex", "hsb", "cmdAddTab", "cmdDelete", "txt0", "txt1", "picTab", "cmdOpenDlg",
-                           "cmdDel"};
-    QWidget* widgets[] = {m_txtIndex, m_hsb, m_cmdAddTab, m_cmdDelete, m_txt[0], m_txt[1], m_picTab,
-                          m_cmdOpenDlg, m_cmdDel};
+    const char* names[] = {"txtIndex", "hsb",    "cmdAddTab",  "cmdDelete", "txt0",
+                           "txt1",     "picTab", "cmdOpenDlg", "cmdDel"};
+    QWidget* widgets[] = {m_txtIndex, m_hsb,    m_cmdAddTab,  m_cmdDelete, m_txt[0],
+                          m_txt[1],   m_picTab, m_cmdOpenDlg, m_cmdDel};
     for (std::size_t i = 0; i < std::size(names); ++i)
         widgets[i]->setObjectName(QString::fromLatin1(names[i]));
 

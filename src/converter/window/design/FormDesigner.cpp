@@ -16,8 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -80,12 +80,17 @@ private:
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
 FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
-    : QMainWindow(parent), m_options(std::move(options)), m_dialogs(m_options.dialogs)
+    : QMainWindow(parent)
+    , m_options(std::move(options))
+    , m_dialogs(m_options.dialogs)
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<host::QtDialogs>(this);
@@ -236,7 +241,10 @@ void FormDesigner::formChanged(const std::string&, std::string_view key)
         m_mark->update();
 }
 
-void FormDesigner::setModified(bool modified) { setWindowModified(modified); }
+void FormDesigner::setModified(bool modified)
+{
+    setWindowModified(modified);
+}
 
 FormFile FormDesigner::currentForm() const
 {
@@ -289,8 +297,8 @@ void FormDesigner::showEvent(QShowEvent* event)
     // After the window is up, so the box has something to stand over.
     QTimer::singleShot(0, this, [this] {
         tell(host::MessageIcon::Exclamation,
-             "The form file \"" + m_options.formFile.string() + "\" cannot be used: " + m_loaded.problem +
-                 ".\r\nThe built-in form is shown instead; saving replaces the file.");
+             "The form file \"" + m_options.formFile.string() + "\" cannot be used: " + m_loaded.problem
+                 + ".\r\nThe built-in form is shown instead; saving replaces the file.");
     });
 }
 
@@ -301,8 +309,8 @@ void FormDesigner::closeEvent(QCloseEvent* event)
         return;
     }
     const int answer = m_dialogs->messageBox(
-        {"The form \"" + m_options.formFile.filename().string() + "\" has changes that are not saved.\r\n" +
-             "Save them before quitting?",
+        {"The form \"" + m_options.formFile.filename().string() + "\" has changes that are not saved.\r\n"
+             + "Save them before quitting?",
          std::string(converter::kApplicationTitle), host::MessageIcon::Question, host::MessageButtons::YesNoCancel});
     if (answer == host::kAnswerYes) {
         if (save())
@@ -371,15 +379,12 @@ bool FormDesigner::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        return widget != strip;
+    case QEvent::MouseMove: return widget != strip;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
+    case QEvent::ContextMenu: return true;
+    default: return false;
     }
 }
 

@@ -33,8 +33,8 @@ std::int32_t readWithin(const host::PropertyBag& bag, const std::string& control
         throw HostError(control + ": " + key + ": " + error.what());
     }
     if (value < low || value > high)
-        throw HostError(control + ": " + key + " is " + std::to_string(value) + ", outside " + std::to_string(low) +
-                        ".." + std::to_string(high));
+        throw HostError(control + ": " + key + " is " + std::to_string(value) + ", outside " + std::to_string(low)
+                        + ".." + std::to_string(high));
     return value;
 }
 
@@ -44,15 +44,16 @@ void checkFonts(const host::PropertyBag& bag, const std::string& control)
         const auto* value = bag.find(name);
         const auto* font = value ? std::get_if<raster::FontDesc>(value) : nullptr;
         if (font && !(font->pointSize > 0.0 && font->pointSize <= kMaxFontPoints))
-            throw HostError(control + ": " + name + " has a font of " + std::to_string(font->pointSize) +
-                            " points, outside 1.." + std::to_string(static_cast<int>(kMaxFontPoints)));
+            throw HostError(control + ": " + name + " has a font of " + std::to_string(font->pointSize)
+                            + " points, outside 1.." + std::to_string(static_cast<int>(kMaxFontPoints)));
     }
 }
 
 // Loads the control from its bag in a host of its own, in design mode as
 // the designer will, so that a value the control cannot take shows here and
 // not half-way through making the window.
-template <typename Control> void trialLoad(const host::PropertyBag& bag, const std::string& control)
+template <typename Control>
+void trialLoad(const host::PropertyBag& bag, const std::string& control)
 {
     host::MemoryDesktop desk;
     host::MemoryHost trial(desk, {0, 0, 120, 40});
@@ -75,7 +76,10 @@ LoadedForm builtIn(fs::path source, std::string problem)
 
 } // namespace
 
-fs::path userFormPath() { return profile::settingsFilePath().parent_path() / "Converte.form"; }
+fs::path userFormPath()
+{
+    return profile::settingsFilePath().parent_path() / "Converte.form";
+}
 
 void checkForm(const FormFile& form)
 {
@@ -117,9 +121,15 @@ LoadedForm loadForm(const fs::path& file)
     }
 }
 
-LoadedForm loadWindowForm() { return loadForm(userFormPath()); }
+LoadedForm loadWindowForm()
+{
+    return loadForm(userFormPath());
+}
 
-std::string formText(const FormFile& form) { return form.toText(kComment); }
+std::string formText(const FormFile& form)
+{
+    return form.toText(kComment);
+}
 
 bool saveForm(const FormFile& form, const fs::path& file, std::string* error)
 {

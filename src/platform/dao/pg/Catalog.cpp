@@ -115,11 +115,11 @@ std::optional<TableInfo> readTable(Session& session, std::string_view name)
         info.qualified = table.text(0, 2);
     }
     {
-        const Result columns = session.exec(
-            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typname, a.atttypmod"
-            " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
-            " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-            Parameters{info.oid}, "ler as colunas da tabela", name);
+        const Result columns =
+            session.exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typname, a.atttypmod"
+                         " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+                         " WHERE a.attrelid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                         Parameters{info.oid}, "ler as colunas da tabela", name);
         for (int r = 0; r < columns.rows(); ++r) {
             Field f;
             f.name = columns.text(r, 0);
@@ -171,9 +171,9 @@ TableInfo requireTable(Session& session, std::string_view name)
 {
     if (auto info = readTable(session, name))
         return std::move(*info);
-    throw Error(Error::Kind::NotFound, "A tabela \"" + std::string(name) + "\" não existe no servidor "
-                                           + session.display() + ".",
-                0, std::string(name));
+    throw Error(Error::Kind::NotFound,
+                "A tabela \"" + std::string(name) + "\" não existe no servidor " + session.display() + ".", 0,
+                std::string(name));
 }
 
 std::string caseBlindKey(std::string_view column)

@@ -15,12 +15,12 @@ class Session;
 // regard to case among the tables the search path shows.
 struct TableInfo {
     std::string oid;
-    std::string name;       // as the catalog holds it (usually lower case)
-    std::string qualified;  // schema and table, quoted
+    std::string name;      // as the catalog holds it (usually lower case)
+    std::string qualified; // schema and table, quoted
     std::vector<Field> fields;
     std::vector<Index> indexes;
-    std::vector<std::string> qualifiedIndexes;  // per index, schema and name quoted
-    std::vector<std::string> firstKeys;         // per index, its first key as the server prints it
+    std::vector<std::string> qualifiedIndexes; // per index, schema and name quoted
+    std::vector<std::string> firstKeys;        // per index, its first key as the server prints it
     // A single-column integer primary key gives the table its order; without
     // one the rows come in their physical order.
     std::string orderColumn;

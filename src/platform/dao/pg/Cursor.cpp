@@ -5,11 +5,11 @@
 #include "common/Rounding.h"
 
 #include <algorithm>
-#include <utility>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace brimora::dao::pg {
 
@@ -21,19 +21,14 @@ Family familyOf(int type)
 {
     switch (type) {
     case dbText:
-    case dbMemo:
-        return Family::Text;
+    case dbMemo: return Family::Text;
     case dbLong:
     case dbInteger:
-    case dbByte:
-        return Family::Integer;
-    case dbCurrency:
-        return Family::Currency;
+    case dbByte: return Family::Integer;
+    case dbCurrency: return Family::Currency;
     case dbDouble:
-    case dbSingle:
-        return Family::Real;
-    default:
-        return Family::Other;
+    case dbSingle: return Family::Real;
+    default: return Family::Other;
     }
 }
 
@@ -66,7 +61,7 @@ std::optional<Currency> currencyOf(std::string_view text)
         scale /= 10;
         if (scale == 0) {
             if (c != '0')
-                return std::nullopt;  // more than four decimals: not a currency amount
+                return std::nullopt; // more than four decimals: not a currency amount
             continue;
         }
         raw += static_cast<unsigned>(c - '0') * static_cast<unsigned __int128>(scale);
@@ -156,7 +151,8 @@ void KeySet::clear()
 // ---- Cursor
 
 Cursor::Cursor(std::shared_ptr<Session> session, TableInfo info)
-    : m_session(std::move(session)), m_info(std::move(info))
+    : m_session(std::move(session))
+    , m_info(std::move(info))
 {
     for (const Field& f : m_info.fields)
         m_quoted.push_back(quoteIdentifier(f.name));
@@ -277,24 +273,16 @@ void Cursor::assignNumber(int position, double value)
         setSlot(position, c->toString());
         return;
     }
-    default:
-        setSlot(position, numberText(value));
-        return;
+    default: setSlot(position, numberText(value)); return;
     }
 }
 
 void Cursor::assignCurrency(int position, Currency value)
 {
     switch (familyOf(m_info.fields[position].type)) {
-    case Family::Integer:
-        setSlot(position, std::to_string(roundHalfEven(value.toDouble())));
-        return;
-    case Family::Real:
-        setSlot(position, numberText(value.toDouble()));
-        return;
-    default:
-        setSlot(position, value.toString());
-        return;
+    case Family::Integer: setSlot(position, std::to_string(roundHalfEven(value.toDouble()))); return;
+    case Family::Real: setSlot(position, numberText(value.toDouble())); return;
+    default: setSlot(position, value.toString()); return;
     }
 }
 
@@ -359,8 +347,8 @@ void Cursor::moveNext()
         throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m_info.name + "\".", 0, m_info.name);
     clearEdit();
     const std::string type = m_info.orderColumn.empty() ? "tid" : "bigint";
-    positionOn(m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE "
-                                   + m_order + " > $1::" + type + " ORDER BY " + m_order + " LIMIT 1",
+    positionOn(m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE " + m_order
+                                   + " > $1::" + type + " ORDER BY " + m_order + " LIMIT 1",
                                Parameters{m_orderValue}, "ler a tabela", m_info.name));
 }
 
@@ -379,7 +367,7 @@ void Cursor::setIndex(std::string_view name)
             continue;
         const int key = fieldIndex(index.fields.front());
         if (key < 0)
-            continue;  // an index on an expression the cursor cannot seek by
+            continue; // an index on an expression the cursor cannot seek by
         if (m_batchOpen)
             flushBulk();
         m_indexPosition = static_cast<int>(i);
@@ -442,8 +430,8 @@ void Cursor::seekText(std::string_view comparison, std::string_view key)
 {
     clearEdit();
     if (m_indexPosition < 0)
-        throw Error(Error::Kind::Usage,
-                    "Nenhum índice foi escolhido para a busca na tabela \"" + m_info.name + "\".", 0, m_info.name);
+        throw Error(Error::Kind::Usage, "Nenhum índice foi escolhido para a busca na tabela \"" + m_info.name + "\".",
+                    0, m_info.name);
     if (comparison == "=" && bulkEligible()) {
         loadKeys();
         const bool found = m_known.contains(keyHash(key));
@@ -464,8 +452,8 @@ void Cursor::seek(std::string_view comparison, const Value& key)
     }
     clearEdit();
     if (m_indexPosition < 0)
-        throw Error(Error::Kind::Usage,
-                    "Nenhum índice foi escolhido para a busca na tabela \"" + m_info.name + "\".", 0, m_info.name);
+        throw Error(Error::Kind::Usage, "Nenhum índice foi escolhido para a busca na tabela \"" + m_info.name + "\".",
+                    0, m_info.name);
     std::optional<std::string> operand;
     if (const auto* integer = std::get_if<std::int64_t>(&key))
         operand = std::to_string(*integer);
@@ -487,8 +475,8 @@ void Cursor::serverSeek(std::string_view comparison, const std::optional<std::st
         const bool descending = comparison == "<" || comparison == "<=";
         const std::string order = descending ? " DESC" : "";
         positionOn(m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE "
-                                       + column + "::text " + std::string(comparison) + " " + operand
-                                       + " ORDER BY " + column + order + ", ctid" + order + " LIMIT 1",
+                                       + column + "::text " + std::string(comparison) + " " + operand + " ORDER BY "
+                                       + column + order + ", ctid" + order + " LIMIT 1",
                                    Parameters{*key}, "buscar o registro", m_info.name));
     }
     m_noMatch = m_at == At::Nothing;
@@ -648,7 +636,6 @@ void Cursor::flushBulk()
 
 void Cursor::mergeBatch()
 {
-
     std::string columns;
     std::string updates;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -662,9 +649,9 @@ void Cursor::mergeBatch()
     // A code met twice in the batch: its last record decides the row, as
     // the second record updates the row the first stored. One COPY fills
     // the fresh staging table in the order it sends the rows.
-    const std::string source = m_batchRepeats
-        ? "SELECT DISTINCT ON (" + key + ") " + columns + " FROM " + m_stage + " ORDER BY " + key + ", ctid DESC"
-        : "SELECT " + columns + " FROM " + m_stage;
+    const std::string source = m_batchRepeats ? "SELECT DISTINCT ON (" + key + ") " + columns + " FROM " + m_stage
+                                                    + " ORDER BY " + key + ", ctid DESC"
+                                              : "SELECT " + columns + " FROM " + m_stage;
     m_session->exec("INSERT INTO " + m_info.qualified + " (" + columns + ") " + source + " ON CONFLICT (" + key
                         + ") DO UPDATE SET " + updates,
                     "gravar os registros em lote", m_info.name);
@@ -740,18 +727,17 @@ Value Cursor::get(std::string_view column)
         resolveKey();
     if (m_at == At::Nothing)
         throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m_info.name + "\".", 0, m_info.name);
-    const Result row = m_session->exec("SELECT " + m_quoted[position] + "::text FROM " + m_info.qualified
-                                           + " WHERE ctid = $1::tid",
-                                       Parameters{m_ctid}, "ler o registro", m_info.name);
+    const Result row =
+        m_session->exec("SELECT " + m_quoted[position] + "::text FROM " + m_info.qualified + " WHERE ctid = $1::tid",
+                        Parameters{m_ctid}, "ler o registro", m_info.name);
     if (row.rows() == 0)
-        throw Error(Error::Kind::NotFound,
-                    "O registro atual da tabela \"" + m_info.name + "\" foi excluído.", 0, m_info.name);
+        throw Error(Error::Kind::NotFound, "O registro atual da tabela \"" + m_info.name + "\" foi excluído.", 0,
+                    m_info.name);
     if (row.isNull(0, 0))
         return Null{};
     const std::string_view text = row.text(0, 0);
     switch (familyOf(m_info.fields[position].type)) {
-    case Family::Text:
-        return std::string(text);
+    case Family::Text: return std::string(text);
     case Family::Currency:
         if (auto c = currencyOf(text))
             return *c;
@@ -767,8 +753,7 @@ Value Cursor::get(std::string_view column)
         if (auto value = parseNumber(text))
             return *value;
         break;
-    default:
-        break;
+    default: break;
     }
     if (m_info.fields[position].type == dbDecimal) {
         std::int64_t whole = 0;

@@ -110,7 +110,7 @@ private:
     std::shared_ptr<Session> m_session;
     TableInfo m_info;
     std::vector<std::string> m_quoted;
-    std::string m_order;  // ORDER BY of table order
+    std::string m_order; // ORDER BY of table order
 
     int m_indexPosition = -1;
     std::string m_indexName;

@@ -101,14 +101,14 @@ void Session::raise(const pg_result* result, std::string_view action, std::strin
     std::string message;
     if (lost) {
         message = "A conexão com o servidor " + m_display + " foi perdida ao " + std::string(action)
-            + "; o servidor desfez o que não foi confirmado.";
+                  + "; o servidor desfez o que não foi confirmado.";
         const std::string why = trimmed(PQerrorMessage(m_connection));
         if (!why.empty())
             message += " (" + why + ")";
     } else if (kind == Error::Kind::Busy) {
         message = "O banco de dados " + m_display
-            + " está em uso por outra estação (uma importação ou uma gravação em andamento); ao "
-            + std::string(action) + " a espera terminou. Tente de novo quando ela terminar.";
+                  + " está em uso por outra estação (uma importação ou uma gravação em andamento); ao "
+                  + std::string(action) + " a espera terminou. Tente de novo quando ela terminar.";
     } else {
         std::string why = trimmed(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
         if (why.empty())
@@ -125,10 +125,7 @@ void Session::raise(const pg_result* result, std::string_view action, std::strin
 
 // ---- Session
 
-Session::Session(pg_conn* connection, std::string display)
-    : m_connection(connection), m_display(std::move(display))
-{
-}
+Session::Session(pg_conn* connection, std::string display) : m_connection(connection), m_display(std::move(display)) {}
 
 Session::~Session()
 {
@@ -150,8 +147,8 @@ std::shared_ptr<Session> Session::connect(const Location& location, int busyTime
         const std::string why = trimmed(PQerrorMessage(connection));
         PQfinish(connection);
         throw Error(Error::Kind::Io,
-                    "Não foi possível conectar ao servidor de banco de dados " + location.display() + ": " + why,
-                    0, location.display());
+                    "Não foi possível conectar ao servidor de banco de dados " + location.display() + ": " + why, 0,
+                    location.display());
     }
     PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
     std::shared_ptr<Session> session(new Session(connection, location.display()));
@@ -215,10 +212,9 @@ Result Session::run(std::string_view sql, const Parameters& parameters, std::str
     values.reserve(parameters.size());
     for (const auto& p : parameters)
         values.push_back(p ? p->c_str() : nullptr);
-    Result result(parameters.empty()
-                      ? PQexec(m_connection, text.c_str())
-                      : PQexecParams(m_connection, text.c_str(), static_cast<int>(values.size()), nullptr,
-                                     values.data(), nullptr, nullptr, 0));
+    Result result(parameters.empty() ? PQexec(m_connection, text.c_str())
+                                     : PQexecParams(m_connection, text.c_str(), static_cast<int>(values.size()),
+                                                    nullptr, values.data(), nullptr, nullptr, 0));
     if (!succeeded(result.handle()))
         raise(result.handle(), action, subject.empty() ? sql : subject);
     return result;

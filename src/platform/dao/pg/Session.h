@@ -105,8 +105,7 @@ public:
 
 private:
     explicit Session(pg_conn* connection, std::string display);
-    Result run(std::string_view sql, const Parameters& parameters, std::string_view action,
-               std::string_view subject);
+    Result run(std::string_view sql, const Parameters& parameters, std::string_view action, std::string_view subject);
     bool copyOutLine(std::string& line, std::string_view action);
     void copyOutStart(std::string_view sql, std::string_view action);
     void copyOutFinish(std::string_view action);

@@ -8,11 +8,11 @@
 #include "platform/raster/Screen.h"
 #include "support/QtTestSupport.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFile>
-#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,8 +305,14 @@ TEST(TabsPage, DeleteRemovesTheLastTabAndNeverShowsARemovedOne)
 TEST(TabsPage, WidthTexts)
 {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
-        {"80", 80},         {" 80 ", 80},       {"12.5", 12},      {"13.5", 14},
-        {"-3", -3},         {"abc", std::nullopt}, {"", std::nullopt}, {"99999999999", std::nullopt},
+        {"80", 80},
+        {" 80 ", 80},
+        {"12.5", 12},
+        {"13.5", 14},
+        {"-3", -3},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"99999999999", std::nullopt},
         {"2147483647", 2147483647},
     };
     for (auto [text, expected] : cases)

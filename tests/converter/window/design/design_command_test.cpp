@@ -24,8 +24,8 @@ Outcome run(const fs::path& config, const std::string& args)
 {
     const fs::path out = config / "out.txt";
     const fs::path err = config / "err.txt";
-    const std::string command = "env XDG_CONFIG_HOME='" + config.string() + "' '" + kBrimoraProgram.string() +
-                                "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = "env XDG_CONFIG_HOME='" + config.string() + "' '" + kBrimoraProgram.string() + "' "
+                                + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -35,7 +35,7 @@ QPoint tabCentre(const tabstrip::xpTarvelTab& strip, int i)
 bool near(QColor a, QColor b, int tolerance = 24)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace
@@ -62,8 +62,8 @@ TEST_F(DesignerFixture, ClickSelectsAndMarksTheControlAndDoubleClickOpensItsPage
         if (d.window().ABA().SelectedTab() != c.tab)
             click("ABA", tabCentre(d.window().ABA(), c.tab));
         // A click on the strip's body, away from its tabs and panels.
-        const QPoint at = std::string(c.control) == "ABA" ? QPoint(3, d.controlWidget("ABA")->height() - 3)
-                                                          : QPoint(-1, -1);
+        const QPoint at =
+            std::string(c.control) == "ABA" ? QPoint(3, d.controlWidget("ABA")->height() - 3) : QPoint(-1, -1);
         click(c.control, at);
         EXPECT_EQ(d.selected(), c.control);
         EXPECT_TRUE(d.propertiesAction()->isEnabled());
@@ -273,8 +273,7 @@ TEST_F(DesignerFixture, RefusalsInDesignModeShowTheButtonsMessageAndKeepThePageO
         std::function<bool(const button::BotaoXP2&)> kept;
     };
     const Case cases[] = {
-        {"value of a command button",
-         [](button::designer::ButtonPage& page) { page.value()->setChecked(true); },
+        {"value of a command button", [](button::designer::ButtonPage& page) { page.value()->setChecked(true); },
          "This property is not applicable for command button modes.",
          [](const button::BotaoXP2& b) { return !b.Value(); }},
         {"caption left under a centred picture",
@@ -332,8 +331,7 @@ TEST_F(DesignerFixture, ABrokenFormFileIsReportedAndTheBuiltInFormUsed)
          "NumberOfTabs is 2000000000"},
         {"a negative number of tabs", replaced("NumberOfTabs = i32 2", "NumberOfTabs = i32 -3"), "NumberOfTabs"},
         {"a tab wider than any screen", replaced("TabWidth1 = i32 80", "TabWidth1 = i32 99999999"), "TabWidth1"},
-        {"a giant font", replaced("Font = font \"MS Sans Serif\" 8.25", "Font = font \"MS Sans Serif\" 90000"),
-         "Font"},
+        {"a giant font", replaced("Font = font \"MS Sans Serif\" 8.25", "Font = font \"MS Sans Serif\" 90000"), "Font"},
         {"a caption alignment of the wrong kind", replaced("CapAlign = i32 2", "CapAlign = text \"left\""),
          "Botao_Importar"},
     };
@@ -462,8 +460,8 @@ TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
          },
          [](Converte& w) {
              const button::BotaoXP2& b = w.Botao_Importar();
-             return b.Caption() + "/" + std::to_string(b.ButtonShape()) + "/" + std::to_string(b.Enabled()) + "/" +
-                 w.formHost("Botao_Importar")->accessKeys();
+             return b.Caption() + "/" + std::to_string(b.ButtonShape()) + "/" + std::to_string(b.Enabled()) + "/"
+                    + w.formHost("Botao_Importar")->accessKeys();
          }},
     };
     FormDesigner& d = open();
