@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -306,11 +307,75 @@ std::vector<TipRow> penTip(int w)
     return rows;
 }
 
+// How a corner of a wide line's body is rounded to the pixel grid.
+enum class Rounding { Nearest, Down, Up };
+
+// p + sign * w * c / (2 * sqrt(lengthSq)) rounded as asked, in integers so
+// that a corner lying exactly on a pixel or half way between two rounds the
+// same on every machine (c >= 0; halves round up under Nearest).
+int bodyCorner(int p, int sign, int w, int c, std::int64_t lengthSq, Rounding rounding)
+{
+    // twice the offset is w * c / length: its floor q, and whether it is exact
+    const std::int64_t squared = static_cast<std::int64_t>(w) * w * c * c;
+    auto q = static_cast<std::int64_t>(std::sqrt(static_cast<double>(squared) / static_cast<double>(lengthSq)));
+    while (q > 0 && q * q * lengthSq > squared)
+        --q;
+    while ((q + 1) * (q + 1) * lengthSq <= squared)
+        ++q;
+    const bool exact = q * q * lengthSq == squared;
+    std::int64_t twice = 2LL * p; // floor of twice the corner's coordinate
+    if (sign > 0)
+        twice += q;
+    else if (sign < 0)
+        twice -= q + (exact ? 0 : 1);
+    auto floorHalf = [](std::int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };
+    const std::int64_t down = floorHalf(twice);
+    switch (rounding) {
+    case Rounding::Down: return static_cast<int>(down);
+    case Rounding::Up: return static_cast<int>(exact && twice % 2 == 0 ? down : down + 1);
+    case Rounding::Nearest: break;
+    }
+    return static_cast<int>(floorHalf(twice + 1));
+}
+
+// The body of a solid wide line: the segment moved w/2 to either side, as a
+// four-cornered polygon filled by the polygon rule. Measured against the
+// reference: the side facing right (facing down on a horizontal line) has
+// its corners rounded outwards, away from the line; the other side's round
+// to the nearest pixel. Drawn either way the segment gives the same body.
+Region wideLineBody(Point from, Point to, int w)
+{
+    if (to.x < from.x || (to.x == from.x && to.y < from.y))
+        std::swap(from, to);
+    const int dx = to.x - from.x, dy = to.y - from.y; // dx >= 0
+    const std::int64_t lengthSq = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
+    // Side a lies at (dy, -dx) from the path, side b at (-dy, dx).
+    const int ax = dy > 0 ? 1 : (dy < 0 ? -1 : 0), ay = dx > 0 ? -1 : 0;
+    const bool aFacesRight = dy > 0;
+    auto corner = [&](Point p, int sx, int sy, bool facesRight) {
+        const Rounding rx = facesRight && sx > 0 ? Rounding::Up : Rounding::Nearest;
+        const Rounding ry = !facesRight ? Rounding::Nearest : (sy > 0 ? Rounding::Up : Rounding::Down);
+        return Point{bodyCorner(p.x, sx, w, std::abs(dy), lengthSq, rx),
+                     bodyCorner(p.y, sy, w, std::abs(dx), lengthSq, ry)};
+    };
+    const Point corners[] = {corner(from, ax, ay, aFacesRight), corner(to, ax, ay, aFacesRight),
+                             corner(to, -ax, -ay, !aFacesRight), corner(from, -ax, -ay, !aFacesRight)};
+    return Region::polygon(corners, FillMode::Winding);
+}
+
+void paintTip(Bitmap& surface, const std::optional<Region>& clip, const std::vector<TipRow>& tip, Point at,
+              RgbColor value)
+{
+    for (const TipRow& row : tip)
+        fillSpans(surface, clip, at.y + row.dy, at.x + row.left, at.x + row.right, value);
+}
+
 // A one-pixel pen paints the segment from..to without its end point. A
-// wider pen paints its round tip on every pixel of the segment, both ends
-// included, so ends and joins come out round and a lone point shows a dot.
-// A styled pen's pattern runs on from `phase` (the steps already drawn);
-// returns the phase after this segment.
+// wider solid pen paints the body of the line and its round tip on both
+// ends, so ends and joins come out round and a lone point shows a dot; a
+// wider styled pen stamps its tip on every pixel of the path, both ends
+// included. A styled pen's pattern runs on from `phase` (the steps already
+// drawn); returns the phase after this segment.
 static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const Pen& pen, RgbColor value, Point from,
                        Point to, int phase = 0)
 {
@@ -331,16 +396,22 @@ static int drawSegment(Bitmap& surface, const std::optional<Region>& clip, const
     std::vector<TipRow> tip;
     if (width > 1)
         tip = penTip(width);
+    const int steps = std::max(adx, ady) + (width > 1 ? 1 : 0);
+    if (width > 1 && pattern.empty()) {
+        if (from != to)
+            fillRegionWith(surface, clip, wideLineBody(from, to, width), Ink{value, value, false});
+        paintTip(surface, clip, tip, from, value);
+        paintTip(surface, clip, tip, to, value);
+        return phase + steps;
+    }
     auto plot = [&](int x, int y) {
         if (width == 1) {
             if (visible(surface, clip, x, y))
                 surface.scanLine(y)[x] = value;
             return;
         }
-        for (const TipRow& row : tip)
-            fillSpans(surface, clip, y + row.dy, x + row.left, x + row.right, value);
+        paintTip(surface, clip, tip, Point{x, y}, value);
     };
-    const int steps = std::max(adx, ady) + (width > 1 ? 1 : 0);
     if (adx >= ady) {
         for (int i = 0; i < steps; ++i)
             if (dashOn(pattern, phase + i))

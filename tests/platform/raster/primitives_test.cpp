@@ -244,6 +244,53 @@ TEST(Lines, WidePensAreCentredWithRoundEndsAndIncludeTheEndPoint)
     }
 }
 
+TEST(Lines, SlopedWidePensFollowTheReference)
+{
+    // Pixels of a real GDI's wide lines. The band is not symmetric about the
+    // path: on the side facing right it reaches a pixel further.
+    struct Case {
+        int width;
+        Point from, to;
+        const char* expected; // 13 x 11 surface
+    };
+    const Case cases[] = {
+        {2,
+         {2, 2},
+         {10, 4},
+         ".............\n.##..........\n.######......\n..#########..\n......#####..\n.............\n"
+         ".............\n.............\n.............\n.............\n.............\n"},
+        {3,
+         {2, 2},
+         {10, 4},
+         ".............\n..#####......\n.##########..\n..#########..\n......######.\n..........#..\n"
+         ".............\n.............\n.............\n.............\n.............\n"},
+        // Drawn back to front: the same pixels as from (2, 4) to (10, 2).
+        {3,
+         {10, 2},
+         {2, 4},
+         ".............\n..........#..\n......######.\n..#########..\n.##########..\n..#####......\n"
+         ".............\n.............\n.............\n.............\n.............\n"},
+        {2,
+         {3, 2},
+         {6, 9},
+         ".............\n..##.........\n..###........\n...##........\n...###.......\n....##.......\n"
+         "....###......\n.....##......\n.....##......\n.....##......\n.............\n"},
+        {3,
+         {3, 8},
+         {7, 2},
+         ".............\n.......#.....\n......###....\n.....####....\n....#####....\n....####.....\n"
+         "...####......\n..#####......\n..####.......\n...#.........\n.............\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(13, 11);
+        c.dc.selectPen(Pen::solid(kRed, k.width));
+        c.dc.moveTo(k.from.x, k.from.y);
+        c.dc.lineTo(k.to.x, k.to.y);
+        EXPECT_EQ(picture(*c.bitmap, kRed, 0, 0, 13, 11), k.expected)
+            << "width " << k.width << " (" << k.from.x << "," << k.from.y << ")-(" << k.to.x << "," << k.to.y << ")";
+    }
+}
+
 TEST(Lines, WidePolylineJoinsAreRound)
 {
     Canvas c(9, 9);
