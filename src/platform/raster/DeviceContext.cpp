@@ -540,9 +540,10 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         fillRegionWith(*m_bitmap, m_clip, e.outline, penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor));
         return;
     }
-    // A wide pen paints its round tip on every pixel of the one-pixel
-    // outline, centred on it as on lines; an inside-frame pen follows the
-    // outline of a box moved in far enough to keep it inside.
+    // A wide pen runs as a polyline through the pixels of the one-pixel
+    // outline, in order round the curve, or round the box when it is two
+    // pixels across or less; an inside-frame pen follows the outline of a box
+    // moved in far enough to keep it inside.
     int pl = left, pt = top, pr = right - 1, pb = bottom - 1;
     if (m_pen.style == PenStyle::InsideFrame) {
         pl += w / 2;
@@ -554,14 +555,13 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         return;
     const EllipseRaster e = rasterizeEllipse(pl, pt, pr, pb);
     fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
-    const RgbColor value = penInk(*m_bitmap, m_pen.color, m_bkColor, m_textColor).value;
-    const std::vector<TipRow> tip = penTip(w);
-    for (const Region::Band& band : e.outline.bands())
-        for (int y = band.top; y < band.bottom; ++y)
-            for (const Region::Interval& i : band.intervals)
-                for (int x = i.left; x < i.right; ++x)
-                    for (const TipRow& row : tip)
-                        fillSpans(*m_bitmap, m_clip, y + row.dy, x + row.left, x + row.right, value);
+    std::vector<Point> path;
+    if (pr - pl < 2 || pb - pt < 2)
+        path = {{pl, pt}, {pr, pt}, {pr, pb}, {pl, pb}};
+    else
+        path = ellipsePath(pl, pt, pr, pb);
+    path.push_back(path.front());
+    polyline(path);
 }
 
 void DeviceContext::polygon(std::span<const Point> points, FillMode mode)

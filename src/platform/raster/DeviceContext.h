@@ -90,10 +90,13 @@ struct Size {
 //    at each step along the major axis the minor coordinate is the exact
 //    value rounded to nearest, a half going to the smaller coordinate
 //    whichever way the line runs (horizontal, vertical and 45-degree lines
-//    are exact). A pen of width w > 1 paints its round tip (2: a 2 x 2
-//    square from -1 to 0, 3: a plus sign centred on the pixel) on every
-//    line pixel, the end point included, so ends and joins are round and a
-//    line of no length is a dot.
+//    are exact). A solid pen of width w > 1 paints the segment moved w / 2
+//    to either side, a four-cornered polygon filled by the polygon rule,
+//    whose corners on the side facing right (down on a horizontal line)
+//    round outwards and the others to the nearest pixel; and its round tip
+//    (2: a 2 x 2 square from -1 to 0, 3: a plus sign centred on the pixel)
+//    on both ends, so ends and joins are round and a line of no length is a
+//    dot. A wider styled pen paints that tip on every line pixel.
 //    Dash, Dot, DashDot and DashDotDot pens paint lines in the pattern
 //    18-6, 3-3, 9-6-3-6, 9-3-3-3-3-3 (pixels on, off, ...), restarting at
 //    each segment; on a rectangle the pattern runs on round the corners,
@@ -105,9 +108,11 @@ struct Size {
 //    single pixel draws nothing. Without a pen the brush fills outline and
 //    inside alike, which is Region::ellipse(l, t, r + 1, b + 1); nothing in
 //    a box one pixel across, the block (l, t, r - 1, b - 1) in one two
-//    pixels across. A wider pen paints its round tip on every pixel of the
-//    one-pixel outline (of the box moved in as for rectangles when it is an
-//    inside-frame pen), so it reaches w / 2 pixels outside the box.
+//    pixels across. A wider pen runs as a polyline through the pixels of
+//    the one-pixel outline in order (ellipsePath, Region.h), round the box
+//    when it is two pixels across or less (the box moved in as for
+//    rectangles when it is an inside-frame pen), so it reaches w / 2 pixels
+//    outside the box.
 //  - every primitive is clipped to the surface and to the clip region.
 //  - the pen and brush colours are used exactly on a colour surface. On a
 //    monochrome one a brush (fills, shape interiors, the block copies'

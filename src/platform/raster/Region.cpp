@@ -99,15 +99,20 @@ std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
 
 } // namespace
 
-EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+namespace {
+
+// One step of the ellipse walk: column x of the left half, with the rows
+// of its lower and upper quarter.
+struct EllipseStep {
+    std::int64_t x, lower, upper;
+};
+
+// An error-term walk from the left end of the horizontal axis towards the
+// top and bottom, one quadrant that mirrors into the other three; it
+// handles odd and even sizes alike, so the outline is symmetric in its box.
+// Each step moves up a row, over a column, or both.
+std::vector<EllipseStep> walkEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    EllipseRaster out;
-    if (right < left || bottom < top)
-        return out;
-    // An error-term walk from the ends of the horizontal axis towards the top
-    // and bottom, one quadrant mirrored into the other three; it handles odd
-    // and even sizes alike, so the outline is symmetric in its box. Each
-    // step moves up a row, over a column, or both.
     const std::int64_t a = static_cast<std::int64_t>(right) - left;
     const std::int64_t b = static_cast<std::int64_t>(bottom) - top;
     const std::int64_t oddB = b & 1;
@@ -119,19 +124,9 @@ EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t
     std::int64_t x0 = left, x1 = right;
     std::int64_t y0 = top + (b + 1) / 2;
     std::int64_t y1 = y0 - oddB;
-
-    // Per row of the box, the columns the left half of the outline takes.
-    const std::size_t rows = static_cast<std::size_t>(b + 1);
-    std::vector<std::int64_t> first(rows, std::numeric_limits<std::int64_t>::max());
-    std::vector<std::int64_t> last(rows, std::numeric_limits<std::int64_t>::min());
-    auto mark = [&](std::int64_t x, std::int64_t y) {
-        const std::size_t i = static_cast<std::size_t>(y - top);
-        first[i] = std::min(first[i], x);
-        last[i] = std::max(last[i], x);
-    };
+    std::vector<EllipseStep> steps;
     do {
-        mark(x0, y0);
-        mark(x0, y1);
+        steps.push_back({x0, y0, y1});
         const std::int64_t e2 = 2 * err;
         if (e2 <= dy) {
             ++y0;
@@ -146,6 +141,29 @@ EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t
             err += dx;
         }
     } while (x0 <= x1 && y1 >= top);
+    return steps;
+}
+
+} // namespace
+
+EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    EllipseRaster out;
+    if (right < left || bottom < top)
+        return out;
+    // Per row of the box, the columns the left half of the outline takes.
+    const std::size_t rows = static_cast<std::size_t>(static_cast<std::int64_t>(bottom) - top + 1);
+    std::vector<std::int64_t> first(rows, std::numeric_limits<std::int64_t>::max());
+    std::vector<std::int64_t> last(rows, std::numeric_limits<std::int64_t>::min());
+    auto mark = [&](std::int64_t x, std::int64_t y) {
+        const std::size_t i = static_cast<std::size_t>(y - top);
+        first[i] = std::min(first[i], x);
+        last[i] = std::max(last[i], x);
+    };
+    for (const EllipseStep& step : walkEllipse(left, top, right, bottom)) {
+        mark(step.x, step.lower);
+        mark(step.x, step.upper);
+    }
 
     const std::int64_t mirror = static_cast<std::int64_t>(left) + right; // x <-> mirror - x
     RegionBuilder outline, filled;
@@ -166,6 +184,33 @@ EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t
     out.outline = outline.take();
     out.filled = filled.take();
     return out;
+}
+
+std::vector<Point> ellipsePath(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    std::vector<Point> path;
+    if (right < left || bottom < top)
+        return path;
+    const std::vector<EllipseStep> steps = walkEllipse(left, top, right, bottom);
+    const std::int64_t mirror = static_cast<std::int64_t>(left) + right;
+    auto add = [&](std::int64_t x, std::int64_t y) {
+        const Point p{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        if (path.empty() || path.back() != p)
+            path.push_back(p);
+    };
+    // Clockwise from the left end: up the top-left quarter, down the
+    // top-right, on through the bottom-right and back along the bottom-left.
+    for (const EllipseStep& s : steps)
+        add(s.x, s.upper);
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s)
+        add(mirror - s->x, s->upper);
+    for (const EllipseStep& s : steps)
+        add(mirror - s.x, s.lower);
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s)
+        add(s->x, s->lower);
+    if (path.size() > 1 && path.front() == path.back())
+        path.pop_back();
+    return path;
 }
 
 Region Region::rect(const Rect& r)

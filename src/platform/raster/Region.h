@@ -97,4 +97,9 @@ struct EllipseRaster {
 };
 EllipseRaster rasterizeEllipse(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
+// The same outline as a closed path through its pixels in order, clockwise
+// from the left end of the horizontal axis; each point is next to the one
+// before (the last joins the first). A wide pen is drawn along it.
+std::vector<Point> ellipsePath(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+
 } // namespace brimora::raster

@@ -431,20 +431,43 @@ TEST(Ellipse, WithoutAPenOnlyTheInsideIsFilled)
     EXPECT_EQ(*plain.bitmap, *outlined.bitmap);
 }
 
-TEST(Ellipse, WidePenIsCentredOnTheOnePixelOutline)
+TEST(Ellipse, WidePenRunsAlongTheOutlineAsTheReferenceDraws)
 {
-    // Along the middle row the pen of width 2 covers the box's edge column
-    // and the one outside it; width 3 one more inside.
-    for (int penWidth : {2, 3}) {
-        Canvas c(20, 12);
-        c.dc.selectPen(Pen::solid(kRed, penWidth));
+    // Pictures of the reference's Ellipse(2, 2, 18, 11) and (2, 2, 4, 8):
+    // the pen is centred on the one-pixel outline, a width of 3 reaches a
+    // pixel further on the right-hand side, and a box two pixels across is
+    // outlined as a rectangle with round corners.
+    struct Case {
+        int penWidth;
+        Rect box;
+        const char* expected; // 20 x 13 surface
+    };
+    const Case cases[] = {
+        {2,
+         {2, 2, 18, 11},
+         "....................\n.....#########......\n...#############....\n..#####ooooo#####...\n"
+         ".####ooooooooo####..\n.###ooooooooooo###..\n.##ooooooooooooo##..\n.###ooooooooooo###..\n"
+         ".#####ooooooo#####..\n..###############...\n....###########.....\n....................\n"
+         "....................\n"},
+        {3,
+         {2, 2, 18, 11},
+         "....................\n......##########....\n....##############..\n..#################.\n"
+         ".#######oooooo####..\n.#####ooooooooo####.\n.####ooooooooooo###.\n.#####ooooooooo####.\n"
+         ".#######oooooo####..\n..#################.\n....##############..\n......##########....\n"
+         "....................\n"},
+        {3,
+         {2, 2, 4, 8},
+         "....................\n..##................\n.####...............\n.####...............\n"
+         ".####...............\n.####...............\n.####...............\n.####...............\n"
+         "..##................\n....................\n....................\n....................\n"
+         "....................\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(20, 13);
+        c.dc.selectPen(Pen::solid(kRed, k.penWidth));
         c.dc.selectBrush(Brush::solid(kBlue));
-        c.dc.ellipse(2, 2, 18, 11);
-        EXPECT_EQ(c.at(0, 6), kWhite);
-        EXPECT_EQ(c.at(1, 6), kRed);
-        EXPECT_EQ(c.at(2, 6), kRed);
-        EXPECT_EQ(c.at(3, 6), penWidth == 3 ? kRed : kBlue);
-        EXPECT_EQ(c.at(4, 6), kBlue);
+        c.dc.ellipse(k.box.left, k.box.top, k.box.right, k.box.bottom);
+        EXPECT_EQ(penAndBrush(*c.bitmap, 20, 13), k.expected) << "pen width " << k.penWidth << ", box " << k.box.right;
     }
 }
 
