@@ -543,7 +543,9 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
     // A wide pen runs as a polyline through the pixels of the one-pixel
     // outline, in order round the curve, or round the box when it is two
     // pixels across or less; an inside-frame pen follows the outline of a box
-    // moved in far enough to keep it inside.
+    // moved in far enough to keep it inside. Where that box turns inside out
+    // (a box narrower than the pen) the path still runs round its corners,
+    // as the reference's does.
     int pl = left, pt = top, pr = right - 1, pb = bottom - 1;
     if (m_pen.style == PenStyle::InsideFrame) {
         pl += w / 2;
@@ -551,8 +553,6 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
         pr -= (w - 1) / 2;
         pb -= (w - 1) / 2;
     }
-    if (pr < pl || pb < pt)
-        return;
     const EllipseRaster e = rasterizeEllipse(pl, pt, pr, pb);
     fillRegion(Region::combine(e.filled, e.outline, CombineMode::Diff), m_brush);
     std::vector<Point> path;

@@ -436,35 +436,47 @@ TEST(Ellipse, WidePenRunsAlongTheOutlineAsTheReferenceDraws)
     // Pictures of the reference's Ellipse(2, 2, 18, 11) and (2, 2, 4, 8):
     // the pen is centred on the one-pixel outline, a width of 3 reaches a
     // pixel further on the right-hand side, and a box two pixels across is
-    // outlined as a rectangle with round corners.
+    // outlined as a rectangle with round corners. An inside-frame pen wider
+    // than its box still runs round the box moved in, turned inside out.
     struct Case {
         int penWidth;
+        PenStyle style;
         Rect box;
         const char* expected; // 20 x 13 surface
     };
     const Case cases[] = {
         {2,
+         PenStyle::Solid,
          {2, 2, 18, 11},
          "....................\n.....#########......\n...#############....\n..#####ooooo#####...\n"
          ".####ooooooooo####..\n.###ooooooooooo###..\n.##ooooooooooooo##..\n.###ooooooooooo###..\n"
          ".#####ooooooo#####..\n..###############...\n....###########.....\n....................\n"
          "....................\n"},
         {3,
+         PenStyle::Solid,
          {2, 2, 18, 11},
          "....................\n......##########....\n....##############..\n..#################.\n"
          ".#######oooooo####..\n.#####ooooooooo####.\n.####ooooooooooo###.\n.#####ooooooooo####.\n"
          ".#######oooooo####..\n..#################.\n....##############..\n......##########....\n"
          "....................\n"},
         {3,
+         PenStyle::Solid,
          {2, 2, 4, 8},
          "....................\n..##................\n.####...............\n.####...............\n"
          ".####...............\n.####...............\n.####...............\n.####...............\n"
          "..##................\n....................\n....................\n....................\n"
          "....................\n"},
+        {3,
+         PenStyle::InsideFrame,
+         {2, 2, 4, 8},
+         "....................\n....................\n..##................\n.####...............\n"
+         ".####...............\n.####...............\n.####...............\n..##................\n"
+         "....................\n....................\n....................\n....................\n"
+         "....................\n"},
     };
     for (const Case& k : cases) {
         Canvas c(20, 13);
-        c.dc.selectPen(Pen::solid(kRed, k.penWidth));
+        c.dc.selectPen(Pen{k.style, k.penWidth, kRed});
         c.dc.selectBrush(Brush::solid(kBlue));
         c.dc.ellipse(k.box.left, k.box.top, k.box.right, k.box.bottom);
         EXPECT_EQ(penAndBrush(*c.bitmap, 20, 13), k.expected) << "pen width " << k.penWidth << ", box " << k.box.right;
