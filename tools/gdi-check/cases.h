@@ -202,6 +202,14 @@ static const char* const gdiTexts[] = {
       OP_MOVE, 4, 16, OP_LINE, 4, 50, OP_MOVE, 12, 50, OP_LINE, 12, 16, \
       OP_MOVE, 20, 16, OP_LINE, 50, 46, OP_MOVE, 60, 16, OP_LINE, 90, 30, \
       OP_MOVE, 120, 10, OP_LINE, 100, 50, OP_MOVE, 60, 50, OP_LINE, 61, 50, OP_MOVE, 70, 50, OP_LINE, 70, 50) \
+    X(line_wide_slopes, OP_PEN, PEN_SOLID, 2, RED, \
+      OP_MOVE, 3, 15, OP_LINE, 13, 18, OP_MOVE, 19, 18, OP_LINE, 29, 15, OP_MOVE, 39, 11, OP_LINE, 42, 21, \
+      OP_MOVE, 58, 11, OP_LINE, 55, 21, OP_MOVE, 68, 13, OP_LINE, 77, 19, OP_MOVE, 93, 13, OP_LINE, 84, 19, \
+      OP_MOVE, 101, 21, OP_LINE, 107, 12, OP_MOVE, 116, 12, OP_LINE, 124, 20, \
+      OP_PEN, PEN_SOLID, 3, BLUE, \
+      OP_MOVE, 3, 47, OP_LINE, 13, 50, OP_MOVE, 19, 50, OP_LINE, 29, 47, OP_MOVE, 39, 43, OP_LINE, 42, 53, \
+      OP_MOVE, 58, 43, OP_LINE, 55, 53, OP_MOVE, 68, 45, OP_LINE, 77, 51, OP_MOVE, 93, 45, OP_LINE, 84, 51, \
+      OP_MOVE, 101, 53, OP_LINE, 107, 44, OP_MOVE, 116, 44, OP_LINE, 124, 52) \
     X(polyline_width1_2_3, OP_PEN, PEN_SOLID, 1, BLUE, OP_POLYLINE, 5, 4, 20, 20, 4, 36, 20, 20, 36, 8, 24, \
       OP_PEN, PEN_SOLID, 2, BLUE, OP_POLYLINE, 5, 44, 20, 60, 4, 76, 20, 60, 36, 48, 24, \
       OP_PEN, PEN_SOLID, 3, BLUE, OP_POLYLINE, 6, 84, 30, 100, 4, 124, 30, 90, 58, 110, 50, 120, 60) \
@@ -251,6 +259,15 @@ static const char* const gdiTexts[] = {
       OP_PEN, PEN_INSIDEFRAME, 2, RED, OP_ELLIPSE, 2, 32, 40, 56, \
       OP_PEN, PEN_INSIDEFRAME, 3, RED, OP_ELLIPSE, 54, 32, 92, 56, \
       OP_BRUSH, NO_BRUSH, OP_PEN, PEN_SOLID, 2, GREEN, OP_ELLIPSE, 96, 30, 126, 62) \
+    /* Thin and small boxes, and inside-frame pens wider than their box; no \
+     * brush where the reference leaves stray brush spans beside thin ellipses. */ \
+    X(ellipse_wide_thin_and_small, OP_BRUSH, NO_BRUSH, OP_PEN, PEN_SOLID, 2, RED, \
+      OP_ELLIPSE, 2, 2, 5, 5, OP_ELLIPSE, 8, 2, 10, 14, OP_ELLIPSE, 14, 2, 30, 5, OP_ELLIPSE, 34, 2, 37, 20, \
+      OP_ELLIPSE, 42, 2, 43, 12, OP_PEN, PEN_SOLID, 3, BLUE, OP_ELLIPSE, 50, 2, 53, 5, OP_ELLIPSE, 58, 2, 60, 14, \
+      OP_ELLIPSE, 66, 2, 90, 5, OP_ELLIPSE, 96, 2, 99, 22, OP_ELLIPSE, 106, 3, 107, 4, \
+      OP_BRUSH, GREEN, OP_PEN, PEN_INSIDEFRAME, 3, RED, OP_ELLIPSE, 4, 30, 6, 44, OP_ELLIPSE, 12, 30, 13, 31, \
+      OP_ELLIPSE, 20, 30, 34, 50, OP_PEN, PEN_INSIDEFRAME, 2, BLUE, OP_ELLIPSE, 40, 30, 41, 44, \
+      OP_ELLIPSE, 48, 30, 70, 60, OP_PEN, PEN_SOLID, 3, RED, OP_ELLIPSE, 76, 30, 92, 46, OP_ELLIPSE, 98, 30, 124, 60) \
     /* Polylines and polygons, both fill modes, with a pen and without. */ \
     X(polygon_shapes, OP_PEN, PEN_SOLID, 1, RED, OP_BRUSH, BLUE, \
       OP_POLYGON, FILL_ALTERNATE, 3, 2, 2, 30, 10, 10, 30, \
