@@ -101,20 +101,19 @@ void Cursor::describe()
     m_assigned.assign(m_info.fields.size(), false);
 }
 
-// A table with no key of its own (the packaging prices' one row) comes in
+// A table with no index at all (the packaging prices' one row) comes in
 // the order its rows lie on the server, and an update moves the row it
 // changes to the end: "the first row" would change under the user's feet.
 // Before its first edit such a table gets an identity column as its order,
 // numbered in the order the rows lie at that moment, so the row being
 // edited keeps its place from then on, for us and for anyone who orders by
-// it. Without the right to alter the table (or while another session holds
-// it), it keeps the server's order.
+// it. A table with an index (the products) is left as it is: adding a
+// column rewrites the whole table. Without the right to alter the table
+// (or while another session holds it), it keeps the server's order.
 void Cursor::giveOrder()
 {
     m_orderTried = true;
-    const bool keyed = std::any_of(m_info.indexes.begin(), m_info.indexes.end(),
-                                   [](const Index& candidate) { return candidate.unique; });
-    if (!m_info.orderColumn.empty() || keyed || m_at != At::Row)
+    if (!m_info.orderColumn.empty() || !m_info.indexes.empty() || m_at != At::Row)
         return;
     const Result rank = m_session->exec("SELECT count(*)::text FROM " + m_info.qualified + " WHERE ctid < $1::tid",
                                         Parameters{m_ctid}, "ler a tabela", m_info.name);
