@@ -51,7 +51,6 @@ std::int64_t code(std::int64_t i, std::int64_t n)
 // The same records as a price list (13 lines each) and in COPY's text form.
 void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n)
 {
-    using bench::ProductColumn;
     std::ofstream out(list, std::ios::binary);
     std::ofstream rows(copy, std::ios::binary);
     std::string record;
@@ -61,14 +60,9 @@ void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n)
         record.clear();
         bench::appendProductRecord(record, values);
         out << record;
-        // Column order of the staging table below.
-        const ProductColumn order[] = {
-            ProductColumn::Codigo,       ProductColumn::Descricao,        ProductColumn::Grupo,
-            ProductColumn::Ano,          ProductColumn::GrupoPreco,       ProductColumn::CodigoUniversal,
-            ProductColumn::Marca,        ProductColumn::Origem,           ProductColumn::CustoConcentrado,
-            ProductColumn::CustoDiluido, ProductColumn::PrecoConcentrado, ProductColumn::PrecoDiluido};
-        for (std::size_t k = 0; k < std::size(order); ++k)
-            rows << (k ? "\t" : "") << bench::value(values, order[k]);
+        // The staging table below takes the columns in the list's order.
+        for (std::size_t k = 0; k < values.size(); ++k)
+            rows << (k ? "\t" : "") << values[k];
         rows << '\n';
     }
 }
@@ -145,13 +139,13 @@ double timePsql(const std::string& url, const fs::path& copy)
 {
     const std::string script =
         "CREATE TEMP TABLE stage (Codigo text, Descricao text, Grupo text, Ano text, GrupoPreco text,"
-        " CodigoUniversal text, Marca text, Origem text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
-        " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4));\n"
+        " CodigoUniversal text, Marca text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
+        " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4), Origem text);\n"
         "\\copy stage FROM '"
         + copy.string()
         + "'\n"
-          "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem,"
-          " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido) SELECT * FROM stage"
+          "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,"
+          " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem) SELECT * FROM stage"
           " ON CONFLICT (lower(Codigo COLLATE \"C\")) DO UPDATE SET Codigo = EXCLUDED.Codigo,"
           " Descricao = EXCLUDED.Descricao, Grupo = EXCLUDED.Grupo, Ano = EXCLUDED.Ano,"
           " GrupoPreco = EXCLUDED.GrupoPreco, CodigoUniversal = EXCLUDED.CodigoUniversal, Marca = EXCLUDED.Marca,"

@@ -10,22 +10,6 @@
 
 namespace brimora::bench {
 
-enum class ProductColumn {
-    Codigo,
-    Descricao,
-    Grupo,
-    Ano,
-    GrupoPreco,
-    CodigoUniversal,
-    Marca,
-    CustoConcentrado,
-    CustoDiluido,
-    PrecoConcentrado,
-    PrecoDiluido,
-    Origem,
-};
-inline constexpr std::size_t kProductColumns = 12;
-
 // Cents as a list writes them, with the given decimal separator.
 std::string money(std::int64_t cents, char separator);
 
@@ -37,16 +21,11 @@ struct ProductStyle {
 };
 
 // The twelve values of record `i` of code `code`, in the list's order.
-using ProductValues = std::array<std::string, kProductColumns>;
+using ProductValues = std::array<std::string, 12>;
 ProductValues productValues(std::int64_t code, std::int64_t i, const std::string& codeText, ProductStyle style);
 
 // Appends a record as a price list carries it: a line a value, CR LF, and a
 // blank line after.
 void appendProductRecord(std::string& out, const ProductValues& values);
-
-inline const std::string& value(const ProductValues& values, ProductColumn column)
-{
-    return values[static_cast<std::size_t>(column)];
-}
 
 } // namespace brimora::bench
