@@ -2,7 +2,8 @@
 
 // Internal to the database layer: one libpq connection and what the server
 // engine's database, table definitions, cursors and transactions share.
-// Keeps libpq-fe.h out of every header.
+// Keeps libpq-fe.h out of every header but Libpq.h, which only the engine's
+// sources include.
 
 #include "platform/dao/Error.h"
 #include "platform/dao/Location.h"
