@@ -7,6 +7,8 @@
 //   import_bench [N]        N product records, N/2 component records (200000)
 //   import_bench --memory-child DIR N   (internal: one import, for getrusage)
 
+#include "support/ProductRecords.h"
+
 #include "converter/ImportRun.h"
 #include "converter/PriceList.h"
 #include "converter/Schema.h"
@@ -40,14 +42,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string money(std::int64_t cents)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld,%02lld", static_cast<long long>(cents / 100),
-                  static_cast<long long>(cents % 100));
-    return buffer;
-}
-
 // Codes in scrambled order; one in five repeats an earlier one, so both
 // inserts and updates happen.
 std::int64_t productCode(std::int64_t i, std::int64_t n)
@@ -63,14 +57,7 @@ void writeProducts(const fs::path& path, std::int64_t n)
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t code = productCode(i, n);
         record.clear();
-        record += "0" + std::to_string(code) + "\r\n";
-        record += "Tinta Acr\xEDlica Fosca cor " + std::to_string(code) + "\r\n";
-        record +=
-            "Acr\xEDlico\r\n2024\r\nGP" + std::to_string(i % 7) + "\r\nU" + std::to_string(code) + "\r\nKelvanto\r\n";
-        const std::int64_t base = 1000 + (code * 37) % 90000;
-        record += money(base) + "\r\n" + money(base + 150) + "\r\n" + money(base * 2) + "\r\n" + money(base * 2 + 99)
-                  + "\r\n";
-        record += "Nacional\r\n\r\n";
+        bench::appendProductRecord(record, bench::productValues(code, i, "0" + std::to_string(code), {}));
         out << record;
     }
 }
@@ -89,7 +76,7 @@ void writeComponents(const fs::path& path, std::int64_t n)
     std::ofstream out(path, std::ios::binary);
     for (std::int64_t i = 0; i < n / 2; ++i) {
         out << componentCode(i, n) << "\r\nUN\r\nPigmento concentrado n\xBA " << i << "\r\n"
-            << money(500 + (i * 13) % 20000) << "\r\n";
+            << bench::money(500 + (i * 13) % 20000, ',') << "\r\n";
     }
 }
 

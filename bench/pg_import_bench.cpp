@@ -7,6 +7,8 @@
 //
 //   pg_import_bench [N]     N product records (300000)
 
+#include "support/ProductRecords.h"
+
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
 #include "platform/dao/Database.h"
@@ -40,14 +42,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string money(std::int64_t cents)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld.%02lld", static_cast<long long>(cents / 100),
-                  static_cast<long long>(cents % 100));
-    return buffer;
-}
-
 // Distinct codes in scrambled order (7919 is prime and does not divide N).
 std::int64_t code(std::int64_t i, std::int64_t n)
 {
@@ -59,28 +53,17 @@ void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n)
 {
     std::ofstream out(list, std::ios::binary);
     std::ofstream rows(copy, std::ios::binary);
+    std::string record;
     for (std::int64_t i = 0; i < n; ++i) {
-        const std::string c = std::to_string(code(i, n));
-        const std::int64_t base = 1000 + (code(i, n) * 37) % 90000;
-        const std::string values[] = {c,
-                                      "Tinta Acrilica Fosca cor " + c,
-                                      "Acrilico",
-                                      "2024",
-                                      "GP" + std::to_string(i % 7),
-                                      "U" + c,
-                                      "Kelvanto",
-                                      money(base),
-                                      money(base + 150),
-                                      money(base * 2),
-                                      money(base * 2 + 99),
-                                      "Nacional"};
-        for (const std::string& v : values)
-            out << v << "\r\n";
-        out << "\r\n";
-        // Column order of the staging table below.
-        rows << values[0] << '\t' << values[1] << '\t' << values[2] << '\t' << values[3] << '\t' << values[4] << '\t'
-             << values[5] << '\t' << values[6] << '\t' << values[11] << '\t' << values[7] << '\t' << values[8] << '\t'
-             << values[9] << '\t' << values[10] << '\n';
+        const std::int64_t c = code(i, n);
+        const bench::ProductValues values = bench::productValues(c, i, std::to_string(c), {'.', false});
+        record.clear();
+        bench::appendProductRecord(record, values);
+        out << record;
+        // The staging table below takes the columns in the list's order.
+        for (std::size_t k = 0; k < values.size(); ++k)
+            rows << (k ? "\t" : "") << values[k];
+        rows << '\n';
     }
 }
 
@@ -156,13 +139,13 @@ double timePsql(const std::string& url, const fs::path& copy)
 {
     const std::string script =
         "CREATE TEMP TABLE stage (Codigo text, Descricao text, Grupo text, Ano text, GrupoPreco text,"
-        " CodigoUniversal text, Marca text, Origem text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
-        " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4));\n"
+        " CodigoUniversal text, Marca text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
+        " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4), Origem text);\n"
         "\\copy stage FROM '"
         + copy.string()
         + "'\n"
-          "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, Origem,"
-          " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido) SELECT * FROM stage"
+          "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,"
+          " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem) SELECT * FROM stage"
           " ON CONFLICT (lower(Codigo COLLATE \"C\")) DO UPDATE SET Codigo = EXCLUDED.Codigo,"
           " Descricao = EXCLUDED.Descricao, Grupo = EXCLUDED.Grupo, Ano = EXCLUDED.Ano,"
           " GrupoPreco = EXCLUDED.GrupoPreco, CodigoUniversal = EXCLUDED.CodigoUniversal, Marca = EXCLUDED.Marca,"

@@ -328,6 +328,35 @@ TEST_P(BothEngines, PackagingSaveAddsTheFirstRowThenEditsItExactly)
     EXPECT_EQ(loaded.galao->raw(), -10000);
 }
 
+// The packaging prices live in the table's first row. On the server an
+// update moves a row to the end of the table's physical order, so without
+// an order of its own the second save would edit the other row.
+TEST_P(BothEngines, PackagingSavesKeepEditingTheSameFirstRow)
+{
+    store->exec(kEmbalagem);
+    store->exec("INSERT INTO Embalagem (Lata, Galao) VALUES (1, 2)");
+    store->exec("INSERT INTO Embalagem (Lata, Galao) VALUES (3, 4)");
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save + 1));
+        const PackagingPrices before = loadPackagingPrices(store->location);
+        ASSERT_TRUE(before.lata && before.galao) << before.error;
+        EXPECT_EQ(before.lata->raw(), save == 0 ? 10000 : (9 + save) * 10000);
+        ASSERT_TRUE(
+            savePackagingPrices(store->location, Currency::fromUnits(10 + save), Currency::fromUnits(20 + save)).ok);
+        const PackagingPrices after = loadPackagingPrices(store->location);
+        ASSERT_TRUE(after.lata && after.galao) << after.error;
+        EXPECT_EQ(after.lata->raw(), (10 + save) * 10000);
+        EXPECT_EQ(after.galao->raw(), (20 + save) * 10000);
+        EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem ORDER BY Lata"),
+                  (std::vector<std::string>{"3|4", std::to_string(10 + save) + "|" + std::to_string(20 + save)}));
+    }
+    // Other programs on the server find the row first by the order column.
+    if (store->isServer()) {
+        EXPECT_EQ(store->rows("SELECT Lata FROM Embalagem ORDER BY brimora_ordem LIMIT 1"),
+                  std::vector<std::string>{"12"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BothEngines, ::testing::Values(Engine::File, Engine::Server), engineName);
 
 } // namespace

@@ -7,12 +7,18 @@
 // one stream) and those the cursor stored since, and each stored row joins a
 // COPY stream into a staging table. The rows are merged into the table by
 // one insert-or-update on the index's key when anything else needs the
-// server: another statement, a commit, closing the cursor. A whole import is
-// so one stream and one statement, not a round trip per record. Outside a
-// transaction, and for anything else, each operation is its own statement.
+// server (another statement, a commit, closing the cursor) and every
+// kBatchRows rows. A whole import is so one stream and a statement per batch,
+// not a round trip per record. Outside a transaction, and for anything else,
+// each operation is its own statement.
+//
+// The keys are kept as hashes (KeySet), since a seek must be answered
+// before the record is stored and the caller counts what it found; the
+// rows, the batch's keys and the stream's buffer stay bounded.
 
 #include "platform/dao/Types.h"
 #include "platform/dao/pg/Catalog.h"
+#include "platform/dao/pg/KeySet.h"
 #include "platform/dao/pg/Session.h"
 
 #include <cstdint>
@@ -23,25 +29,8 @@
 
 namespace brimora::dao::pg {
 
-// Hashes of keys, 8 bytes a key: enough to say whether a code was met
-// without holding the codes. Each key also carries one mark, so that a
-// second set is not needed to tell which keys a batch holds already.
-class KeySet {
-public:
-    bool contains(std::uint64_t hash) const;
-    void insert(std::uint64_t hash);
-    // Inserts when absent and marks; true when the key was marked already.
-    bool mark(std::uint64_t hash);
-    void clearMarks();
-    void clear();
-    std::size_t size() const { return m_count; }
-
-private:
-    static std::uint64_t identity(std::uint64_t hash) { return (hash | 2u) & ~std::uint64_t{1}; }
-    std::uint64_t* find(std::uint64_t key, bool add);
-    std::vector<std::uint64_t> m_slots;
-    std::size_t m_count = 0;
-};
+// The identity column a table without a key gets as the order of its rows.
+inline constexpr std::string_view kOrderColumn = "brimora_ordem";
 
 class Cursor final : public BulkWriter {
 public:
@@ -86,6 +75,8 @@ private:
         std::string_view value() const { return borrowed ? view : std::string_view(text); }
     };
 
+    void describe();
+    void giveOrder();
     int requireColumn(std::string_view name) const;
     void requireEditing(int position) const;
     [[noreturn]] void badValue(int position, std::string_view why) const;
@@ -104,6 +95,7 @@ private:
     bool canStage() const;
     void stageRow();
     void mergeBatch();
+    void mergeFullBatch();
     void storeDirect();
     std::string compared(const std::string& operand) const;
 
@@ -111,6 +103,7 @@ private:
     TableInfo m_info;
     std::vector<std::string> m_quoted;
     std::string m_order; // ORDER BY of table order
+    bool m_orderTried = false;
 
     int m_indexPosition = -1;
     std::string m_indexName;
@@ -135,12 +128,16 @@ private:
     std::uint64_t m_knownGeneration = 0;
     std::string m_scratch;
 
-    // The staging batch.
+    // The staging batch, merged whenever it holds kBatchRows rows, so that
+    // what it must remember stays bounded.
+    static constexpr std::int64_t kBatchRows = 65536;
     bool m_batchOpen = false;
     std::vector<bool> m_batchColumns;
     std::string m_stage;
     std::string m_copy;
     std::int64_t m_staged = 0;
+    // Keys of the batch, to tell whether a code comes twice in it.
+    HashSet m_batchKeys;
     bool m_batchRepeats = false;
 };
 

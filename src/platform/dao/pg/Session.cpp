@@ -1,6 +1,6 @@
 #include "platform/dao/pg/Session.h"
 
-#include <libpq-fe.h>
+#include "platform/dao/pg/Libpq.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +10,14 @@ namespace brimora::dao::pg {
 
 // ---- Result
 
-Result::Result(Result&& other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
+Result::Result(Result&& other) noexcept : m_pq(other.m_pq), m_result(std::exchange(other.m_result, nullptr)) {}
 
 Result& Result::operator=(Result&& other) noexcept
 {
     if (this != &other) {
         if (m_result)
-            PQclear(m_result);
+            m_pq->clear(m_result);
+        m_pq = other.m_pq;
         m_result = std::exchange(other.m_result, nullptr);
     }
     return *this;
@@ -25,34 +26,34 @@ Result& Result::operator=(Result&& other) noexcept
 Result::~Result()
 {
     if (m_result)
-        PQclear(m_result);
+        m_pq->clear(m_result);
 }
 
 int Result::rows() const
 {
-    return m_result ? PQntuples(m_result) : 0;
+    return m_result ? m_pq->ntuples(m_result) : 0;
 }
 
 bool Result::isNull(int row, int column) const
 {
-    return PQgetisnull(m_result, row, column) != 0;
+    return m_pq->getisnull(m_result, row, column) != 0;
 }
 
 std::string_view Result::text(int row, int column) const
 {
-    return std::string_view(PQgetvalue(m_result, row, column),
-                            static_cast<std::size_t>(PQgetlength(m_result, row, column)));
+    return std::string_view(m_pq->getvalue(m_result, row, column),
+                            static_cast<std::size_t>(m_pq->getlength(m_result, row, column)));
 }
 
 std::int64_t Result::affected() const
 {
-    const char* text = m_result ? PQcmdTuples(m_result) : "";
+    const char* text = m_result ? m_pq->cmdTuples(m_result) : "";
     return *text ? std::strtoll(text, nullptr, 10) : 0;
 }
 
 std::string_view Result::commandTag() const
 {
-    return m_result ? std::string_view(PQcmdStatus(m_result)) : std::string_view();
+    return m_result ? std::string_view(m_pq->cmdStatus(m_result)) : std::string_view();
 }
 
 // ---- Errors
@@ -92,9 +93,9 @@ std::string trimmed(const char* text)
 
 void Session::raise(const pg_result* result, std::string_view action, std::string_view subject) const
 {
-    const char* stateText = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* stateText = result ? m_pq->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     std::string state = stateText ? stateText : "";
-    const bool lost = PQstatus(m_connection) != CONNECTION_OK;
+    const bool lost = m_pq->status(m_connection) != CONNECTION_OK;
     if (lost)
         state = "08006";
     const Error::Kind kind = kindOf(state);
@@ -102,7 +103,7 @@ void Session::raise(const pg_result* result, std::string_view action, std::strin
     if (lost) {
         message = "A conexão com o servidor " + m_display + " foi perdida ao " + std::string(action)
                   + "; o servidor desfez o que não foi confirmado.";
-        const std::string why = trimmed(PQerrorMessage(m_connection));
+        const std::string why = trimmed(m_pq->errorMessage(m_connection));
         if (!why.empty())
             message += " (" + why + ")";
     } else if (kind == Error::Kind::Busy) {
@@ -110,11 +111,11 @@ void Session::raise(const pg_result* result, std::string_view action, std::strin
                   + " está em uso por outra estação (uma importação ou uma gravação em andamento); ao "
                   + std::string(action) + " a espera terminou. Tente de novo quando ela terminar.";
     } else {
-        std::string why = trimmed(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+        std::string why = trimmed(result ? m_pq->resultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
         if (why.empty())
-            why = trimmed(PQerrorMessage(m_connection));
+            why = trimmed(m_pq->errorMessage(m_connection));
         message = "Não foi possível " + std::string(action) + " no servidor " + m_display + ": " + why;
-        if (const char* context = result ? PQresultErrorField(result, PG_DIAG_CONTEXT) : nullptr)
+        if (const char* context = result ? m_pq->resultErrorField(result, PG_DIAG_CONTEXT) : nullptr)
             message += " (" + trimmed(context) + ")";
         message += ".";
     }
@@ -125,12 +126,17 @@ void Session::raise(const pg_result* result, std::string_view action, std::strin
 
 // ---- Session
 
-Session::Session(pg_conn* connection, std::string display) : m_connection(connection), m_display(std::move(display)) {}
+Session::Session(const Libpq& pq, pg_conn* connection, std::string display)
+    : m_pq(&pq)
+    , m_connection(connection)
+    , m_display(std::move(display))
+{
+}
 
 Session::~Session()
 {
     if (m_connection)
-        PQfinish(m_connection);
+        m_pq->finish(m_connection);
 }
 
 std::shared_ptr<Session> Session::connect(const Location& location, int busyTimeoutMs)
@@ -139,19 +145,20 @@ std::shared_ptr<Session> Session::connect(const Location& location, int busyTime
     // environment supply what it leaves out, and its sslmode decides TLS.
     const char* keywords[] = {"dbname", "fallback_application_name", nullptr};
     const char* values[] = {location.url().c_str(), "brimora", nullptr};
-    pg_conn* connection = PQconnectdbParams(keywords, values, 1);
+    const Libpq& pq = libpq();
+    pg_conn* connection = pq.connectdbParams(keywords, values, 1);
     if (!connection)
         throw Error(Error::Kind::Io, "Sem memória para conectar ao servidor " + location.display() + ".");
-    if (PQstatus(connection) != CONNECTION_OK) {
+    if (pq.status(connection) != CONNECTION_OK) {
         // libpq's message names the host and the user, never the password.
-        const std::string why = trimmed(PQerrorMessage(connection));
-        PQfinish(connection);
+        const std::string why = trimmed(pq.errorMessage(connection));
+        pq.finish(connection);
         throw Error(Error::Kind::Io,
                     "Não foi possível conectar ao servidor de banco de dados " + location.display() + ": " + why, 0,
                     location.display());
     }
-    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
-    std::shared_ptr<Session> session(new Session(connection, location.display()));
+    pq.setNoticeProcessor(connection, ignoreNotice, nullptr);
+    std::shared_ptr<Session> session(new Session(pq, connection, location.display()));
     // A lock held by another workstation is waited for as long as a file
     // database waits for another writer, unless the server, the role or
     // the URL already chose a limit.
@@ -168,9 +175,9 @@ void Session::settle()
 
 namespace {
 
-bool succeeded(pg_result* result)
+bool succeeded(const Libpq& pq, pg_result* result)
 {
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = result ? pq.resultStatus(result) : PGRES_FATAL_ERROR;
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
@@ -212,18 +219,19 @@ Result Session::run(std::string_view sql, const Parameters& parameters, std::str
     values.reserve(parameters.size());
     for (const auto& p : parameters)
         values.push_back(p ? p->c_str() : nullptr);
-    Result result(parameters.empty() ? PQexec(m_connection, text.c_str())
-                                     : PQexecParams(m_connection, text.c_str(), static_cast<int>(values.size()),
-                                                    nullptr, values.data(), nullptr, nullptr, 0));
-    if (!succeeded(result.handle()))
+    Result result(*m_pq, parameters.empty()
+                             ? m_pq->exec(m_connection, text.c_str())
+                             : m_pq->execParams(m_connection, text.c_str(), static_cast<int>(values.size()), nullptr,
+                                                values.data(), nullptr, nullptr, 0));
+    if (!succeeded(*m_pq, result.handle()))
         raise(result.handle(), action, subject.empty() ? sql : subject);
     return result;
 }
 
 void Session::execQuietly(const char* sql) noexcept
 {
-    if (PQstatus(m_connection) == CONNECTION_OK)
-        PQclear(PQexec(m_connection, sql));
+    if (m_pq->status(m_connection) == CONNECTION_OK)
+        m_pq->clear(m_pq->exec(m_connection, sql));
 }
 
 void Session::copyInBegin(std::string_view sql, std::string_view action)
@@ -231,34 +239,34 @@ void Session::copyInBegin(std::string_view sql, std::string_view action)
     settle();
     ++generation;
     const std::string text(sql);
-    Result result(PQexec(m_connection, text.c_str()));
-    if (!result.handle() || PQresultStatus(result.handle()) != PGRES_COPY_IN)
+    Result result(*m_pq, m_pq->exec(m_connection, text.c_str()));
+    if (!result.handle() || m_pq->resultStatus(result.handle()) != PGRES_COPY_IN)
         raise(result.handle(), action, sql);
 }
 
 void Session::copyInPut(std::string_view data, std::string_view action)
 {
-    if (PQputCopyData(m_connection, data.data(), static_cast<int>(data.size())) != 1)
+    if (m_pq->putCopyData(m_connection, data.data(), static_cast<int>(data.size())) != 1)
         raise(nullptr, action, {});
 }
 
 void Session::copyInEnd(std::string_view action)
 {
-    if (PQputCopyEnd(m_connection, nullptr) != 1)
+    if (m_pq->putCopyEnd(m_connection, nullptr) != 1)
         raise(nullptr, action, {});
-    Result result(PQgetResult(m_connection));
+    Result result(*m_pq, m_pq->getResult(m_connection));
     // Drain whatever follows, so that the connection is ready again.
-    while (pg_result* more = PQgetResult(m_connection))
-        PQclear(more);
-    if (!succeeded(result.handle()))
+    while (pg_result* more = m_pq->getResult(m_connection))
+        m_pq->clear(more);
+    if (!succeeded(*m_pq, result.handle()))
         raise(result.handle(), action, {});
 }
 
 void Session::copyInCancel() noexcept
 {
-    PQputCopyEnd(m_connection, "cancelada");
-    while (pg_result* more = PQgetResult(m_connection))
-        PQclear(more);
+    m_pq->putCopyEnd(m_connection, "cancelada");
+    while (pg_result* more = m_pq->getResult(m_connection))
+        m_pq->clear(more);
 }
 
 void Session::copyOutStart(std::string_view sql, std::string_view action)
@@ -266,21 +274,21 @@ void Session::copyOutStart(std::string_view sql, std::string_view action)
     settle();
     ++generation;
     const std::string text(sql);
-    Result result(PQexec(m_connection, text.c_str()));
-    if (!result.handle() || PQresultStatus(result.handle()) != PGRES_COPY_OUT)
+    Result result(*m_pq, m_pq->exec(m_connection, text.c_str()));
+    if (!result.handle() || m_pq->resultStatus(result.handle()) != PGRES_COPY_OUT)
         raise(result.handle(), action, sql);
 }
 
 bool Session::copyOutLine(std::string& line, std::string_view action)
 {
     char* buffer = nullptr;
-    const int n = PQgetCopyData(m_connection, &buffer, 0);
+    const int n = m_pq->getCopyData(m_connection, &buffer, 0);
     if (n == -1)
         return false;
     if (n < 0)
         raise(nullptr, action, {});
     line.assign(buffer, static_cast<std::size_t>(n));
-    PQfreemem(buffer);
+    m_pq->freemem(buffer);
     if (!line.empty() && line.back() == '\n')
         line.pop_back();
     return true;
@@ -288,10 +296,10 @@ bool Session::copyOutLine(std::string& line, std::string_view action)
 
 void Session::copyOutFinish(std::string_view action)
 {
-    Result result(PQgetResult(m_connection));
-    while (pg_result* more = PQgetResult(m_connection))
-        PQclear(more);
-    if (!succeeded(result.handle()))
+    Result result(*m_pq, m_pq->getResult(m_connection));
+    while (pg_result* more = m_pq->getResult(m_connection))
+        m_pq->clear(more);
+    if (!succeeded(*m_pq, result.handle()))
         raise(result.handle(), action, {});
 }
 

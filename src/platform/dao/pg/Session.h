@@ -2,7 +2,8 @@
 
 // Internal to the database layer: one libpq connection and what the server
 // engine's database, table definitions, cursors and transactions share.
-// Keeps libpq-fe.h out of every header.
+// Keeps libpq-fe.h out of every header but Libpq.h, which only the engine's
+// sources include.
 
 #include "platform/dao/Error.h"
 #include "platform/dao/Location.h"
@@ -19,11 +20,13 @@ struct pg_result;
 
 namespace brimora::dao::pg {
 
+struct Libpq;
+
 // One result of the server, freed with it.
 class Result {
 public:
     Result() = default;
-    explicit Result(pg_result* result) : m_result(result) {}
+    Result(const Libpq& pq, pg_result* result) : m_pq(&pq), m_result(result) {}
     Result(Result&& other) noexcept;
     Result& operator=(Result&& other) noexcept;
     Result(const Result&) = delete;
@@ -38,6 +41,7 @@ public:
     pg_result* handle() const { return m_result; }
 
 private:
+    const Libpq* m_pq = nullptr;
     pg_result* m_result = nullptr;
 };
 
@@ -57,7 +61,8 @@ class Session {
 public:
     // Connects, with libpq's own sources of passwords and settings (the
     // password file, the service file, the PG* environment). Throws Error:
-    // Io when the server cannot be reached or refuses the login.
+    // Io when the server cannot be reached or refuses the login, or when
+    // libpq is not installed.
     static std::shared_ptr<Session> connect(const Location& location, int busyTimeoutMs);
 
     Session(const Session&) = delete;
@@ -104,12 +109,13 @@ public:
     [[noreturn]] void raise(const pg_result* result, std::string_view action, std::string_view subject) const;
 
 private:
-    explicit Session(pg_conn* connection, std::string display);
+    Session(const Libpq& pq, pg_conn* connection, std::string display);
     Result run(std::string_view sql, const Parameters& parameters, std::string_view action, std::string_view subject);
     bool copyOutLine(std::string& line, std::string_view action);
     void copyOutStart(std::string_view sql, std::string_view action);
     void copyOutFinish(std::string_view action);
 
+    const Libpq* m_pq = nullptr;
     pg_conn* m_connection = nullptr;
     std::string m_display;
 };
