@@ -2,6 +2,7 @@
 
 #include "common/OleColor.h"
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/HostError.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/host/qt/QtDialogs.h"
 #include "controls/tabstrip/xpTarvelTab.h"
@@ -301,6 +302,27 @@ void adoptWindowLook()
     QApplication::setPalette(lightPalette());
 }
 
+// The tab strip's bag for a host that draws it at `scale` device pixels per
+// widget pixel: the heights and widths of its tabs, which it keeps in
+// pixels, grow with the scale, so that the tabs keep their place and room
+// for captions in the strip's larger font. Only a running window does
+// this: the designer must save what the form holds.
+host::PropertyBag tabStripBagAt(const host::PropertyBag& bag, qreal scale)
+{
+    host::PropertyBag scaled = bag;
+    for (const std::string& name : bag.names()) {
+        if (name != tabstrip::keys::kTabHeight && !name.starts_with(tabstrip::keys::kTabWidth))
+            continue;
+        try {
+            const std::int32_t pixels = bag.readInt32(name, 0);
+            scaled.set(name, static_cast<std::int32_t>(std::lround(pixels * scale)));
+        } catch (const host::HostError&) {
+            // Left for the strip to refuse as it would refuse it anyway.
+        }
+    }
+    return scaled;
+}
+
 } // namespace
 
 // ---- The import on its worker thread -----------------------------------------
@@ -467,7 +489,13 @@ void Converte::buildControls()
     m_aba = &m_abaHost->emplace<tabstrip::xpTarvelTab>();
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
-    m_abaHost->start(&form.bag("ABA"));
+    const qreal scale = host::QtControlHost::drawingScale(devicePixelRatioF());
+    if (scale != 1.0 && !m_options.designMode) {
+        const host::PropertyBag bag = tabStripBagAt(form.bag("ABA"), scale);
+        m_abaHost->start(&bag);
+    } else {
+        m_abaHost->start(&form.bag("ABA"));
+    }
     m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();
@@ -482,6 +510,8 @@ void Converte::buildControls()
         auto& button = hostSlot->emplace<button::BotaoXP2>();
         const QRect r = twips(3810, 2490, 1365, 315);
         hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
+        // The button lays itself out and paints as it finishes reading.
+        hostSlot->setPaintsWhenLoaded(true);
         hostSlot->start(&form.bag(name));
         hostSlot->widget()->setObjectName(name);
         return &button;
