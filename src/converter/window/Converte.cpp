@@ -486,6 +486,7 @@ void Converte::buildControls()
     m_abaHost->setAmbientBackColor(kSysWindow);
     m_abaHost->setParentBackColor(kSysWindow);
     m_abaHost->setDialogs(m_dialogs);
+    m_abaHost->setPaintsWholeSurface(true);
     m_aba = &m_abaHost->emplace<tabstrip::xpTarvelTab>();
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
@@ -512,6 +513,7 @@ void Converte::buildControls()
         hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
         // The button lays itself out and paints as it finishes reading.
         hostSlot->setPaintsWhenLoaded(true);
+        hostSlot->setPaintsWholeSurface(true);
         hostSlot->start(&form.bag(name));
         hostSlot->widget()->setObjectName(name);
         return &button;
@@ -598,10 +600,11 @@ void Converte::buildImportPanel()
         ->setAutoFillBackground(true);
     m_ckApagar =
         checkBox(m_picImportacao, "CkApagar", qs("Zerar informações já existentes"), twips(90, 1410, 3075, 195));
+    // Hidden until a run shows them, sized to their text then.
     m_lendo =
-        label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular, true);
+        label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular, false);
     m_lendo->hide();
-    m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, true);
+    m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, false);
     m_mensagem->hide();
     m_ckWindows =
         checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));

@@ -564,7 +564,7 @@ void QtControlHost::start(const PropertyBag* bag)
         const int surfaceWidth = m_paintsWhenLoaded ? std::max(deviceWidth(), 1) : 1;
         const int surfaceHeight = m_paintsWhenLoaded ? std::max(deviceHeight(), 1) : 1;
         if (const auto& b = m_surface.bitmap(); !b || b->width() != surfaceWidth || b->height() != surfaceHeight)
-            m_surface.selectBitmap(raster::Bitmap::create(surfaceWidth, surfaceHeight));
+            m_surface.selectBitmap(newSurface(surfaceWidth, surfaceHeight));
         {
             struct Loaded {
                 bool& loading;
@@ -623,13 +623,19 @@ void QtControlHost::handleResize()
     // at its size then, not at every placing before.
     const auto& bitmap = m_surface.bitmap();
     if (m_started && !m_loading && (!bitmap || bitmap->width() != w || bitmap->height() != h))
-        m_surface.selectBitmap(raster::Bitmap::create(w, h));
+        m_surface.selectBitmap(newSurface(w, h));
     if (m_loading || !m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
         return;
     m_notifiedWidth = w;
     m_notifiedHeight = h;
     if (m_control)
         m_control->resize();
+}
+
+std::shared_ptr<raster::Bitmap> QtControlHost::newSurface(int width, int height) const
+{
+    return m_paintsWholeSurface ? raster::Bitmap::createForOverwrite(width, height)
+                                : raster::Bitmap::create(width, height);
 }
 
 void QtControlHost::setDefaultButton(bool isDefault)

@@ -74,6 +74,10 @@ public:
     // first resize follows, which would only paint it all again. Set
     // before start().
     void setPaintsWhenLoaded(bool paints) { m_paintsWhenLoaded = paints; }
+    // The control paints every pixel of its surface when it lays itself
+    // out (both of the window's controls do): a new surface is not filled
+    // first.
+    void setPaintsWholeSurface(bool paints) { m_paintsWholeSurface = paints; }
     void setDefaultButton(bool isDefault);
     void setCancelButton(bool isCancel);
     void setAmbientBackColor(OleColor color);
@@ -155,6 +159,7 @@ private:
     // Where the surface's first pixel lies from the widget's corner, in
     // widget pixels (none at a whole scale).
     QPointF deviceShift() const;
+    std::shared_ptr<raster::Bitmap> newSurface(int width, int height) const;
 
     QPointer<ControlWidget> m_widget;
     std::unique_ptr<HostedControl> m_control;
@@ -182,6 +187,7 @@ private:
     // The control's shape at the pixels it draws at.
     std::optional<raster::Region> m_shape;
     bool m_paintsWhenLoaded = false;
+    bool m_paintsWholeSurface = false;
     bool m_started = false;
     bool m_loading = false;
     int m_notifiedWidth = -1;
