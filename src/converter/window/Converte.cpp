@@ -201,6 +201,32 @@ private:
     const QImage* m_image;
 };
 
+// A caption right-aligned to the box it names. The right edge is what
+// lines the captions up with their boxes: a caption wider than its place
+// grows to the left rather than lose its first letters. Its width is
+// measured when it first shows, since the panel it is on starts hidden
+// and measuring text is a good part of the window's start-up.
+class BoxCaption : public QLabel {
+public:
+    BoxCaption(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        if (m_fitted)
+            return;
+        m_fitted = true;
+        const QRect place = geometry();
+        const int wanted = sizeHint().width();
+        if (wanted > place.width())
+            setGeometry(place.right() + 1 - wanted, place.y(), wanted, place.height());
+    }
+
+private:
+    bool m_fitted = false;
+};
+
 // A one-pixel horizontal line from its left edge to its right.
 class LineControl : public QWidget {
 public:
@@ -626,17 +652,11 @@ void Converte::buildPackagingPanel()
     m_picEmbalagens->setGeometry(twips(135, 495, 5325, 2895));
 
     auto label = [&](const char* name, const QString& text, QRect geometry) {
-        auto* l = new QLabel(text, m_picEmbalagens);
+        auto* l = new BoxCaption(text, m_picEmbalagens);
         l->setObjectName(name);
         l->setFont(regular);
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         l->setGeometry(geometry);
-        // The right edge is what lines the captions up with their boxes: a
-        // caption wider than its place grows to the left rather than lose
-        // its first letters.
-        const int wanted = l->sizeHint().width();
-        if (wanted > geometry.width())
-            l->setGeometry(geometry.right() + 1 - wanted, geometry.y(), wanted, geometry.height());
         return l;
     };
     label("Label1_1", qs("Preço da lata de 1L"), twips(495, 285, 1395, 195));
