@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
+
 namespace fs = std::filesystem;
 using namespace brimora;
 using Clock = std::chrono::steady_clock;
@@ -47,6 +49,22 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The processor time of the whole process, every thread included (those
+// already ended too): what a run costs, which other programs on a shared
+// machine barely change, unlike the time on the wall clock.
+double cpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One contender's run: wall clock and processor time, in seconds.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
 
 double median(std::vector<double> v)
 {
@@ -104,7 +122,7 @@ fs::path freshFolder(const fs::path& root, const fs::path& list, int round, cons
     return dir;
 }
 
-double cliImport(const fs::path& dir)
+Cost cliImport(const fs::path& dir)
 {
     converter::ImportRequest request;
     request.directory = dir;
@@ -114,9 +132,10 @@ double cliImport(const fs::path& dir)
     NoSettings settings;
     request.settings = &settings;
     CliLikeReporter reporter;
+    const double cpu = cpuSeconds();
     const auto start = Clock::now();
     const auto result = converter::runImport(request, reporter);
-    const double s = secondsSince(start);
+    const Cost s{secondsSince(start), cpuSeconds() - cpu};
     if (result.outcome != converter::ImportResult::Outcome::Succeeded)
         std::fprintf(stderr, "command-line import failed: %s\n", result.message.c_str());
     return s;
@@ -147,7 +166,7 @@ public:
     }
 };
 
-double windowImport(const fs::path& dir, std::vector<double>* latencies)
+Cost windowImport(const fs::path& dir, std::vector<double>* latencies)
 {
     NoSettings settings;
     QuietDialogs dialogs;
@@ -175,13 +194,14 @@ double windowImport(const fs::path& dir, std::vector<double>* latencies)
     QObject::connect(&poster, &QTimer::timeout, [&] { QCoreApplication::postEvent(&probe, new StampedEvent); });
     if (latencies)
         poster.start(10);
+    const double cpu = cpuSeconds();
     const auto start = Clock::now();
     QTest::mouseClick(w.botaoImportarWidget(), Qt::LeftButton, {}, QPoint(45, 10));
     // Blocks like the program's own event loop: a loop that polls would
     // take a core from the import.
     if (!outcome)
         loop.exec();
-    const double s = secondsSince(start);
+    const Cost s{secondsSince(start), cpuSeconds() - cpu};
     poster.stop();
     if (*outcome != converter::ImportResult::Outcome::Succeeded)
         std::fprintf(stderr, "window import did not succeed\n");
@@ -199,7 +219,7 @@ int countWidgets(QWidget* w)
 // Kept out of line so that a profiler can collect each contender alone
 // (valgrind --toggle-collect='*firstFrame*lambda()#1*').
 template <typename Make>
-[[gnu::noinline]] double firstFrame(Make make)
+[[gnu::noinline]] Cost firstFrame(Make make)
 {
     struct PaintSpy : QObject {
         bool painted = false;
@@ -210,6 +230,7 @@ template <typename Make>
             return false;
         }
     };
+    const double cpu = cpuSeconds();
     const auto start = Clock::now();
     auto widget = make();
     PaintSpy spy;
@@ -218,7 +239,7 @@ template <typename Make>
     while (!spy.painted)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const double s = secondsSince(start);
+    const Cost s{secondsSince(start), cpuSeconds() - cpu};
     widget->removeEventFilter(&spy);
     return s;
 }
@@ -237,12 +258,31 @@ int main(int argc, char** argv)
         const fs::path list = root / "produtos.txt";
         writeProducts(list, n);
 
-        // 1 and 2: rounds alternate the contenders, each on a fresh database.
-        constexpr int kRounds = 3;
-        std::vector<double> cli, win, latencies;
+        // 1 and 2: rounds alternate the contenders, each on a fresh
+        // database, and which goes first, so that neither always runs on a
+        // disk the other has just warmed. The ratio is the median of the
+        // rounds' own ratios: a busy moment on a shared machine spoils one
+        // round, not the figure.
+        constexpr int kRounds = 5;
+        std::vector<double> cli, win, ratios, cpuRatios, latencies;
         for (int round = 0; round < kRounds; ++round) {
-            cli.push_back(cliImport(freshFolder(root, list, round, "cli")));
-            win.push_back(windowImport(freshFolder(root, list, round, "win"), nullptr));
+            const fs::path cliDir = freshFolder(root, list, round, "cli");
+            const fs::path winDir = freshFolder(root, list, round, "win");
+            Cost c, w;
+            if (round % 2 == 0) {
+                c = cliImport(cliDir);
+                w = windowImport(winDir, nullptr);
+            } else {
+                w = windowImport(winDir, nullptr);
+                c = cliImport(cliDir);
+            }
+            cli.push_back(c.wall);
+            win.push_back(w.wall);
+            ratios.push_back(w.wall / c.wall);
+            cpuRatios.push_back(w.cpu / c.cpu);
+            std::printf("  round %d: command line %.3f s (cpu %.3f), window %.3f s (cpu %.3f), ratio %.3f (cpu %.3f)\n",
+                        round + 1, c.wall, c.cpu, w.wall, w.cpu, ratios.back(), cpuRatios.back());
+            std::fflush(stdout);
         }
         // The latency probe posts 100 events a second: a run of its own, so
         // that it does not weigh on the ratio.
@@ -250,7 +290,9 @@ int main(int argc, char** argv)
         std::printf("import of %lld product records, median of %d rounds\n", static_cast<long long>(n), kRounds);
         std::printf("  command line (runImport)   %8.3f s\n", median(cli));
         std::printf("  window (click to final box) %7.3f s\n", median(win));
-        std::printf("  ratio window / command line %7.3f   (goal <= 1.1)\n", median(win) / median(cli));
+        std::printf("  ratio window / command line %7.3f   (median of the rounds' ratios; goal <= 1.1)\n",
+                    median(ratios));
+        std::printf("  same, processor time        %7.3f\n", median(cpuRatios));
         std::printf("event loop during the window's import: %zu posted events\n", latencies.size());
         std::printf("  p50 %.2f ms, p99 %.2f ms, max %.2f ms   (goal p99 <= 50 ms)\n", percentile(latencies, 0.5),
                     percentile(latencies, 0.99), percentile(latencies, 1.0));
@@ -269,19 +311,22 @@ int main(int argc, char** argv)
         window::Converte probe(options);
         widgets = countWidgets(&probe);
     }
-    std::vector<double> ours, plain;
-    for (int round = 0; round < 15; ++round) {
+    std::vector<double> ours, plain, oursCpu, plainCpu;
+    constexpr int kStartupRounds = 41;
+    for (int round = 0; round < kStartupRounds; ++round) {
         NoSettings settings;
         QuietDialogs dialogs;
-        ours.push_back(firstFrame([&] {
+        const Cost o = firstFrame([&] {
             window::ConverteOptions options;
             options.directory = root;
             options.settings = &settings;
             options.dialogs = &dialogs;
             options.twipsPerPixel = 15;
             return std::make_unique<window::Converte>(options);
-        }));
-        plain.push_back(firstFrame([&] {
+        });
+        ours.push_back(o.wall);
+        oursCpu.push_back(o.cpu);
+        const Cost p = firstFrame([&] {
             auto w = std::make_unique<QWidget>();
             w->resize(413, 269);
             for (int i = 0; i < widgets; ++i) {
@@ -291,12 +336,16 @@ int main(int argc, char** argv)
                 child->setGeometry((i * 37) % 380, (i * 23) % 240, 80, 20);
             }
             return w;
-        }));
+        });
+        plain.push_back(p.wall);
+        plainCpu.push_back(p.cpu);
     }
-    std::printf("start-up to the first painted frame (%d widgets), median of 15\n", widgets);
+    std::printf("start-up to the first painted frame (%d widgets), median of %d\n", widgets, kStartupRounds);
     std::printf("  plain Qt window  %7.2f ms\n", median(plain) * 1000);
     std::printf("  Converte         %7.2f ms\n", median(ours) * 1000);
     std::printf("  ratio            %7.3f   (goal <= 1.5)\n", median(ours) / median(plain));
+    std::printf("  processor time: plain %.2f ms, Converte %.2f ms, ratio %.3f\n", median(plainCpu) * 1000,
+                median(oursCpu) * 1000, median(oursCpu) / median(plainCpu));
 
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -2,6 +2,7 @@
 
 #include "common/OleColor.h"
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/HostError.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/host/qt/QtDialogs.h"
 #include "controls/tabstrip/xpTarvelTab.h"
@@ -200,6 +201,32 @@ private:
     const QImage* m_image;
 };
 
+// A caption right-aligned to the box it names. The right edge is what
+// lines the captions up with their boxes: a caption wider than its place
+// grows to the left rather than lose its first letters. Its width is
+// measured when it first shows, since the panel it is on starts hidden
+// and measuring text is a good part of the window's start-up.
+class BoxCaption : public QLabel {
+public:
+    BoxCaption(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        if (m_fitted)
+            return;
+        m_fitted = true;
+        const QRect place = geometry();
+        const int wanted = sizeHint().width();
+        if (wanted > place.width())
+            setGeometry(place.right() + 1 - wanted, place.y(), wanted, place.height());
+    }
+
+private:
+    bool m_fitted = false;
+};
+
 // A one-pixel horizontal line from its left edge to its right.
 class LineControl : public QWidget {
 public:
@@ -299,6 +326,27 @@ void adoptWindowLook()
         return;
     QApplication::setStyle(new WindowStyle);
     QApplication::setPalette(lightPalette());
+}
+
+// The tab strip's bag for a host that draws it at `scale` device pixels per
+// widget pixel: the heights and widths of its tabs, which it keeps in
+// pixels, grow with the scale, so that the tabs keep their place and room
+// for captions in the strip's larger font. Only a running window does
+// this: the designer must save what the form holds.
+host::PropertyBag tabStripBagAt(const host::PropertyBag& bag, qreal scale)
+{
+    host::PropertyBag scaled = bag;
+    for (const std::string& name : bag.names()) {
+        if (name != tabstrip::keys::kTabHeight && !name.starts_with(tabstrip::keys::kTabWidth))
+            continue;
+        try {
+            const std::int32_t pixels = bag.readInt32(name, 0);
+            scaled.set(name, static_cast<std::int32_t>(std::lround(pixels * scale)));
+        } catch (const host::HostError&) {
+            // Left for the strip to refuse as it would refuse it anyway.
+        }
+    }
+    return scaled;
 }
 
 } // namespace
@@ -464,10 +512,17 @@ void Converte::buildControls()
     m_abaHost->setAmbientBackColor(kSysWindow);
     m_abaHost->setParentBackColor(kSysWindow);
     m_abaHost->setDialogs(m_dialogs);
+    m_abaHost->setPaintsWholeSurface(true);
     m_aba = &m_abaHost->emplace<tabstrip::xpTarvelTab>();
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
-    m_abaHost->start(&form.bag("ABA"));
+    const qreal scale = host::QtControlHost::drawingScale(devicePixelRatioF());
+    if (scale != 1.0 && !m_options.designMode) {
+        const host::PropertyBag bag = tabStripBagAt(form.bag("ABA"), scale);
+        m_abaHost->start(&bag);
+    } else {
+        m_abaHost->start(&form.bag("ABA"));
+    }
     m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();
@@ -482,6 +537,9 @@ void Converte::buildControls()
         auto& button = hostSlot->emplace<button::BotaoXP2>();
         const QRect r = twips(3810, 2490, 1365, 315);
         hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
+        // The button lays itself out and paints as it finishes reading.
+        hostSlot->setPaintsWhenLoaded(true);
+        hostSlot->setPaintsWholeSurface(true);
         hostSlot->start(&form.bag(name));
         hostSlot->widget()->setObjectName(name);
         return &button;
@@ -568,10 +626,11 @@ void Converte::buildImportPanel()
         ->setAutoFillBackground(true);
     m_ckApagar =
         checkBox(m_picImportacao, "CkApagar", qs("Zerar informações já existentes"), twips(90, 1410, 3075, 195));
+    // Hidden until a run shows them, sized to their text then.
     m_lendo =
-        label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular, true);
+        label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular, false);
     m_lendo->hide();
-    m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, true);
+    m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, false);
     m_mensagem->hide();
     m_ckWindows =
         checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
@@ -593,17 +652,11 @@ void Converte::buildPackagingPanel()
     m_picEmbalagens->setGeometry(twips(135, 495, 5325, 2895));
 
     auto label = [&](const char* name, const QString& text, QRect geometry) {
-        auto* l = new QLabel(text, m_picEmbalagens);
+        auto* l = new BoxCaption(text, m_picEmbalagens);
         l->setObjectName(name);
         l->setFont(regular);
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         l->setGeometry(geometry);
-        // The right edge is what lines the captions up with their boxes: a
-        // caption wider than its place grows to the left rather than lose
-        // its first letters.
-        const int wanted = l->sizeHint().width();
-        if (wanted > geometry.width())
-            l->setGeometry(geometry.right() + 1 - wanted, geometry.y(), wanted, geometry.height());
         return l;
     };
     label("Label1_1", qs("Preço da lata de 1L"), twips(495, 285, 1395, 195));

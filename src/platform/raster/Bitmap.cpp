@@ -28,6 +28,17 @@ std::shared_ptr<Bitmap> Bitmap::create(int width, int height, PixelFormat format
     return std::make_shared<Bitmap>(width, height, format, fill);
 }
 
+std::shared_ptr<Bitmap> Bitmap::createForOverwrite(int width, int height)
+{
+    auto bitmap = std::make_shared<Bitmap>();
+    bitmap->m_width = std::max(width, 0);
+    bitmap->m_height = std::max(height, 0);
+    if (bitmap->m_width == 0 || bitmap->m_height == 0)
+        bitmap->m_width = bitmap->m_height = 0;
+    bitmap->m_pixels.resize(static_cast<std::size_t>(bitmap->m_width) * bitmap->m_height);
+    return bitmap;
+}
+
 RgbColor Bitmap::storedValue(RgbColor color) const
 {
     if (m_format == PixelFormat::Mono1)

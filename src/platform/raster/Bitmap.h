@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QImage;
@@ -32,6 +33,10 @@ public:
     // Shorthand for the shared handle a DeviceContext selects.
     static std::shared_ptr<Bitmap> create(int width, int height, PixelFormat format = PixelFormat::Color32,
                                           RgbColor fill = 0);
+    // A Color32 bitmap whose pixels are left as the memory had them, for a
+    // surface that its owner paints over entirely before anyone reads it:
+    // filling it first would only be undone.
+    static std::shared_ptr<Bitmap> createForOverwrite(int width, int height);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -72,10 +77,30 @@ public:
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
 private:
+    // Makes room for the pixels without setting them.
+    template <typename T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        using std::allocator<T>::allocator;
+        template <typename U>
+        struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        template <typename U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format = PixelFormat::Color32;
-    std::vector<RgbColor> m_pixels;
+    std::vector<RgbColor, UninitialisedAllocator<RgbColor>> m_pixels;
 };
 
 // The bit a colour gets on a monochrome surface when drawn with a pen or

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -190,16 +191,30 @@ WindowHandle QtControlHost::handleOf(QWidget* widget)
     return h;
 }
 
+qreal QtControlHost::drawingScale(qreal devicePixelRatio)
+{
+    // A whole ratio shows each surface pixel as a square of whole device
+    // pixels, exactly as at 1; a fractional one cannot, and the control is
+    // drawn at the device's own pixels instead.
+    const qreal whole = std::round(devicePixelRatio);
+    if (devicePixelRatio <= 0 || std::abs(devicePixelRatio - whole) < 1e-3)
+        return 1.0;
+    return devicePixelRatio;
+}
+
 void QtControlHost::adoptScreenMetrics()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The controls draw at the pixels the host gives them: at a fractional
+    // scale the device's, whose inch holds more of them.
+    const qreal scale = drawingScale(screen->devicePixelRatio());
     raster::ScreenMetrics m;
-    m.width = screen->geometry().width();
-    m.height = screen->geometry().height();
-    const double dpiX = screen->logicalDotsPerInchX();
-    const double dpiY = screen->logicalDotsPerInchY();
+    m.width = static_cast<int>(std::lround(screen->geometry().width() * scale));
+    m.height = static_cast<int>(std::lround(screen->geometry().height() * scale));
+    const double dpiX = screen->logicalDotsPerInchX() * scale;
+    const double dpiY = screen->logicalDotsPerInchY() * scale;
     m.twipsPerPixelX = dpiX > 0 ? static_cast<int>(std::lround(1440.0 / dpiX)) : 15;
     m.twipsPerPixelY = dpiY > 0 ? static_cast<int>(std::lround(1440.0 / dpiY)) : 15;
     raster::setScreenMetrics(m);
@@ -315,6 +330,60 @@ void drawSurface(QPainter& p, const raster::Bitmap& bitmap, const QRect& exposed
     p.drawImage(part.topLeft(), image);
 }
 
+// The same for a surface drawn at the device's pixels. Its pixel 0 lies on
+// the device pixel that the widget's left edge rounds to, `shift` widget
+// pixels from that edge; the exposed part, given in the widget's pixels, is
+// widened to whole device pixels and shown one device pixel for one
+// surface pixel. Outside the control's shape the pixels are left
+// transparent, since the widget's mask can only follow the shape to the
+// nearest whole widget pixel.
+void drawDeviceSurface(QPainter& p, const raster::Bitmap& bitmap, const QRect& exposed, qreal scale, QPointF shift,
+                       const std::optional<raster::Region>& shape)
+{
+    const int left = static_cast<int>(std::floor((exposed.left() - shift.x()) * scale));
+    const int top = static_cast<int>(std::floor((exposed.top() - shift.y()) * scale));
+    const int right = static_cast<int>(std::ceil((exposed.right() + 1 - shift.x()) * scale));
+    const int bottom = static_cast<int>(std::ceil((exposed.bottom() + 1 - shift.y()) * scale));
+    const QRect part = QRect(left, top, right - left, bottom - top) & QRect(0, 0, bitmap.width(), bitmap.height());
+    if (part.isEmpty())
+        return;
+    QImage image(part.size(), shape ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const RgbColor* src = bitmap.scanLine(part.top() + y) + part.left();
+        if (!shape) {
+            toOpaqueRow(src, dst, part.width());
+            continue;
+        }
+        std::fill(dst, dst + part.width(), 0u);
+        for (const raster::Region::Interval& i : shape->row(part.top() + y)) {
+            const int a = std::max(i.left, part.left());
+            const int b = std::min(i.right, part.left() + part.width());
+            if (a < b)
+                toOpaqueRow(src + (a - part.left()), dst + (a - part.left()), b - a);
+        }
+    }
+    image.setDevicePixelRatio(scale);
+    p.drawImage(QPointF(part.left() / scale + shift.x(), part.top() / scale + shift.y()), image);
+}
+
+// The widget pixels that hold any device pixel of a shape drawn at the
+// device's pixels.
+QRegion widgetRegionOf(const raster::Region& shape, qreal scale, QPointF shift)
+{
+    std::vector<QRect> rects;
+    for (const Rect& r : shape.rects()) {
+        const int left = static_cast<int>(std::floor(r.left / scale + shift.x()));
+        const int top = static_cast<int>(std::floor(r.top / scale + shift.y()));
+        const int right = static_cast<int>(std::ceil(r.right / scale + shift.x()));
+        const int bottom = static_cast<int>(std::ceil(r.bottom / scale + shift.y()));
+        rects.emplace_back(left, top, right - left, bottom - top);
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
 } // namespace
 
 class ControlWidget : public QWidget {
@@ -355,9 +424,14 @@ protected:
             control->paint();
         QPainter p(this);
         // The region leaves out the panels that lie opaque on the body.
-        if (const auto& bitmap = m_host.m_surface.bitmap())
-            for (const QRect& r : e->region())
-                drawSurface(p, *bitmap, r);
+        if (const auto& bitmap = m_host.m_surface.bitmap()) {
+            for (const QRect& r : e->region()) {
+                if (m_host.m_scale == 1.0)
+                    drawSurface(p, *bitmap, r);
+                else
+                    drawDeviceSurface(p, *bitmap, r, m_host.m_scale, m_host.deviceShift(), m_host.m_shape);
+            }
+        }
         inPaint = false;
     }
 
@@ -410,8 +484,14 @@ protected:
     }
 
 private:
-    static float x(const QMouseEvent* e) { return static_cast<float>(e->position().x()); }
-    static float y(const QMouseEvent* e) { return static_cast<float>(e->position().y()); }
+    float x(const QMouseEvent* e) const
+    {
+        return static_cast<float>((e->position().x() - m_host.deviceShift().x()) * m_host.m_scale);
+    }
+    float y(const QMouseEvent* e) const
+    {
+        return static_cast<float>((e->position().y() - m_host.deviceShift().y()) * m_host.m_scale);
+    }
     bool over(const QMouseEvent* e) const
     {
         const QPoint local = e->position().toPoint();
@@ -462,6 +542,10 @@ void QtControlHost::start(const PropertyBag* bag)
     if (!m_control || !m_widget)
         return;
     m_started = true;
+    m_scale = drawingScale(m_widget->devicePixelRatioF());
+    // Outside its shape a control drawn at the device's pixels shows what
+    // lies below it, which an opaque widget would not paint.
+    m_widget->setAttribute(Qt::WA_OpaquePaintEvent, m_scale == 1.0);
     m_router.attach(m_control.get());
     // A control added to a window already on screen shows as well.
     m_widget->show();
@@ -472,19 +556,30 @@ void QtControlHost::start(const PropertyBag* bag)
         // all again: a one-pixel surface takes those drawings, which for a
         // tab strip that paints itself once per property read is most of
         // its start-up.
-        m_notifiedWidth = m_widget->width();
-        m_notifiedHeight = m_widget->height();
+        m_notifiedWidth = deviceWidth();
+        m_notifiedHeight = deviceHeight();
         m_loading = true;
-        if (const auto& b = m_surface.bitmap(); !b || b->width() != 1 || b->height() != 1)
-            m_surface.selectBitmap(raster::Bitmap::create(1, 1));
-        struct Loaded {
-            bool& loading;
-            ~Loaded() { loading = false; }
-        } loaded{m_loading};
-        m_control->readProperties(*bag);
+        // A control that ends its reading with a paint at its size draws
+        // on the real surface, and needs no first resize to paint again.
+        const int surfaceWidth = m_paintsWhenLoaded ? std::max(deviceWidth(), 1) : 1;
+        const int surfaceHeight = m_paintsWhenLoaded ? std::max(deviceHeight(), 1) : 1;
+        if (const auto& b = m_surface.bitmap(); !b || b->width() != surfaceWidth || b->height() != surfaceHeight)
+            m_surface.selectBitmap(newSurface(surfaceWidth, surfaceHeight));
+        {
+            struct Loaded {
+                bool& loading;
+                ~Loaded() { loading = false; }
+            } loaded{m_loading};
+            m_control->readProperties(*bag);
+        }
+        if (m_paintsWhenLoaded) {
+            // Only a size that changed while it read (a widening) is news.
+            handleResize();
+            return;
+        }
     } else {
-        m_notifiedWidth = m_widget->width();
-        m_notifiedHeight = m_widget->height();
+        m_notifiedWidth = deviceWidth();
+        m_notifiedHeight = deviceHeight();
         handleResize();
         m_control->initNew();
     }
@@ -522,19 +617,25 @@ void QtControlHost::handleResize()
 {
     if (!m_widget)
         return;
-    const int w = m_widget->width();
-    const int h = m_widget->height();
+    const int w = deviceWidth();
+    const int h = deviceHeight();
     // Nothing draws on the surface before the control starts: it is made
     // at its size then, not at every placing before.
     const auto& bitmap = m_surface.bitmap();
     if (m_started && !m_loading && (!bitmap || bitmap->width() != w || bitmap->height() != h))
-        m_surface.selectBitmap(raster::Bitmap::create(w, h));
+        m_surface.selectBitmap(newSurface(w, h));
     if (m_loading || !m_started || (w == m_notifiedWidth && h == m_notifiedHeight))
         return;
     m_notifiedWidth = w;
     m_notifiedHeight = h;
     if (m_control)
         m_control->resize();
+}
+
+std::shared_ptr<raster::Bitmap> QtControlHost::newSurface(int width, int height) const
+{
+    return m_paintsWholeSurface ? raster::Bitmap::createForOverwrite(width, height)
+                                : raster::Bitmap::create(width, height);
 }
 
 void QtControlHost::setDefaultButton(bool isDefault)
@@ -572,11 +673,53 @@ WindowHandle QtControlHost::containerWindow() const
 
 int QtControlHost::scaleWidth() const
 {
-    return m_widget ? m_widget->width() : 0;
+    return deviceWidth();
 }
 int QtControlHost::scaleHeight() const
 {
-    return m_widget ? m_widget->height() : 0;
+    return deviceHeight();
+}
+
+// At a fractional scale a widget's edges fall between device pixels, and
+// the device shows the pixels from the one each edge rounds to: so many
+// the surface has, and that far it lies from the widget's edges.
+namespace {
+QPoint placeInWindow(const QWidget* w)
+{
+    return w->isWindow() ? QPoint(0, 0) : w->mapTo(w->window(), QPoint(0, 0));
+}
+int deviceEdge(int pixels, qreal scale)
+{
+    return static_cast<int>(std::lround(pixels * scale));
+}
+} // namespace
+
+int QtControlHost::deviceWidth() const
+{
+    if (!m_widget)
+        return 0;
+    if (m_scale == 1.0)
+        return m_widget->width();
+    const int x = placeInWindow(m_widget).x();
+    return deviceEdge(x + m_widget->width(), m_scale) - deviceEdge(x, m_scale);
+}
+
+int QtControlHost::deviceHeight() const
+{
+    if (!m_widget)
+        return 0;
+    if (m_scale == 1.0)
+        return m_widget->height();
+    const int y = placeInWindow(m_widget).y();
+    return deviceEdge(y + m_widget->height(), m_scale) - deviceEdge(y, m_scale);
+}
+
+QPointF QtControlHost::deviceShift() const
+{
+    if (!m_widget || m_scale == 1.0)
+        return {};
+    const QPoint at = placeInWindow(m_widget);
+    return {deviceEdge(at.x(), m_scale) / m_scale - at.x(), deviceEdge(at.y(), m_scale) / m_scale - at.y()};
 }
 
 void QtControlHost::refresh()
@@ -593,9 +736,10 @@ void QtControlHost::setWindowRegion(std::optional<raster::Region> region)
     if (!m_widget)
         return;
     if (region)
-        m_widget->setMask(region->toQRegion());
+        m_widget->setMask(m_scale == 1.0 ? region->toQRegion() : widgetRegionOf(*region, m_scale, deviceShift()));
     else
         m_widget->clearMask();
+    m_shape = std::move(region);
     refresh();
 }
 
@@ -603,7 +747,7 @@ void QtControlHost::setWidth(int pixels)
 {
     if (!m_widget)
         return;
-    m_widget->resize(pixels, m_widget->height());
+    m_widget->resize(static_cast<int>(std::lround(pixels / m_scale)), m_widget->height());
     handleResize();
 }
 
@@ -787,21 +931,27 @@ void QtControlHost::removeWindowProp(WindowHandle window, std::string_view name)
 
 Point QtControlHost::cursorPos() const
 {
+    // The screen in the pixels the control draws at.
     const QPoint p = QCursor::pos();
-    return {p.x(), p.y()};
+    return {static_cast<int>(std::lround(p.x() * m_scale)), static_cast<int>(std::lround(p.y() * m_scale))};
 }
 
 WindowHandle QtControlHost::windowFromPoint(Point screen) const
 {
-    return handleOf(QApplication::widgetAt(QPoint(screen.x, screen.y)));
+    return handleOf(QApplication::widgetAt(fromDevice(screen)));
+}
+
+QPoint QtControlHost::fromDevice(Point p) const
+{
+    return QPoint(static_cast<int>(std::floor(p.x / m_scale)), static_cast<int>(std::floor(p.y / m_scale)));
 }
 
 Point QtControlHost::screenToClient(Point screen) const
 {
     if (!m_widget)
         return screen;
-    const QPoint p = m_widget->mapFromGlobal(QPoint(screen.x, screen.y));
-    return {p.x(), p.y()};
+    const QPoint p = m_widget->mapFromGlobal(fromDevice(screen));
+    return {static_cast<int>(std::lround(p.x() * m_scale)), static_cast<int>(std::lround(p.y() * m_scale))};
 }
 
 void QtControlHost::postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)

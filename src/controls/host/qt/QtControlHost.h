@@ -8,9 +8,12 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QFont;
+class QPoint;
+class QPointF;
 class QWidget;
 class QShortcut;
 
@@ -66,6 +69,15 @@ public:
     // Dialogs to use instead of the Qt ones (not owned; null: back).
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_defaultDialogs; }
     void setDesignMode(bool design) { m_design = design; }
+    // The control ends its readProperties with a paint at its size (the
+    // push button does): the bag is read onto the real surface and no
+    // first resize follows, which would only paint it all again. Set
+    // before start().
+    void setPaintsWhenLoaded(bool paints) { m_paintsWhenLoaded = paints; }
+    // The control paints every pixel of its surface when it lays itself
+    // out (both of the window's controls do): a new surface is not filled
+    // first.
+    void setPaintsWholeSurface(bool paints) { m_paintsWholeSurface = paints; }
     void setDefaultButton(bool isDefault);
     void setCancelButton(bool isCancel);
     void setAmbientBackColor(OleColor color);
@@ -78,6 +90,12 @@ public:
     // pixels, twips per pixel from its logical DPI). An application calls
     // it once at start-up; tests keep the fixed defaults.
     static void adoptScreenMetrics();
+    // The device pixels per widget pixel a control is drawn at on a screen
+    // of the given ratio: the ratio itself when it is fractional, else 1
+    // (a whole ratio shows each pixel as a whole square of device pixels).
+    static qreal drawingScale(qreal devicePixelRatio);
+    // What the control draws at: device pixels per widget pixel.
+    qreal scale() const { return m_scale; }
 
     // The handle of any widget (made on first use) and back.
     static WindowHandle handleOf(QWidget* widget);
@@ -134,6 +152,14 @@ private:
     void applyCursor();
     void rebuildShortcuts();
     void deliverAccessKey(char32_t character);
+    // The widget's size in the pixels the control draws at.
+    int deviceWidth() const;
+    int deviceHeight() const;
+    QPoint fromDevice(Point screen) const;
+    // Where the surface's first pixel lies from the widget's corner, in
+    // widget pixels (none at a whole scale).
+    QPointF deviceShift() const;
+    std::shared_ptr<raster::Bitmap> newSurface(int width, int height) const;
 
     QPointer<ControlWidget> m_widget;
     std::unique_ptr<HostedControl> m_control;
@@ -157,6 +183,11 @@ private:
     std::string m_accessKeys;
     std::vector<std::string> m_reports;
 
+    qreal m_scale = 1.0;
+    // The control's shape at the pixels it draws at.
+    std::optional<raster::Region> m_shape;
+    bool m_paintsWhenLoaded = false;
+    bool m_paintsWholeSurface = false;
     bool m_started = false;
     bool m_loading = false;
     int m_notifiedWidth = -1;
