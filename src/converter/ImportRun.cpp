@@ -615,7 +615,7 @@ ImportResult Run::execute()
 
 } // namespace
 
-std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& locale)
+std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& /*locale*/)
 {
     const float factor = static_cast<float>(1.0 + reajuste / 100.0);
     const double product = price.toDouble() * static_cast<double>(factor);

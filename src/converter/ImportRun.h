@@ -42,9 +42,9 @@ public:
     virtual ~ImportReporter() = default;
     virtual void message(MessageIcon icon, std::string_view text) = 0;
     // A list starts; the counter starts again at 1.
-    virtual void listStarted(std::string_view path) {}
+    virtual void listStarted(std::string_view /*path*/) {}
     // Called after every record with its number in its file.
-    virtual void progress(std::int64_t counter) {}
+    virtual void progress(std::int64_t /*counter*/) {}
     // The records are stored; the database is being compacted.
     virtual void compacting() {}
     virtual void runFinished() {}

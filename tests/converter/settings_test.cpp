@@ -27,7 +27,7 @@ public:
         const auto it = values.find(std::string(section));
         return it == values.end() ? std::string(defaultValue) : it->second;
     }
-    bool write(std::string_view section, std::string_view key, std::string_view value) override
+    bool write(std::string_view section, std::string_view, std::string_view value) override
     {
         values[std::string(section)] = std::string(value);
         return true;

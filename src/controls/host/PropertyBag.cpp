@@ -276,10 +276,10 @@ raster::FontDesc PropertyBag::readFont(std::string_view name, const raster::Font
             f.name = std::string(text);
             return f;
         }
-        auto name = unquote(text);
-        if (!name)
+        auto face = unquote(text);
+        if (!face)
             typeMismatch();
-        f.name = *name;
+        f.name = *face;
         std::istringstream in{std::string(text)};
         double points = 0;
         if (in >> points)

@@ -33,7 +33,7 @@ namespace {
 
 // Records what the host tells it.
 struct Recorder : HostedControl {
-    Recorder(ControlHost& host, std::vector<std::string>& calls) : host(host), calls(calls) {}
+    Recorder(ControlHost& controlHost, std::vector<std::string>& record) : host(controlHost), calls(record) {}
     ControlHost& host;
     std::vector<std::string>& calls;
     void initNew() override { calls.push_back("initNew"); }
