@@ -29,9 +29,9 @@ inline constexpr std::string_view kImportCancelledMessage =
 
 // The one connection setting a run makes for itself: 16 MiB of page cache,
 // enough to keep the code index of a large table in memory (a million rows
-// measured), well inside the memory the run may use. Journal mode and
-// synchronous stay SQLite's defaults.
-inline constexpr std::string_view kImportCachePragma = "PRAGMA cache_size = -16384";
+// measured), well inside the memory the run may use. Everything else stays
+// the database's default.
+inline constexpr int kImportPageCacheKiB = 16384;
 
 enum class MessageIcon { Information, Critical };
 

@@ -81,6 +81,14 @@ void raise(const Connection& connection, int rc, std::string_view action, std::s
         throw Error(Error::Kind::Io,
                     "Não foi possível " + std::string(action) + " no banco de dados \"" + file + "\": " + detail + ".",
                     rc, std::move(subject));
+    case SQLITE_CORRUPT:
+        throw Error(Error::Kind::Corrupt, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
+                    std::move(subject));
+    case SQLITE_ABORT:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+        throw Error(Error::Kind::Aborted, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
+                    std::move(subject));
     case SQLITE_CONSTRAINT:
         throw Error(Error::Kind::Constraint, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
                     std::move(subject));
