@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageIcon.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/PriceList.h"
 #include "platform/dao/Location.h"
@@ -33,7 +34,8 @@ inline constexpr std::string_view kImportCancelledMessage =
 // the database's default.
 inline constexpr int kImportPageCacheKiB = 16384;
 
-enum class MessageIcon { Information, Critical };
+// A run's messages are Information or Critical.
+using brimora::MessageIcon;
 
 // What a front end shows of a run: the message boxes and the
 // "Lendo registro" counter. The window and the command line each give one.

@@ -110,20 +110,6 @@ std::string quoteIdentifier(std::string_view name)
     return out;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    // SQLite folds only ASCII letters in names; so do we, without a locale.
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
-            return false;
-    }
-    return true;
-}
-
 int fieldTypeOf(std::string_view declaredType)
 {
     const std::string upper = upperWord(declaredType);

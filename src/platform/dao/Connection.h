@@ -3,6 +3,7 @@
 // Internal to the database layer: the shared connection and the prepared
 // statement handle. Keeps sqlite3.h out of the public headers.
 
+#include "common/NoCase.h"
 #include "platform/dao/Error.h"
 #include "platform/dao/Types.h"
 
@@ -36,7 +37,6 @@ struct Connection {
 [[noreturn]] void raise(const Connection& connection, int rc, std::string_view action, std::string subject = {});
 
 std::string quoteIdentifier(std::string_view name);
-bool equalsNoCase(std::string_view a, std::string_view b);
 
 class Statement {
 public:

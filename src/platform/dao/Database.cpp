@@ -346,9 +346,7 @@ void Database::copyTable(std::string_view table, std::string_view copy)
 {
     if (m_server) {
         const pg::TableInfo source = pg::requireTable(*m_server, table);
-        std::string name;
-        for (char c : copy)
-            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string name = lowerAscii(copy);
         if (auto old = pg::readTable(*m_server, copy))
             m_server->exec("DROP TABLE " + old->qualified, "substituir a cópia da tabela", copy);
         m_server->exec("CREATE TABLE " + pg::quoteIdentifier(name) + " AS TABLE " + source.qualified, "copiar a tabela",
