@@ -9,11 +9,6 @@
 
 namespace brimora::host {
 
-bool isKnownMousePointer(std::int16_t code)
-{
-    return (code >= 0 && code <= 15) || code == 99;
-}
-
 // ---- MemoryDesktop ------------------------------------------------------------
 
 MemoryDesktop::Window* MemoryDesktop::find(WindowHandle window)
@@ -46,12 +41,6 @@ void MemoryDesktop::destroyWindow(WindowHandle window)
     if (m_focus == window)
         m_focus = 0;
     m_hosts.erase(window);
-}
-
-WindowHandle MemoryDesktop::parentOf(WindowHandle window) const
-{
-    const Window* w = find(window);
-    return w ? w->parent : 0;
 }
 
 void MemoryDesktop::moveWindow(WindowHandle window, const Rect& screenRect)
@@ -338,7 +327,7 @@ void MemoryHost::setMousePointer(std::int16_t code)
 
 void MemoryHost::setMouseIcon(PicturePtr icon)
 {
-    if (icon && (m_refuseMouseIcon || icon->type() != raster::PictureType::Icon))
+    if (icon && icon->type() != raster::PictureType::Icon)
         throw HostError("Invalid picture");
     m_mouseIcon = std::move(icon);
 }

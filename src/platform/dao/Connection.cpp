@@ -276,16 +276,6 @@ void Statement::reset() noexcept
         sqlite3_reset(m_stmt);
 }
 
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
-
-bool Statement::columnIsNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
-
 int Statement::columnStorageType(int column) const
 {
     return sqlite3_column_type(m_stmt, column);

@@ -62,8 +62,6 @@ public:
     bool step(std::string_view action);
     void reset() noexcept;
 
-    int columnCount() const;
-    bool columnIsNull(int column) const;
     int columnStorageType(int column) const; // SQLITE_INTEGER, ...
     std::int64_t columnInt(int column) const;
     double columnDouble(int column) const;

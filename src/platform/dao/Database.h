@@ -136,7 +136,6 @@ public:
 
     void commit();
     void rollback() noexcept;
-    bool isActive() const { return m_active; }
 
 private:
     friend class Database;

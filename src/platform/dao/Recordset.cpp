@@ -736,24 +736,9 @@ void Recordset::setCurrency(int position, Currency value)
     m.markAssigned(position);
 }
 
-void Recordset::setLong(std::string_view column, std::int64_t value)
-{
-    set(column, Value{value});
-}
-
-void Recordset::setDouble(std::string_view column, double value)
-{
-    set(column, Value{value});
-}
-
 void Recordset::setCurrency(std::string_view column, Currency value)
 {
     set(column, Value{value});
-}
-
-void Recordset::setNull(std::string_view column)
-{
-    set(column, Value{Null{}});
 }
 
 void Recordset::update(int /*type*/)

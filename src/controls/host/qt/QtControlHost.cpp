@@ -609,7 +609,7 @@ void QtControlHost::setWidth(int pixels)
 
 void QtControlHost::setMousePointer(std::int16_t code)
 {
-    if (!((code >= 0 && code <= 15) || code == 99))
+    if (!isKnownMousePointer(code))
         throw HostError("Invalid property value");
     m_mousePointer = code;
     applyCursor();
@@ -634,7 +634,7 @@ void QtControlHost::applyCursor()
         Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor};
     if (m_mousePointer == 0) {
         m_widget->unsetCursor();
-    } else if (m_mousePointer == 99) {
+    } else if (m_mousePointer == kCustomMousePointer) {
         if (m_mouseIcon)
             m_widget->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon->toQImage())));
         else
