@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "converter/Settings.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 using namespace brimora::converter;
-using brimora::test::readFile;
-using brimora::test::TempDir;
-using brimora::test::writeFile;
+using brimora::testing::readFile;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 
 namespace {
 
