@@ -131,11 +131,8 @@ private:
     bool m_cancelled = false;
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
-    std::array<RegistroProduto, 2> m_records;
-    std::size_t m_current = 0;
-    RegistroProduto& current() { return m_records[m_current]; }
-    template <typename ReadInto>
-    RecordRead readNext(ReadInto read);
+    RegistroProduto m_record;
+    RegistroProduto m_scratch;
 };
 
 void Run::fail(std::string file, std::int64_t record, std::string what)
@@ -296,7 +293,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         return false;
     }
     auto& table = *m_table;
-    const RegistroProduto& r = current();
+    const RegistroProduto& r = m_record;
     try {
         // A record stands alone: a row that cannot be stored takes nothing
         // else with it.
@@ -389,25 +386,12 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
                  + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
 }
 
-template <typename ReadInto>
-RecordRead Run::readNext(ReadInto read)
-{
-    const std::size_t next = 1 - m_current;
-    const RecordRead result = read(m_records[next]);
-    if (result.ok())
-        m_current = next;
-    return result;
-}
-
 void Run::productLoop()
 {
     ListSummary& summary = m_result.products;
     readList(
         summary, resolve(m_request.directory, m_request.produtos), kProductLines,
-        [&](PriceListFile& list) {
-            return readNext(
-                [&](RegistroProduto& next) { return readProductRecordInPlace(list, next, m_request.ckWindows); });
-        },
+        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
         [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
 }
 
@@ -418,11 +402,9 @@ void Run::componentLoop()
     const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
     readList(
         summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
-        [&](PriceListFile& list) {
-            return readNext([&](RegistroProduto& next) { return readComponentRecordInPlace(list, next); });
-        },
+        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
         [&](std::int64_t counter) {
-            RegistroProduto& record = current();
+            RegistroProduto& record = m_record;
             const Currency listed = record.PrecoConcentrado;
             const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);
             if (!adjusted) {
