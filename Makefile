@@ -6,6 +6,8 @@ MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
+# ON makes every compiler warning an error (CI sets it).
+WERROR ?= OFF
 SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 180
@@ -21,7 +23,7 @@ deps:
 	@bash scripts/setup-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBRIMORA_WERROR=$(WERROR) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -46,13 +48,13 @@ bench: build
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DBRIMORA_SANITIZE=ON > /dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DBRIMORA_SANITIZE=ON -DBRIMORA_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	@cd $(SANITIZE_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS over its seed corpus (clang).
 fuzz: deps
-	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBRIMORA_FUZZ=ON > /dev/null
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBRIMORA_FUZZ=ON -DBRIMORA_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
 	@bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

@@ -3,6 +3,7 @@
 // Qt's own QPushButton of the same size and caption drawn by the Fusion
 // style into an image. Prints microseconds per repaint and ours / Qt.
 
+#include "ControlBench.h"
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
@@ -20,36 +21,20 @@
 #include <functional>
 
 using namespace brimora;
+using brimora::bench::microsecondsPerCall;
 
 namespace {
 
 constexpr int kWidth = 91;
 constexpr int kHeight = 21;
 
-// Best of several rounds, so a busy shared machine disturbs the figure less.
-double microsecondsPerCall(const std::function<void()>& call, int iterations, int rounds = 5)
-{
-    for (int i = 0; i < iterations / 10; ++i)
-        call();
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i)
-            call();
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / iterations);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
-    const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const int iterations = bench::iterationsFrom(argc, argv, 20000);
 
     // Ours: a loaded button in a host; Refresh() is the whole repaint.
     host::MemoryDesktop desktop;

@@ -177,12 +177,18 @@ std::string settingsOf(sqlite3* db)
     return text;
 }
 
+// The page cache the import run asks its database for, as SQL.
+std::string cachePragma()
+{
+    return "PRAGMA cache_size = -" + std::to_string(kImportPageCacheKiB);
+}
+
 // A connection opened as the import run opens its own.
 sqlite3* openLikeTheRun(const fs::path& path)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
-    const std::string pragma(kImportCachePragma);
+    const std::string pragma = cachePragma();
     check(sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr), db, "settings");
     return db;
 }
@@ -280,7 +286,7 @@ double timeShell(const fs::path& dir, std::string& settings)
     const fs::path output = dir / "shell-settings.txt";
     {
         std::ofstream out(script);
-        out << kImportCachePragma << ";\n"
+        out << cachePragma() << ";\n"
             << ".output '" << output.string() << "'\n"
             << kSettingsQuery << ";\n"
             << ".output stdout\n"
@@ -444,7 +450,7 @@ int main(int argc, char** argv)
         runSettings = settingsOf(db);
         sqlite3_close(db);
     }
-    std::printf("\n  settings: \"%s\" on top of SQLite's defaults\n", std::string(kImportCachePragma).c_str());
+    std::printf("\n  settings: \"%s\" on top of SQLite's defaults\n", cachePragma().c_str());
     std::printf("    (1) import run   %s\n", runSettings.c_str());
     std::printf("    (2) C API        %s\n", baselineSettings.c_str());
     std::printf("    (3) sqlite3      %s\n", shellSettings.c_str());

@@ -4,6 +4,7 @@
 // style. Then moves the pointer within one tab many times and counts the
 // repaints those moves cause, which should be none.
 
+#include "ControlBench.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
@@ -22,27 +23,12 @@
 #include <functional>
 
 using namespace brimora;
+using brimora::bench::microsecondsPerCall;
 
 namespace {
 
 constexpr int kWidth = 367;
 constexpr int kHeight = 230;
-
-// Best of several rounds, so a busy shared machine disturbs the figure less.
-double microsecondsPerCall(const std::function<void()>& call, int iterations, int rounds = 5)
-{
-    for (int i = 0; i < iterations / 10; ++i)
-        call();
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < iterations; ++i)
-            call();
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / iterations);
-    }
-    return best;
-}
 
 host::PropertyBag windowStrip()
 {
@@ -65,10 +51,9 @@ host::PropertyBag windowStrip()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
-    const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int iterations = bench::iterationsFrom(argc, argv, 2000);
 
     // Ours: the strip loaded as the window loads it; DrawTab is the whole
     // repaint (the in-memory host's refresh costs nothing).

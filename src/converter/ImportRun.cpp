@@ -73,16 +73,20 @@ constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
     "GrupoPreco",   "CodigoUniversal",  "Marca",        "CustoConcentrado",
     "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
 
-// Failures after which SQLite may have undone the whole transaction, or no
-// further row can be stored: the loops stop rather than write on outside it.
+// Failures after which the database may have undone the whole transaction,
+// or no further row can be stored: the loops stop rather than write on
+// outside it.
 bool endsTheRun(const dao::Error& error)
 {
     using Kind = dao::Error::Kind;
-    if (error.kind() == Kind::Busy || error.kind() == Kind::ReadOnly || error.kind() == Kind::Io)
-        return true;
-    constexpr int kAbort = 4, kNoMem = 7, kInterrupt = 9, kCorrupt = 11;
-    const int primary = error.sqliteCode() & 0xff;
-    return primary == kAbort || primary == kNoMem || primary == kInterrupt || primary == kCorrupt;
+    switch (error.kind()) {
+    case Kind::Busy:
+    case Kind::ReadOnly:
+    case Kind::Io:
+    case Kind::Aborted:
+    case Kind::Corrupt: return true;
+    default: return false;
+    }
 }
 
 class Run {
@@ -127,11 +131,8 @@ private:
     bool m_cancelled = false;
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
-    std::array<RegistroProduto, 2> m_records;
-    std::size_t m_current = 0;
-    RegistroProduto& current() { return m_records[m_current]; }
-    template <typename ReadInto>
-    RecordRead readNext(ReadInto read);
+    RegistroProduto m_record;
+    RegistroProduto m_scratch;
 };
 
 void Run::fail(std::string file, std::int64_t record, std::string what)
@@ -144,18 +145,16 @@ void Run::fail(std::string file, std::int64_t record, std::string what)
 void Run::openDatabase()
 {
     try {
-        m_db.emplace(dao::Database::open(m_location));
+        // A run touches the code index all over: a page cache that holds
+        // it saves writing pages out and reading them back mid-run.
+        dao::OpenOptions options;
+        options.pageCacheKiB = kImportPageCacheKiB;
+        m_db.emplace(dao::Database::open(m_location, options));
         if (m_db->isReadOnly() && !m_request.dryRun) {
             fail(m_dbName, 0, "o banco de dados é somente leitura; nada pôde ser gravado nele");
             m_tableError = "o banco de dados é somente leitura";
             m_db.reset();
             return;
-        }
-        // A run touches the code index all over: a page cache that holds
-        // it saves writing pages out and reading them back mid-run.
-        try {
-            m_db->execute(kImportCachePragma);
-        } catch (const dao::Error&) {
         }
         // Checked before anything is written, the backup included: a
         // backup of a damaged file would replace the good one.
@@ -176,22 +175,9 @@ void Run::openDatabase()
 
 bool Run::databaseIsSound()
 {
-    // A server keeps its own pages whole; there is no file to check.
-    if (m_location.isServer())
+    const std::optional<std::string> damage = m_db->findDamage();
+    if (!damage)
         return true;
-    std::string damage;
-    try {
-        const std::vector<std::string> problems = m_db->texts("PRAGMA quick_check");
-        if (problems.size() == 1 && problems.front() == "ok")
-            return true;
-        damage = problems.empty() ? "a verificação não respondeu" : problems.front();
-    } catch (const dao::Error& error) {
-        constexpr int kCorrupt = 11, kNotADatabase = 26;
-        const int primary = error.sqliteCode() & 0xff;
-        if (primary != kCorrupt && primary != kNotADatabase)
-            throw;
-        damage = error.what();
-    }
     const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
     std::error_code ignored;
     const std::string recovery =
@@ -202,7 +188,7 @@ bool Run::databaseIsSound()
               "sqlite3 \""
                   + m_dbPath.string() + "\" .recover e grave o resultado em outro arquivo";
     fail(std::string(kDatabaseName), 0,
-         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + damage + "); nada foi gravado nele. "
+         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + *damage + "); nada foi gravado nele. "
              + recovery + ".");
     m_tableError = "o banco de dados está danificado";
     return false;
@@ -307,7 +293,7 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         return false;
     }
     auto& table = *m_table;
-    const RegistroProduto& r = current();
+    const RegistroProduto& r = m_record;
     try {
         // A record stands alone: a row that cannot be stored takes nothing
         // else with it.
@@ -400,25 +386,12 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
                  + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
 }
 
-template <typename ReadInto>
-RecordRead Run::readNext(ReadInto read)
-{
-    const std::size_t next = 1 - m_current;
-    const RecordRead result = read(m_records[next]);
-    if (result.ok())
-        m_current = next;
-    return result;
-}
-
 void Run::productLoop()
 {
     ListSummary& summary = m_result.products;
     readList(
         summary, resolve(m_request.directory, m_request.produtos), kProductLines,
-        [&](PriceListFile& list) {
-            return readNext(
-                [&](RegistroProduto& next) { return readProductRecordInPlace(list, next, m_request.ckWindows); });
-        },
+        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
         [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
 }
 
@@ -429,11 +402,9 @@ void Run::componentLoop()
     const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
     readList(
         summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
-        [&](PriceListFile& list) {
-            return readNext([&](RegistroProduto& next) { return readComponentRecordInPlace(list, next); });
-        },
+        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
         [&](std::int64_t counter) {
-            RegistroProduto& record = current();
+            RegistroProduto& record = m_record;
             const Currency listed = record.PrecoConcentrado;
             const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);
             if (!adjusted) {
@@ -595,8 +566,8 @@ ImportResult Run::execute()
     }
     if (!m_request.dryRun) {
         // Compaction rewrites the file: only for a database this run could
-        // write to, never for one that was refused (locked, read-only, not
-        // SQLite).
+        // write to, never for one that was refused (locked, read-only, not a
+        // database).
         if (m_committed && m_request.compact) {
             m_reporter.compacting();
             compact();
@@ -615,7 +586,7 @@ ImportResult Run::execute()
 
 } // namespace
 
-std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& locale)
+std::optional<Currency> adjustedComponentPrice(Currency price, double reajuste, const NumberLocale& /*locale*/)
 {
     const float factor = static_cast<float>(1.0 + reajuste / 100.0);
     const double product = price.toDouble() * static_cast<double>(factor);

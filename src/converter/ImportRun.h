@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageIcon.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/PriceList.h"
 #include "platform/dao/Location.h"
@@ -29,11 +30,12 @@ inline constexpr std::string_view kImportCancelledMessage =
 
 // The one connection setting a run makes for itself: 16 MiB of page cache,
 // enough to keep the code index of a large table in memory (a million rows
-// measured), well inside the memory the run may use. Journal mode and
-// synchronous stay SQLite's defaults.
-inline constexpr std::string_view kImportCachePragma = "PRAGMA cache_size = -16384";
+// measured), well inside the memory the run may use. Everything else stays
+// the database's default.
+inline constexpr int kImportPageCacheKiB = 16384;
 
-enum class MessageIcon { Information, Critical };
+// A run's messages are Information or Critical.
+using brimora::MessageIcon;
 
 // What a front end shows of a run: the message boxes and the
 // "Lendo registro" counter. The window and the command line each give one.
@@ -42,9 +44,9 @@ public:
     virtual ~ImportReporter() = default;
     virtual void message(MessageIcon icon, std::string_view text) = 0;
     // A list starts; the counter starts again at 1.
-    virtual void listStarted(std::string_view path) {}
+    virtual void listStarted(std::string_view /*path*/) {}
     // Called after every record with its number in its file.
-    virtual void progress(std::int64_t counter) {}
+    virtual void progress(std::int64_t /*counter*/) {}
     // The records are stored; the database is being compacted.
     virtual void compacting() {}
     virtual void runFinished() {}

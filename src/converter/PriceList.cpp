@@ -262,7 +262,11 @@ RecordRead readRecord(PriceListFile& file, int lines, Apply apply)
 
 } // namespace
 
-RecordRead readProductRecordInPlace(PriceListFile& file, RegistroProduto& into, bool programaWindows)
+namespace {
+
+// The lines go straight into `into`, which a failed read leaves partly
+// filled: the public readers hand a record over only when it is whole.
+RecordRead readProductLines(PriceListFile& file, RegistroProduto& into, bool programaWindows)
 {
     return readRecord(file, kProductLines, [&](int index, std::string_view text, RecordRead& status) {
         switch (index) {
@@ -285,18 +289,7 @@ RecordRead readProductRecordInPlace(PriceListFile& file, RegistroProduto& into, 
     });
 }
 
-RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows)
-{
-    // A record is assembled aside and handed over whole, so a failed read
-    // never leaves half of a record behind.
-    RegistroProduto next;
-    RecordRead result = readProductRecordInPlace(file, next, programaWindows);
-    if (result.ok())
-        record = std::move(next);
-    return result;
-}
-
-RecordRead readComponentRecordInPlace(PriceListFile& file, RegistroProduto& into)
+RecordRead readComponentLines(PriceListFile& file, RegistroProduto& into)
 {
     return readRecord(file, kComponentLines, [&](int index, std::string_view text, RecordRead& status) {
         switch (index) {
@@ -308,16 +301,38 @@ RecordRead readComponentRecordInPlace(PriceListFile& file, RegistroProduto& into
     });
 }
 
-RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
+} // namespace
+
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows,
+                            RegistroProduto& scratch)
 {
-    RegistroProduto next;
-    RecordRead result = readComponentRecordInPlace(file, next);
+    RecordRead result = readProductLines(file, scratch, programaWindows);
+    if (result.ok())
+        std::swap(record, scratch);
+    return result;
+}
+
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows)
+{
+    RegistroProduto scratch;
+    return Carrega_Registro(file, record, programaWindows, scratch);
+}
+
+RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record, RegistroProduto& scratch)
+{
+    RecordRead result = readComponentLines(file, scratch);
     if (result.ok()) {
-        record.Codigo = std::move(next.Codigo);
-        record.Descricao = std::move(next.Descricao);
-        record.PrecoConcentrado = next.PrecoConcentrado;
+        std::swap(record.Codigo, scratch.Codigo);
+        std::swap(record.Descricao, scratch.Descricao);
+        record.PrecoConcentrado = scratch.PrecoConcentrado;
     }
     return result;
+}
+
+RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record)
+{
+    RegistroProduto scratch;
+    return readComponentRecord(file, record, scratch);
 }
 
 std::string describe(const RecordRead& read, int linesPerRecord)

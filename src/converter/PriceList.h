@@ -71,20 +71,21 @@ inline constexpr int kComponentLines = 4;
 // Reads the next 13 lines of a product list into the record (`Carrega_Registro`).
 // With `programaWindows` lines 9 and 10 swap: line 9 is the concentrated price
 // and line 10 the diluted cost. A record that fails is not meant to be stored:
-// all of its lines are still read, so the next record starts where it should.
+// all of its lines are still read, so the next record starts where it should,
+// and `record` keeps the last good record whole.
+// The lines are read into `scratch` and handed over by a swap. A caller that
+// reads a whole list passes the same scratch record every time, so the texts'
+// storage is reused record after record instead of allocated anew.
+RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows,
+                            RegistroProduto& scratch);
+// The same with a scratch record of its own.
 RecordRead Carrega_Registro(PriceListFile& file, RegistroProduto& record, bool programaWindows);
 
 // Reads the next 4 lines of a component list: code (trimmed only), a line that
 // is discarded, the description and the concentrated price. Touches no other
-// field of the record.
+// field of the record; `scratch` as for Carrega_Registro.
+RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record, RegistroProduto& scratch);
 RecordRead readComponentRecord(PriceListFile& file, RegistroProduto& record);
-
-// The two readers without the hand-over: the lines go straight into `into`,
-// which a failed read leaves partly filled. For a caller that keeps its last
-// good record elsewhere, and so reuses the storage of the texts record after
-// record (the import run alternates two records).
-RecordRead readProductRecordInPlace(PriceListFile& file, RegistroProduto& into, bool programaWindows);
-RecordRead readComponentRecordInPlace(PriceListFile& file, RegistroProduto& into);
 
 // Portuguese text for a failed record read, e.g. "o arquivo termina no meio do
 // registro (linha 7 de 13)".

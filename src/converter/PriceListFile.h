@@ -62,7 +62,6 @@ public:
     // Number of the line read last, from 1.
     std::uint64_t lineNumber() const { return m_lineNumber; }
     TextEncoding encoding() const { return m_encoding; }
-    bool lfEndsLines() const { return m_lfEndsLines; }
     bool isEmpty() const { return m_empty; }
     const std::string& error() const { return m_error; }
 

@@ -21,7 +21,7 @@ bool codeIsText(dao::Database& db)
 {
     try {
         return db.tableDef("Produtos").field("Codigo").type == dao::dbText;
-    } catch (const std::exception&) {
+    } catch (const dao::Error&) {
         // A type that cannot be read counts as not text: the sequence runs.
         return false;
     }
@@ -36,7 +36,8 @@ std::optional<dao::Index> caseSensitiveCodeIndex(dao::Database& db)
         if (index && !index->ignoreCase && index->fields.size() == 1 && !index->primary
             && produtos.findField(index->fields.front()) == &produtos.field("Codigo"))
             return *index;
-    } catch (const std::exception&) {
+    } catch (const dao::Error&) {
+        // Unreadable here means unreadable for the run too, which says so.
     }
     return std::nullopt;
 }
@@ -45,7 +46,7 @@ std::vector<std::string> codes(dao::Database& db, const std::string& select)
 {
     try {
         return db.texts(select + " LIMIT " + std::to_string(kCodesNamed));
-    } catch (const std::exception&) {
+    } catch (const dao::Error&) {
         // Naming them is a courtesy; the failure is reported either way.
         return {};
     }
@@ -96,7 +97,7 @@ ProductTableUpgrade upgradeProductTable(dao::Database& db)
     }
 
     // The old engine needed the database closed and reopened between some
-    // of these steps; SQLite sees each change at once, and running them in
+    // of these steps; the database sees each change at once, and running them in
     // one transaction lets a failure at any step leave the table as it was.
     try {
         dao::Transaction transaction = db.beginTransaction();

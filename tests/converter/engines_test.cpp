@@ -1,12 +1,12 @@
 // The import, upgrade, packaging and refusal cases that matter, run on both
 // engines from one table: an SQLite file and a PostgreSQL server.
 
-#include "TestFiles.h"
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
 #include "support/PgTestServer.h"
 #include "support/SqlProbe.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,10 @@
 
 using namespace brimora;
 using namespace brimora::converter;
-using brimora::test::crlf;
-using brimora::test::TempDir;
-using brimora::test::writeFile;
+using brimora::testing::component;
+using brimora::testing::product;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,16 +81,6 @@ private:
     Engine m_engine;
     std::unique_ptr<brimora::testing::ServerSchema> m_schema;
 };
-
-std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
-{
-    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
-}
-
-std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
-{
-    return crlf({code, "UN", descricao, preco});
-}
 
 class CollectingReporter : public ImportReporter {
 public:

@@ -1,11 +1,10 @@
-#include "TestFiles.h"
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "support/SqlProbe.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <sys/stat.h>
@@ -13,11 +12,13 @@
 
 using namespace brimora;
 using namespace brimora::converter;
-using brimora::test::crlf;
-using brimora::test::readFile;
-using brimora::test::TempDir;
-using brimora::test::writeFile;
+using brimora::testing::component;
+using brimora::testing::crlf;
+using brimora::testing::product;
+using brimora::testing::readFile;
 using brimora::testing::Sql;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,16 +45,6 @@ public:
         return true;
     }
 };
-
-std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
-{
-    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
-}
-
-std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
-{
-    return crlf({code, "UN", descricao, preco});
-}
 
 class ImportRunTest : public ::testing::Test {
 protected:
@@ -119,35 +110,54 @@ TEST_F(ImportRunTest, ChecksRefuseInOrderWithTheSystemsMessages)
 {
     writeFile(dir / "p.txt", product("1", "x", "1"));
     ASSERT_EQ(::mkfifo((dir / "fila").c_str(), 0600), 0);
+    // Each case names what differs from a ticked product list "p.txt", no
+    // component list, an adjustment of 0 and a database in place.
     const struct {
         const char* name;
-        std::string reajuste;
-        std::string produtos;
-        bool ckProd;
-        std::string componentes;
-        bool ckComp;
-        bool removeDb;
-        std::optional<std::string> refusal;
+        std::string reajuste = "0";
+        std::string produtos = "p.txt";
+        bool ckProd = true;
+        std::string componentes = "";
+        bool ckComp = false;
+        bool removeDb = false;
+        std::optional<std::string> refusal = std::nullopt;
     } cases[] = {
-        {"empty adjustment", "", "p.txt", true, "", false, true, "Favor informar um válor válido para o reajuste."},
-        {"not a number", "dez", "p.txt", true, "", false, false, "Favor informar um válor válido para o reajuste."},
-        {"grouping not in threes", "1.5", "p.txt", true, "", false, false,
-         "Favor informar um válor válido para o reajuste."},
-        {"grouping in threes", "1.500", "p.txt", true, "", false, false, std::nullopt},
-        {"missing product list", "0", "nada.txt", true, "", false, true, "Arquivo - nada.txt - não foi encontrado."},
-        {"folder as list", "0", ".", true, "", false, false, "Arquivo - . - não foi encontrado."},
-        {"missing component list", "2,5", "p.txt", true, "nada.txt", true, false,
-         "Arquivo - nada.txt - não foi encontrado."},
-        {"unticked missing list is fine", "0", "nada.txt", false, "p.txt", true, false, std::nullopt},
+        {.name = "empty adjustment",
+         .reajuste = "",
+         .removeDb = true,
+         .refusal = "Favor informar um válor válido para o reajuste."},
+        {.name = "not a number", .reajuste = "dez", .refusal = "Favor informar um válor válido para o reajuste."},
+        {.name = "grouping not in threes",
+         .reajuste = "1.5",
+         .refusal = "Favor informar um válor válido para o reajuste."},
+        {.name = "grouping in threes", .reajuste = "1.500"},
+        {.name = "missing product list",
+         .produtos = "nada.txt",
+         .removeDb = true,
+         .refusal = "Arquivo - nada.txt - não foi encontrado."},
+        {.name = "folder as list", .produtos = ".", .refusal = "Arquivo - . - não foi encontrado."},
+        {.name = "missing component list",
+         .reajuste = "2,5",
+         .componentes = "nada.txt",
+         .ckComp = true,
+         .refusal = "Arquivo - nada.txt - não foi encontrado."},
+        {.name = "unticked missing list is fine",
+         .produtos = "nada.txt",
+         .ckProd = false,
+         .componentes = "p.txt",
+         .ckComp = true},
         // Such a list would hold the run, and the database's lock, for ever.
-        {"named pipe as list", "0", "fila", true, "", false, false,
-         "Arquivo - fila - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de "
-         "texto."},
-        {"device as list", "0", "p.txt", true, "/dev/zero", true, false,
-         "Arquivo - /dev/zero - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo "
-         "de texto."},
-        {"unticked pipe is fine", "0", "fila", false, "p.txt", true, false, std::nullopt},
-        {"missing database", "0", "p.txt", true, "", false, true, "Banco de dados - Brimora.mdb - não foi encontrado."},
+        {.name = "named pipe as list",
+         .produtos = "fila",
+         .refusal = "Arquivo - fila - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um "
+                    "arquivo de texto."},
+        {.name = "device as list",
+         .componentes = "/dev/zero",
+         .ckComp = true,
+         .refusal = "Arquivo - /dev/zero - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe "
+                    "um arquivo de texto."},
+        {.name = "unticked pipe is fine", .produtos = "fila", .ckProd = false, .componentes = "p.txt", .ckComp = true},
+        {.name = "missing database", .removeDb = true, .refusal = "Banco de dados - Brimora.mdb - não foi encontrado."},
     };
     for (const auto& c : cases) {
         fs::remove(db());
@@ -348,17 +358,12 @@ TEST_F(ImportRunTest, DryRunChangesNothing)
 TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
 {
     fs::remove(db());
-    sqlite3* raw = nullptr;
-    sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
-    sqlite3_exec(raw,
-                 "CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT,"
-                 " CodigoUniversal TEXT, Marca TEXT, Origem TEXT, CustoConcentrado CURRENCY,"
-                 " CustoDiluido CURRENCY, PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY, Estoque LONG);"
-                 "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
-                 "INSERT INTO Produtos (Codigo, Descricao, Estoque) VALUES (123, 'Velho', 7);"
-                 "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    Sql(db()).exec("CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT,"
+                   " CodigoUniversal TEXT, Marca TEXT, Origem TEXT, CustoConcentrado CURRENCY,"
+                   " CustoDiluido CURRENCY, PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY, Estoque LONG);"
+                   "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
+                   "INSERT INTO Produtos (Codigo, Descricao, Estoque) VALUES (123, 'Velho', 7);"
+                   "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY);");
     writeFile(dir / "p.txt", product("0123", "Novo", "9,99") + product("0456", "Outro", "1,00"));
     request.produtos = "p.txt";
     request.ckProd = true;
@@ -374,16 +379,11 @@ TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
 TEST_F(ImportRunTest, RowThatCannotBeStoredLosesOnlyThatRecord)
 {
     fs::remove(db());
-    sqlite3* raw = nullptr;
-    sqlite3_open((dir / "Brimora.mdb").c_str(), &raw);
-    sqlite3_exec(raw,
-                 "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT CHECK (Descricao <> 'RECUSADO'), Grupo TEXT,"
-                 " Ano TEXT, GrupoPreco TEXT, CodigoUniversal TEXT, Marca TEXT, Origem TEXT,"
-                 " CustoConcentrado CURRENCY, CustoDiluido CURRENCY, PrecoConcentrado CURRENCY,"
-                 " PrecoDiluido CURRENCY);"
-                 "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    Sql(db()).exec("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT CHECK (Descricao <> 'RECUSADO'), Grupo TEXT,"
+                   " Ano TEXT, GrupoPreco TEXT, CodigoUniversal TEXT, Marca TEXT, Origem TEXT,"
+                   " CustoConcentrado CURRENCY, CustoDiluido CURRENCY, PrecoConcentrado CURRENCY,"
+                   " PrecoDiluido CURRENCY);"
+                   "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);");
     writeFile(dir / "p.txt", product("1", "Um", "1") + product("2", "RECUSADO", "1") + product("3", "Três", "1")
                                  + product("1", "RECUSADO", "1"));
     request.produtos = "p.txt";
@@ -557,10 +557,7 @@ TEST_F(ImportRunTest, TablesThatCannotTakeTheRowsAsTheyAre)
     };
     for (const auto& c : cases) {
         fs::remove(db());
-        sqlite3* raw = nullptr;
-        sqlite3_open(db().c_str(), &raw);
-        ASSERT_EQ(sqlite3_exec(raw, c.schema, nullptr, nullptr, nullptr), SQLITE_OK) << c.name;
-        sqlite3_close(raw);
+        Sql(db()).exec(c.schema);
         const ImportResult result = run();
         EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors) << c.name;
         EXPECT_EQ(result.storedRecords(), c.stored) << c.name;

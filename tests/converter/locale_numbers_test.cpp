@@ -1,5 +1,6 @@
 #include "converter/ImportRun.h"
 #include "converter/LocaleNumbers.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 using namespace brimora;
 using namespace brimora::converter;
+using brimora::testing::ScopedEnv;
 
 TEST(NumberLocale, SeparatorsByLanguageAndTerritory)
 {
@@ -51,22 +53,14 @@ TEST(NumberLocale, EnvironmentOrder)
         {nullptr, nullptr, "en_US.UTF-8", "."},
         {nullptr, nullptr, nullptr, "."},
     };
-    auto set = [](const char* name, const char* value) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    };
+    ScopedEnv lcAll("LC_ALL", nullptr), lcNumeric("LC_NUMERIC", nullptr), lang("LANG", nullptr);
     for (const auto& c : cases) {
-        set("LC_ALL", c.lcAll);
-        set("LC_NUMERIC", c.lcNumeric);
-        set("LANG", c.lang);
+        lcAll.set(c.lcAll);
+        lcNumeric.set(c.lcNumeric);
+        lang.set(c.lang);
         EXPECT_EQ(NumberLocale::fromEnvironment().decimal, c.decimal)
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " " << (c.lang ? c.lang : "-");
     }
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_NUMERIC");
-    ::unsetenv("LANG");
 }
 
 TEST(ParseLocaleNumber, AsTheUserTypesIt)

@@ -2,16 +2,19 @@
 
 #include "converter/Schema.h"
 #include "platform/dao/Database.h"
-#include "platform/dao/TestDb.h"
+#include "support/SqlProbe.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace brimora::converter {
 namespace {
 
-using dao::test::fileBytes;
-using dao::test::RawDb;
-using dao::test::TempDir;
+using brimora::testing::readFile;
+using brimora::testing::Sql;
+using brimora::testing::TempDir;
 namespace fs = std::filesystem;
 
 Currency amount(std::int64_t tenThousandths)
@@ -32,11 +35,10 @@ TEST(PackagingPrices, SaveAddsTheFirstRowThenEditsIt)
 
     const PackagingSave first = savePackagingPrices(path, amount(125000), amount(450000));
     ASSERT_TRUE(first.ok) << first.error;
-    EXPECT_EQ(RawDb(path).rows("SELECT typeof(Lata), Lata, typeof(Galao), Galao FROM Embalagem"),
-              "real|12.5|integer|45");
+    EXPECT_EQ(Sql(path).text("SELECT typeof(Lata), Lata, typeof(Galao), Galao FROM Embalagem"), "real|12.5|integer|45");
 
     ASSERT_TRUE(savePackagingPrices(path, amount(99999), amount(-10000)).ok);
-    EXPECT_EQ(RawDb(path).rows("SELECT Lata, Galao FROM Embalagem"), "9.9999|-1");
+    EXPECT_EQ(Sql(path).text("SELECT Lata, Galao FROM Embalagem"), "9.9999|-1");
 
     const PackagingPrices loaded = loadPackagingPrices(path);
     EXPECT_EQ(loaded.lata, amount(99999));
@@ -47,24 +49,22 @@ TEST(PackagingPrices, OnlyTheFirstRowInTableOrderIsReadAndWritten)
 {
     TempDir dir;
     const fs::path path = dir / "Brimora.mdb";
-    RawDb(path).exec("CREATE TABLE Embalagem (Galao CURRENCY, Lata CURRENCY, Nota TEXT);"
-                     "INSERT INTO Embalagem VALUES (30, 9.5, 'primeira'), (1, 2, 'segunda');");
+    Sql(path).exec("CREATE TABLE Embalagem (Galao CURRENCY, Lata CURRENCY, Nota TEXT);"
+                   "INSERT INTO Embalagem VALUES (30, 9.5, 'primeira'), (1, 2, 'segunda');");
 
     const PackagingPrices loaded = loadPackagingPrices(path);
     EXPECT_EQ(loaded.lata, amount(95000));
     EXPECT_EQ(loaded.galao, amount(300000));
 
     ASSERT_TRUE(savePackagingPrices(path, amount(110000), amount(320000)).ok);
-    EXPECT_EQ(RawDb(path).rows("SELECT Galao, Lata, Nota FROM Embalagem ORDER BY rowid"),
-              "32|11|primeira\n1|2|segunda");
+    EXPECT_EQ(Sql(path).text("SELECT Galao, Lata, Nota FROM Embalagem ORDER BY rowid"), "32|11|primeira\n1|2|segunda");
 }
 
 TEST(PackagingPrices, LoadingReadsWhatItCanAndChangesNothing)
 {
     TempDir dir;
     const fs::path nulls = dir / "nulls.mdb";
-    RawDb(nulls).exec(
-        "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (NULL, 7);");
+    Sql(nulls).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (NULL, 7);");
     const PackagingPrices partial = loadPackagingPrices(nulls);
     EXPECT_FALSE(partial.lata.has_value());
     EXPECT_EQ(partial.galao, amount(70000));
@@ -75,7 +75,7 @@ TEST(PackagingPrices, LoadingReadsWhatItCanAndChangesNothing)
     EXPECT_FALSE(fs::exists(dir / "Brimora.mdb"));
 
     const fs::path noTable = dir / "semtabela.mdb";
-    RawDb(noTable).exec("CREATE TABLE Produtos (Codigo TEXT);");
+    Sql(noTable).exec("CREATE TABLE Produtos (Codigo TEXT);");
     EXPECT_FALSE(loadPackagingPrices(noTable).error.empty());
 }
 
@@ -83,7 +83,7 @@ TEST(PackagingPrices, AFailedSaveIsReportedAndStoresNeitherAmount)
 {
     TempDir dir;
     const fs::path base = dir / "base.mdb";
-    RawDb(base).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (5, 6);");
+    Sql(base).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY); INSERT INTO Embalagem VALUES (5, 6);");
 
     struct Case {
         const char* name;
@@ -94,7 +94,7 @@ TEST(PackagingPrices, AFailedSaveIsReportedAndStoresNeitherAmount)
         {"missing database", [&] { return dir / "Brimora.mdb"; }, "não foi encontrado"},
         {"not an SQLite file",
          [&] {
-             dao::test::writeBytes(dir / "access.mdb", std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+             brimora::testing::writeFile(dir / "access.mdb", std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20));
              return dir / "access.mdb";
          },
          "não é um banco de dados SQLite"},
@@ -107,14 +107,14 @@ TEST(PackagingPrices, AFailedSaveIsReportedAndStoresNeitherAmount)
          "somente leitura"},
         {"no table",
          [&] {
-             RawDb(dir / "semtabela.mdb").exec("CREATE TABLE Produtos (Codigo TEXT);");
+             Sql(dir / "semtabela.mdb").exec("CREATE TABLE Produtos (Codigo TEXT);");
              return dir / "semtabela.mdb";
          },
          "Embalagem"},
         {"gallon refused by the database",
          [&] {
              fs::copy_file(base, dir / "trigger.mdb");
-             RawDb(dir / "trigger.mdb")
+             Sql(dir / "trigger.mdb")
                  .exec("CREATE TRIGGER Sem_negativo BEFORE UPDATE ON Embalagem WHEN NEW.Galao < 0"
                        " BEGIN SELECT RAISE(ABORT, 'galão negativo'); END;");
              return dir / "trigger.mdb";
@@ -124,12 +124,12 @@ TEST(PackagingPrices, AFailedSaveIsReportedAndStoresNeitherAmount)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = c.prepare();
-        const std::string before = fs::exists(path) ? fileBytes(path) : "";
+        const std::string before = fs::exists(path) ? readFile(path) : "";
         const PackagingSave result = savePackagingPrices(path, amount(80000), amount(-1));
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find("não foram gravados"), std::string::npos) << result.error;
         EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
-        EXPECT_EQ(fs::exists(path) ? fileBytes(path) : "", before);
+        EXPECT_EQ(fs::exists(path) ? readFile(path) : "", before);
     }
     EXPECT_FALSE(fs::exists(dir / "Brimora.mdb"));
 }

@@ -1,6 +1,6 @@
-#include "TestFiles.h"
 #include "converter/PriceList.h"
 #include "converter/PriceListFile.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 using namespace brimora;
 using namespace brimora::converter;
-using brimora::test::crlf;
-using brimora::test::TempDir;
-using brimora::test::writeFile;
+using brimora::testing::crlf;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 
 TEST(ProductCode, DigitFilterThenOneLeadingZero)
 {

@@ -4,32 +4,35 @@
 
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
-#include "platform/dao/TestDb.h"
+#include "support/SqlProbe.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace brimora::converter {
 namespace {
 
-using dao::test::RawDb;
-using dao::test::TempDir;
+using brimora::testing::Sql;
+using brimora::testing::TempDir;
 namespace fs = std::filesystem;
 using Outcome = ProductTableUpgrade::Outcome;
 
 // Everything a failed upgrade must leave as it was: the schema and the rows.
 std::string dump(const fs::path& path)
 {
-    RawDb raw(path);
-    std::string out = raw.rows("SELECT type, name, sql FROM sqlite_schema ORDER BY name");
-    if (!raw.rows("SELECT name FROM sqlite_schema WHERE name = 'Produtos'").empty())
-        out += "\n" + raw.rows("SELECT * FROM Produtos ORDER BY rowid");
+    Sql raw(path);
+    std::string out = raw.text("SELECT type, name, sql FROM sqlite_schema ORDER BY name");
+    if (!raw.text("SELECT name FROM sqlite_schema WHERE name = 'Produtos'").empty())
+        out += "\n" + raw.text("SELECT * FROM Produtos ORDER BY rowid");
     return out;
 }
 
 std::string indexSummary(const fs::path& path)
 {
-    return RawDb(path).rows("SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list('Produtos') il"
-                            " JOIN pragma_index_info(il.name) ii ORDER BY il.name");
+    return Sql(path).text("SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list('Produtos') il"
+                          " JOIN pragma_index_info(il.name) ii ORDER BY il.name");
 }
 
 const char* const kOldRows =
@@ -60,18 +63,18 @@ TEST(ProductTableUpgrade, BringsOldFormsToTextCodesUnderAUniqueIndex)
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path path = dir / "Brimora.mdb";
-        RawDb(path).exec(std::string(c.schema) + kOldRows);
-        const std::string others = RawDb(path).rows("SELECT Descricao, Preco, Obs FROM Produtos ORDER BY rowid");
+        Sql(path).exec(std::string(c.schema) + kOldRows);
+        const std::string others = Sql(path).text("SELECT Descricao, Preco, Obs FROM Produtos ORDER BY rowid");
 
         dao::Database db = dao::Database::open(path);
         const ProductTableUpgrade result = upgradeProductTable(db);
         EXPECT_EQ(result.outcome, Outcome::Upgraded) << result.error;
 
-        RawDb raw(path);
-        EXPECT_EQ(raw.rows("SELECT name, type FROM pragma_table_info('Produtos') ORDER BY cid"),
+        Sql raw(path);
+        EXPECT_EQ(raw.text("SELECT name, type FROM pragma_table_info('Produtos') ORDER BY cid"),
                   "Descricao|TEXT\nPreco|CURRENCY\nObs|MEMO\nCODIGO|TEXT");
-        EXPECT_EQ(raw.rows("SELECT typeof(Codigo), Codigo FROM Produtos ORDER BY rowid"), "text|123\ntext|45\ntext|7");
-        EXPECT_EQ(raw.rows("SELECT Descricao, Preco, Obs FROM Produtos ORDER BY rowid"), others);
+        EXPECT_EQ(raw.text("SELECT typeof(Codigo), Codigo FROM Produtos ORDER BY rowid"), "text|123\ntext|45\ntext|7");
+        EXPECT_EQ(raw.text("SELECT Descricao, Preco, Obs FROM Produtos ORDER BY rowid"), others);
         const std::string indexes = indexSummary(path);
         EXPECT_NE(indexes.find("Id_codigo|1|CODIGO"), std::string::npos) << indexes;
         EXPECT_EQ(indexes.find("ID_CODIGO"), std::string::npos) << indexes;
@@ -96,11 +99,11 @@ TEST(ProductTableUpgrade, AcceptsADatabaseMadeWithTheSqliteShell)
     TempDir dir;
     const fs::path path = dir / "Brimora.mdb";
     const fs::path script = dir / "velho.sql";
-    dao::test::writeBytes(script, "CREATE TABLE Produtos (Codigo INTEGER, Descricao VARCHAR(60), Grupo TEXT,"
-                                  " PrecoConcentrado MONEY, Estoque INTEGER);\n"
-                                  "CREATE INDEX ID_CODIGO ON Produtos (Codigo);\n"
-                                  "INSERT INTO Produtos VALUES (123, 'Tinta látex', 'G1', 19.9, 4);\n"
-                                  "INSERT INTO Produtos VALUES (9001, 'Massa corrida', 'G2', 7, 0);\n");
+    brimora::testing::writeFile(script, "CREATE TABLE Produtos (Codigo INTEGER, Descricao VARCHAR(60), Grupo TEXT,"
+                                        " PrecoConcentrado MONEY, Estoque INTEGER);\n"
+                                        "CREATE INDEX ID_CODIGO ON Produtos (Codigo);\n"
+                                        "INSERT INTO Produtos VALUES (123, 'Tinta látex', 'G1', 19.9, 4);\n"
+                                        "INSERT INTO Produtos VALUES (9001, 'Massa corrida', 'G2', 7, 0);\n");
     const std::string command = "sqlite3 '" + path.string() + "' < '" + script.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         GTEST_SKIP() << "the sqlite3 shell is not installed";
@@ -108,9 +111,8 @@ TEST(ProductTableUpgrade, AcceptsADatabaseMadeWithTheSqliteShell)
     dao::Database db = dao::Database::open(path);
     const ProductTableUpgrade result = upgradeProductTable(db);
     ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
-    EXPECT_EQ(
-        RawDb(path).rows("SELECT Codigo, Descricao, Grupo, PrecoConcentrado, Estoque FROM Produtos ORDER BY rowid"),
-        "123|Tinta látex|G1|19.9|4\n9001|Massa corrida|G2|7|0");
+    EXPECT_EQ(Sql(path).text("SELECT Codigo, Descricao, Grupo, PrecoConcentrado, Estoque FROM Produtos ORDER BY rowid"),
+              "123|Tinta látex|G1|19.9|4\n9001|Massa corrida|G2|7|0");
     EXPECT_EQ(indexSummary(path), "Id_codigo|1|CODIGO");
 }
 
@@ -127,7 +129,7 @@ TEST(ProductTableUpgrade, LeavesACurrentTableUntouched)
         SCOPED_TRACE(schema);
         TempDir dir;
         const fs::path path = dir / "Brimora.mdb";
-        RawDb(path).exec(std::string(schema) + "INSERT INTO Produtos (Codigo, Descricao) VALUES ('0012', 'a');");
+        Sql(path).exec(std::string(schema) + "INSERT INTO Produtos (Codigo, Descricao) VALUES ('0012', 'a');");
         const std::string before = dump(path);
         dao::Database db = dao::Database::open(path);
         EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
@@ -203,7 +205,7 @@ TEST(ProductTableUpgrade, AFailureAtAnyStepLeavesTheTableAsItWasAndIsReported)
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path path = dir / "Brimora.mdb";
-        RawDb raw(path);
+        Sql raw(path);
         raw.exec(c.schema);
         if (std::string(c.name) != "no code column")
             raw.exec(kOldRows);
@@ -223,7 +225,7 @@ TEST(ProductTableUpgrade, AFailureAtAnyStepLeavesTheTableAsItWasAndIsReported)
 
     TempDir dir;
     const fs::path path = dir / "Brimora.mdb";
-    RawDb(path).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY);");
+    Sql(path).exec("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY);");
     dao::Database db = dao::Database::open(path);
     EXPECT_TRUE(upgradeProductTable(db).failed());
     EXPECT_FALSE(db.hasTable("Produtos"));
@@ -238,15 +240,13 @@ TEST(ProductTableUpgrade, FloatingPointCodesKeepTheirDigits)
         SCOPED_TRACE(type);
         TempDir dir;
         const fs::path path = dir / "Brimora.mdb";
-        RawDb(path).exec(
-            std::string("CREATE TABLE Produtos (Codigo ") + type
-            + ", Descricao TEXT);"
-              "INSERT INTO Produtos VALUES (123.0, 'a'), (7, 'b'), (12.5, 'c'), (-0.0, 'd'), (NULL, 'e');");
+        Sql(path).exec(std::string("CREATE TABLE Produtos (Codigo ") + type
+                       + ", Descricao TEXT);"
+                         "INSERT INTO Produtos VALUES (123.0, 'a'), (7, 'b'), (12.5, 'c'), (-0.0, 'd'), (NULL, 'e');");
         dao::Database db = dao::Database::open(path);
         const ProductTableUpgrade result = upgradeProductTable(db);
         ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
-        EXPECT_EQ(RawDb(path).rows("SELECT quote(Codigo) FROM Produtos ORDER BY rowid"),
-                  "'123'\n'7'\n'12.5'\n'0'\nNULL");
+        EXPECT_EQ(Sql(path).text("SELECT quote(Codigo) FROM Produtos ORDER BY rowid"), "'123'\n'7'\n'12.5'\n'0'\nNULL");
         EXPECT_EQ(result.fractionalCodes, std::vector<std::string>{"12.5"});
     }
 }
@@ -256,9 +256,9 @@ TEST(ProductTableUpgrade, CodeIndexComesToIgnoreLetterCase)
     const std::string table = "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT);";
     TempDir dir;
     const fs::path path = dir / "Brimora.mdb";
-    RawDb(path).exec(table
-                     + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
-                       "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('0012', 'b');");
+    Sql(path).exec(table
+                   + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                     "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('0012', 'b');");
     {
         dao::Database db = dao::Database::open(path);
         ASSERT_EQ(upgradeProductTable(db).outcome, Outcome::Upgraded);
@@ -269,15 +269,15 @@ TEST(ProductTableUpgrade, CodeIndexComesToIgnoreLetterCase)
         EXPECT_TRUE(index->ignoreCase);
         EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
     }
-    EXPECT_THROW(RawDb(path).exec("INSERT INTO Produtos VALUES ('AB-12', 'c')"), std::runtime_error);
+    EXPECT_THROW(Sql(path).exec("INSERT INTO Produtos VALUES ('AB-12', 'c')"), std::runtime_error);
 
     // Rows that differ only in case cannot share the index: they are named,
     // and the table stays as it was.
     TempDir other;
     const fs::path twice = other / "Brimora.mdb";
-    RawDb(twice).exec(table
-                      + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
-                        "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('AB-12', 'b'), ('x', 'c'), ('X', 'd');");
+    Sql(twice).exec(table
+                    + "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
+                      "INSERT INTO Produtos VALUES ('ab-12', 'a'), ('AB-12', 'b'), ('x', 'c'), ('X', 'd');");
     const std::string before = dump(twice);
     dao::Database db = dao::Database::open(twice);
     const ProductTableUpgrade result = upgradeProductTable(db);
@@ -290,9 +290,9 @@ TEST(ProductTableUpgrade, InsideTheRunsTransactionItGoesWithTheRun)
 {
     TempDir dir;
     const fs::path path = dir / "Brimora.mdb";
-    RawDb(path).exec("CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
-                     "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
-                     + std::string(kOldRows));
+    Sql(path).exec("CREATE TABLE Produtos (Codigo INTEGER, Descricao TEXT, Preco CURRENCY, Obs MEMO);"
+                   "CREATE INDEX ID_CODIGO ON Produtos (Codigo);"
+                   + std::string(kOldRows));
     const std::string before = dump(path);
     dao::Database db = dao::Database::open(path);
     {

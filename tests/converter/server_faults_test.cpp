@@ -2,11 +2,11 @@
 // login refused, a table locked by another session, another workstation
 // importing at the same time.
 
-#include "TestFiles.h"
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
 #include "support/PgTestServer.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 
 using namespace brimora;
 using namespace brimora::converter;
-using brimora::test::crlf;
-using brimora::test::TempDir;
-using brimora::test::writeFile;
+using brimora::testing::crlf;
 using brimora::testing::PgRaw;
 using brimora::testing::ServerSchema;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "converter/Settings.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 using namespace brimora::converter;
-using brimora::test::readFile;
-using brimora::test::TempDir;
-using brimora::test::writeFile;
+using brimora::testing::readFile;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 
 namespace {
 
@@ -27,7 +27,7 @@ public:
         const auto it = values.find(std::string(section));
         return it == values.end() ? std::string(defaultValue) : it->second;
     }
-    bool write(std::string_view section, std::string_view key, std::string_view value) override
+    bool write(std::string_view section, std::string_view, std::string_view value) override
     {
         values[std::string(section)] = std::string(value);
         return true;

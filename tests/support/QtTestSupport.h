@@ -26,9 +26,10 @@ public:
 inline ::testing::Environment* const g_qtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
-// Runs the event loop until pred() holds or ms milliseconds have passed.
+// Runs the event loop until pred() holds. The bound only ends a wait for
+// something that never comes: it is far above what a busy machine needs.
 template <typename Pred>
-bool waitFor(Pred pred, int ms = 1000)
+bool waitFor(Pred pred, int ms = 10000)
 {
     QElapsedTimer clock;
     clock.start();

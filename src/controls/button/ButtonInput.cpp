@@ -1,9 +1,9 @@
 #include "controls/button/BotaoXP2.h"
 
+#include "common/NoCase.h"
 #include "controls/host/ControlRegistry.h"
 #include "controls/host/HostError.h"
 
-#include <cctype>
 #include <string>
 
 namespace brimora::button {
@@ -42,16 +42,6 @@ bool isArrow(std::int16_t vk)
 std::string objKey(std::int32_t i)
 {
     return "bx_Obj" + std::to_string(i);
-}
-
-bool caseEqual(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -206,10 +196,10 @@ void BotaoXP2::ambientChanged(std::string_view name)
     // A container that cannot answer an ambient query leaves the button as
     // it was; the next change notification tries again.
     try {
-        if (caseEqual(name, "DisplayAsDefault")) {
+        if (equalsNoCase(name, "DisplayAsDefault")) {
             setFlag(ShowAsDefault, m_host.ambientDisplayAsDefault() && m_model.showFocusRect);
             Redraw();
-        } else if (caseEqual(name, "BackColor")) {
+        } else if (equalsNoCase(name, "BackColor")) {
             m_model.ambientBackColor = resolveColor(m_host.ambientBackColor());
             if (m_model.buttonShape > ShapeParallelogram)
                 Redraw();

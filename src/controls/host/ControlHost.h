@@ -17,6 +17,14 @@
 
 namespace brimora::host {
 
+// Pointer codes a host knows: the standard pointers 0 to 15, and the
+// control's own MouseIcon.
+inline constexpr std::int16_t kCustomMousePointer = 99;
+constexpr bool isKnownMousePointer(std::int16_t code)
+{
+    return (code >= 0 && code <= 15) || code == kCustomMousePointer;
+}
+
 // A window as the controls see it. 0 is no window. Handles are opaque and
 // never reused within a process.
 using WindowHandle = std::uintptr_t;
@@ -74,7 +82,8 @@ public:
     virtual OleColor foreColor() const = 0;
     virtual void setForeColor(OleColor color) = 0;
     virtual std::int16_t mousePointer() const = 0;
-    // Throws HostError ("Invalid property value") for an unknown code.
+    // Throws HostError ("Invalid property value") for a code that is not
+    // isKnownMousePointer.
     virtual void setMousePointer(std::int16_t code) = 0;
     virtual PicturePtr mouseIcon() const = 0;
     // Throws HostError for a picture that is neither an icon nor a cursor.

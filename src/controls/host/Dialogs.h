@@ -1,12 +1,14 @@
 #pragma once
 
+#include "common/MessageIcon.h"
+
 #include <deque>
 #include <string>
 #include <vector>
 
 namespace brimora::host {
 
-enum class MessageIcon { None, Information, Exclamation, Critical, Question };
+using brimora::MessageIcon;
 
 // The button sets of a message box, and the codes of the buttons pressed.
 enum class MessageButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };

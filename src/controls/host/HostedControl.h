@@ -42,34 +42,34 @@ public:
 
     // Input. A control overrides the notifications it needs; the others
     // are ignored.
-    virtual void mouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) {}
-    virtual void mouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y) {}
-    virtual void mouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y) {}
+    virtual void mouseDown(std::int16_t& /*button*/, std::int16_t& /*shift*/, float& /*x*/, float& /*y*/) {}
+    virtual void mouseUp(std::int16_t& /*button*/, std::int16_t& /*shift*/, float& /*x*/, float& /*y*/) {}
+    virtual void mouseMove(std::int16_t& /*button*/, std::int16_t& /*shift*/, float& /*x*/, float& /*y*/) {}
     virtual void click() {}
     virtual void dblClick() {}
-    virtual void keyDown(std::int16_t& keyCode, std::int16_t& shift) {}
-    virtual void keyPress(std::int16_t& keyAscii) {}
-    virtual void keyUp(std::int16_t& keyCode, std::int16_t& shift) {}
+    virtual void keyDown(std::int16_t& /*keyCode*/, std::int16_t& /*shift*/) {}
+    virtual void keyPress(std::int16_t& /*keyAscii*/) {}
+    virtual void keyUp(std::int16_t& /*keyCode*/, std::int16_t& /*shift*/) {}
     // The control's access key, or 13/27 when it stands as the default or
     // cancel button.
-    virtual void accessKeyPress(std::int16_t& keyAscii) {}
+    virtual void accessKeyPress(std::int16_t& /*keyAscii*/) {}
     virtual void gotFocus() {}
     virtual void lostFocus() {}
-    virtual void ambientChanged(std::string_view name) {}
+    virtual void ambientChanged(std::string_view /*name*/) {}
 
     // Drag and drop on the control's surface.
-    virtual void oleCompleteDrag(std::int32_t& effect) {}
-    virtual void oleDragDrop(DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift,
-                             float& x, float& y)
+    virtual void oleCompleteDrag(std::int32_t& /*effect*/) {}
+    virtual void oleDragDrop(DataObject& /*data*/, std::int32_t& /*effect*/, std::int16_t& /*button*/,
+                             std::int16_t& /*shift*/, float& /*x*/, float& /*y*/)
     {
     }
-    virtual void oleDragOver(DataObject& data, std::int32_t& effect, std::int16_t& button, std::int16_t& shift,
-                             float& x, float& y, std::int16_t& state)
+    virtual void oleDragOver(DataObject& /*data*/, std::int32_t& /*effect*/, std::int16_t& /*button*/,
+                             std::int16_t& /*shift*/, float& /*x*/, float& /*y*/, std::int16_t& /*state*/)
     {
     }
-    virtual void oleGiveFeedback(std::int32_t& effect, bool& defaultCursors) {}
-    virtual void oleSetData(DataObject& data, std::int16_t& dataFormat) {}
-    virtual void oleStartDrag(DataObject& data, std::int32_t& allowedEffects) {}
+    virtual void oleGiveFeedback(std::int32_t& /*effect*/, bool& /*defaultCursors*/) {}
+    virtual void oleSetData(DataObject& /*data*/, std::int16_t& /*dataFormat*/) {}
+    virtual void oleStartDrag(DataObject& /*data*/, std::int32_t& /*allowedEffects*/) {}
 
     // Whether the host may make this control its window's default or
     // cancel button (and deliver Enter and Esc to it).

@@ -1,30 +1,13 @@
 #include "controls/host/MemoryHost.h"
 
+#include "common/NoCase.h"
 #include "controls/host/HostError.h"
 #include "platform/raster/Picture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace brimora::host {
-
-namespace {
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-} // namespace
-
-bool isKnownMousePointer(std::int16_t code)
-{
-    return (code >= 0 && code <= 15) || code == 99;
-}
 
 // ---- MemoryDesktop ------------------------------------------------------------
 
@@ -58,12 +41,6 @@ void MemoryDesktop::destroyWindow(WindowHandle window)
     if (m_focus == window)
         m_focus = 0;
     m_hosts.erase(window);
-}
-
-WindowHandle MemoryDesktop::parentOf(WindowHandle window) const
-{
-    const Window* w = find(window);
-    return w ? w->parent : 0;
 }
 
 void MemoryDesktop::moveWindow(WindowHandle window, const Rect& screenRect)
@@ -122,7 +99,7 @@ WindowHandle MemoryDesktop::windowFromPoint(Point p) const
 void MemoryDesktop::setProp(WindowHandle window, std::string_view name, std::int32_t value)
 {
     if (Window* w = find(window))
-        w->props[lower(name)] = value;
+        w->props[lowerAscii(name)] = value;
 }
 
 std::int32_t MemoryDesktop::prop(WindowHandle window, std::string_view name) const
@@ -130,20 +107,20 @@ std::int32_t MemoryDesktop::prop(WindowHandle window, std::string_view name) con
     const Window* w = find(window);
     if (!w)
         return 0;
-    auto it = w->props.find(lower(name));
+    auto it = w->props.find(lowerAscii(name));
     return it == w->props.end() ? 0 : it->second;
 }
 
 void MemoryDesktop::removeProp(WindowHandle window, std::string_view name)
 {
     if (Window* w = find(window))
-        w->props.erase(lower(name));
+        w->props.erase(lowerAscii(name));
 }
 
 bool MemoryDesktop::hasProp(WindowHandle window, std::string_view name) const
 {
     const Window* w = find(window);
-    return w && w->props.count(lower(name)) != 0;
+    return w && w->props.count(lowerAscii(name)) != 0;
 }
 
 std::map<std::string, std::int32_t> MemoryDesktop::props(WindowHandle window) const
@@ -350,7 +327,7 @@ void MemoryHost::setMousePointer(std::int16_t code)
 
 void MemoryHost::setMouseIcon(PicturePtr icon)
 {
-    if (icon && (m_refuseMouseIcon || icon->type() != raster::PictureType::Icon))
+    if (icon && icon->type() != raster::PictureType::Icon)
         throw HostError("Invalid picture");
     m_mouseIcon = std::move(icon);
 }

@@ -31,7 +31,6 @@ public:
 
     // A new window above every existing one, a child of parent (0: none).
     WindowHandle createWindow(const Rect& screenRect, WindowHandle parent = 0);
-    WindowHandle parentOf(WindowHandle window) const;
     void destroyWindow(WindowHandle window);
     void moveWindow(WindowHandle window, const Rect& screenRect);
     Rect windowRect(WindowHandle window) const;
@@ -58,7 +57,6 @@ public:
     void killTimer(WindowHandle window, std::uintptr_t id);
     bool timerActive(WindowHandle window, std::uintptr_t id) const;
     int timerInterval(WindowHandle window, std::uintptr_t id) const;
-    std::size_t activeTimerCount() const { return m_timers.size(); }
     // Every timer due within the next ms milliseconds ticks, in time order;
     // returns the number of ticks delivered.
     int advance(int ms);
@@ -74,7 +72,6 @@ public:
 
     void post(const Posted& message) { m_posted.push_back(message); }
     const std::vector<Posted>& posted() const { return m_posted; }
-    void clearPosted() { m_posted.clear(); }
     // Handles the queued messages in order, and those they post in turn, as
     // a message loop would: a key-down reaches the control of its window, an
     // arrow key posted to a container moves the focus among the enabled
@@ -145,14 +142,11 @@ public:
     void changeAmbientDisplayAsDefault(bool value);
     void changeAmbientFont(const raster::FontDesc& font);
     void setParentBackColor(OleColor color) { m_parentBackColor = color; }
-    void setMessageAnswer(int answer) { m_scripted.setDefaultMessageAnswer(answer); }
     ScriptedDialogs& scriptedDialogs() { return m_scripted; }
     // Dialogs to use instead of the scripted ones (not owned; null: back).
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_scripted; }
     // Changes the control's size and sends the resize notification.
     void resizeControl(int width, int height);
-    // Makes the host's mouse-pointer and icon checks fail or pass.
-    void setRefuseMouseIcon(bool refuse) { m_refuseMouseIcon = refuse; }
 
     // What the control did.
     const std::vector<std::string>& reports() const { return m_reports; }
@@ -274,7 +268,6 @@ private:
     bool m_ambientDisplayAsDefault = false;
     raster::FontDesc m_ambientFont;
     OleColor m_parentBackColor = kSysButtonFace;
-    bool m_refuseMouseIcon = false;
     bool m_default = false;
     bool m_cancel = false;
 
@@ -289,8 +282,5 @@ private:
     int m_refreshCount = 0;
     int m_setWidthCount = 0;
 };
-
-// Pointer codes a host knows: 0 to 15 and 99 (custom).
-bool isKnownMousePointer(std::int16_t code);
 
 } // namespace brimora::host

@@ -1,5 +1,6 @@
 #include "controls/host/PropertyBag.h"
 
+#include "common/NoCase.h"
 #include "controls/host/HostError.h"
 #include "platform/raster/Picture.h"
 
@@ -16,13 +17,6 @@ namespace brimora::host {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 [[noreturn]] void typeMismatch()
 {
     throw HostError("Type mismatch");
@@ -33,9 +27,9 @@ std::int64_t asNumber(const PropertyBag::Value& v)
     if (auto* s = std::get_if<std::string>(&v)) {
         auto n = PropertyBag::parseNumber(*s);
         if (!n) {
-            if (sameName(*s, "True"))
+            if (equalsNoCase(*s, "True"))
                 return -1;
-            if (sameName(*s, "False"))
+            if (equalsNoCase(*s, "False"))
                 return 0;
             typeMismatch();
         }
@@ -175,12 +169,12 @@ std::optional<std::int64_t> PropertyBag::parseNumber(std::string_view text)
 
 std::vector<PropertyBag::Entry>::iterator PropertyBag::lookup(std::string_view name)
 {
-    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return sameName(e.name, name); });
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return equalsNoCase(e.name, name); });
 }
 
 std::vector<PropertyBag::Entry>::const_iterator PropertyBag::lookup(std::string_view name) const
 {
-    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return sameName(e.name, name); });
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return equalsNoCase(e.name, name); });
 }
 
 bool PropertyBag::contains(std::string_view name) const
@@ -276,10 +270,10 @@ raster::FontDesc PropertyBag::readFont(std::string_view name, const raster::Font
             f.name = std::string(text);
             return f;
         }
-        auto name = unquote(text);
-        if (!name)
+        auto face = unquote(text);
+        if (!face)
             typeMismatch();
-        f.name = *name;
+        f.name = *face;
         std::istringstream in{std::string(text)};
         double points = 0;
         if (in >> points)

@@ -81,6 +81,14 @@ void raise(const Connection& connection, int rc, std::string_view action, std::s
         throw Error(Error::Kind::Io,
                     "Não foi possível " + std::string(action) + " no banco de dados \"" + file + "\": " + detail + ".",
                     rc, std::move(subject));
+    case SQLITE_CORRUPT:
+        throw Error(Error::Kind::Corrupt, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
+                    std::move(subject));
+    case SQLITE_ABORT:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+        throw Error(Error::Kind::Aborted, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
+                    std::move(subject));
     case SQLITE_CONSTRAINT:
         throw Error(Error::Kind::Constraint, "Não foi possível " + std::string(action) + ": " + detail + ".", rc,
                     std::move(subject));
@@ -100,20 +108,6 @@ std::string quoteIdentifier(std::string_view name)
     }
     out.push_back('"');
     return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    // SQLite folds only ASCII letters in names; so do we, without a locale.
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z'))
-            return false;
-    }
-    return true;
 }
 
 int fieldTypeOf(std::string_view declaredType)
@@ -280,16 +274,6 @@ void Statement::reset() noexcept
     // Bindings stay: every use binds all its parameters again.
     if (m_stmt)
         sqlite3_reset(m_stmt);
-}
-
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
-
-bool Statement::columnIsNull(int column) const
-{
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 int Statement::columnStorageType(int column) const

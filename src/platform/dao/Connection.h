@@ -3,6 +3,7 @@
 // Internal to the database layer: the shared connection and the prepared
 // statement handle. Keeps sqlite3.h out of the public headers.
 
+#include "common/NoCase.h"
 #include "platform/dao/Error.h"
 #include "platform/dao/Types.h"
 
@@ -36,7 +37,6 @@ struct Connection {
 [[noreturn]] void raise(const Connection& connection, int rc, std::string_view action, std::string subject = {});
 
 std::string quoteIdentifier(std::string_view name);
-bool equalsNoCase(std::string_view a, std::string_view b);
 
 class Statement {
 public:
@@ -62,8 +62,6 @@ public:
     bool step(std::string_view action);
     void reset() noexcept;
 
-    int columnCount() const;
-    bool columnIsNull(int column) const;
     int columnStorageType(int column) const; // SQLITE_INTEGER, ...
     std::int64_t columnInt(int column) const;
     double columnDouble(int column) const;

@@ -93,6 +93,13 @@ void executeOn(Connection& connection, std::string_view sql, std::string_view ac
     }
 }
 
+void setPageCache(Connection& connection, const OpenOptions& options)
+{
+    // Negative: a size in KiB rather than in pages.
+    if (options.pageCacheKiB > 0)
+        executeOn(connection, "PRAGMA cache_size = -" + std::to_string(options.pageCacheKiB), "abrir o banco de dados");
+}
+
 } // namespace
 
 bool isSqliteFile(const fs::path& path)
@@ -141,6 +148,7 @@ Database Database::open(const fs::path& path, OpenOptions options)
     Statement check(*connection, "SELECT count(*) FROM sqlite_schema");
     StatementReset resetCheck(check);
     check.step("ler o banco de dados");
+    setPageCache(*connection, options);
     return Database(std::move(connection));
 }
 
@@ -166,6 +174,7 @@ Database Database::create(const fs::path& path, OpenOptions options)
     try {
         auto connection = connect(path, SQLITE_OPEN_READWRITE, false, options);
         executeOn(*connection, "PRAGMA application_id = " + std::to_string(kApplicationId), "criar o banco de dados");
+        setPageCache(*connection, options);
         return Database(std::move(connection));
     } catch (...) {
         std::error_code ec;
@@ -251,6 +260,24 @@ std::vector<std::string> Database::texts(std::string_view sql)
     return out;
 }
 
+std::optional<std::string> Database::findDamage()
+{
+    if (m_server)
+        return std::nullopt;
+    try {
+        const std::vector<std::string> problems = texts("PRAGMA quick_check");
+        if (problems.size() == 1 && problems.front() == "ok")
+            return std::nullopt;
+        return problems.empty() ? "a verificação não respondeu" : problems.front();
+    } catch (const Error& error) {
+        // Pages too damaged to be read at all are damage too, said by the
+        // read that failed.
+        if (error.kind() != Error::Kind::Corrupt && error.kind() != Error::Kind::NotADatabase)
+            throw;
+        return std::string(error.what());
+    }
+}
+
 std::int64_t Database::recordsAffected() const
 {
     return m_recordsAffected;
@@ -319,9 +346,7 @@ void Database::copyTable(std::string_view table, std::string_view copy)
 {
     if (m_server) {
         const pg::TableInfo source = pg::requireTable(*m_server, table);
-        std::string name;
-        for (char c : copy)
-            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string name = lowerAscii(copy);
         if (auto old = pg::readTable(*m_server, copy))
             m_server->exec("DROP TABLE " + old->qualified, "substituir a cópia da tabela", copy);
         m_server->exec("CREATE TABLE " + pg::quoteIdentifier(name) + " AS TABLE " + source.qualified, "copiar a tabela",

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct OpenOptions {
     // Open for reading only. A file whose permissions allow nobody to
     // write is opened this way anyway, and writes then fail clearly.
     bool readOnly = false;
+    // Page cache of a file's connection, in KiB; 0 keeps the engine's own
+    // size. A server manages its own memory and ignores it.
+    int pageCacheKiB = 0;
 };
 
 // An open database, shared read-write: an SQLite file, or a PostgreSQL
@@ -81,6 +85,12 @@ public:
     // Rows changed by the last execute.
     std::int64_t recordsAffected() const;
 
+    // What a quick check of the file's pages finds wrong (the first
+    // problem, or why the file could not be read at all); nothing when it
+    // is sound. Other failures (Busy, Io) throw. A server keeps its own
+    // pages whole: nothing to check there.
+    std::optional<std::string> findDamage();
+
     // The definition of a table as it is now. Throws NotFound.
     TableDef tableDef(std::string_view table);
     bool hasTable(std::string_view table);
@@ -126,7 +136,6 @@ public:
 
     void commit();
     void rollback() noexcept;
-    bool isActive() const { return m_active; }
 
 private:
     friend class Database;

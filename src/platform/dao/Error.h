@@ -18,8 +18,12 @@ public:
         ReadOnly,      // a write on a read-only file
         Constraint,    // e.g. a second row with one code under a unique index
         Usage,         // an operation the cursor's state does not allow
-        Sql,           // any other SQLite failure
-        Io,            // file system failure outside SQLite
+        Corrupt,       // the file's pages are damaged
+        // The engine gave the statement up (out of memory, interrupted, or
+        // rolled back): the open transaction may be gone with it.
+        Aborted,
+        Sql, // any other SQLite failure
+        Io,  // file system failure outside SQLite
     };
 
     Error(Kind kind, const std::string& message, int sqliteCode = 0, std::string subject = {});

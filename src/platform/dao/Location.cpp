@@ -1,22 +1,8 @@
 #include "platform/dao/Location.h"
 
-#include <cctype>
+#include "common/NoCase.h"
 
 namespace brimora::dao {
-
-namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
-} // namespace
 
 bool Location::isServerUrl(std::string_view text)
 {

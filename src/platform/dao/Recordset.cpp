@@ -195,10 +195,10 @@ struct Recordset::Impl {
     {
         // Checked on every assignment: the refusal is kept out of line.
         if (mode == Mode::None || position < 0 || position >= static_cast<int>(columns.size())) [[unlikely]]
-            refuseAssignment(position);
+            refuseAssignment();
     }
 
-    [[noreturn]] [[gnu::noinline]] void refuseAssignment(int position) const
+    [[noreturn]] [[gnu::noinline]] void refuseAssignment() const
     {
         if (mode == Mode::None)
             throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + table + "\".", 0, table);
@@ -736,27 +736,12 @@ void Recordset::setCurrency(int position, Currency value)
     m.markAssigned(position);
 }
 
-void Recordset::setLong(std::string_view column, std::int64_t value)
-{
-    set(column, Value{value});
-}
-
-void Recordset::setDouble(std::string_view column, double value)
-{
-    set(column, Value{value});
-}
-
 void Recordset::setCurrency(std::string_view column, Currency value)
 {
     set(column, Value{value});
 }
 
-void Recordset::setNull(std::string_view column)
-{
-    set(column, Value{Null{}});
-}
-
-void Recordset::update(int type)
+void Recordset::update(int /*type*/)
 {
     if (m_server) [[unlikely]]
         return m_server->update();

@@ -72,10 +72,7 @@ public:
     // a currency column is stored as an SQL number of four decimals at most.
     void set(std::string_view column, const Value& value);
     void setText(std::string_view column, std::string_view text);
-    void setLong(std::string_view column, std::int64_t value);
-    void setDouble(std::string_view column, double value);
     void setCurrency(std::string_view column, Currency value);
-    void setNull(std::string_view column);
     void set(int fieldIndex, const Value& value);
     void setText(int fieldIndex, std::string_view text);
     // As setText, without a copy: the text must stay alive and unchanged

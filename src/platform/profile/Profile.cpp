@@ -1,5 +1,7 @@
 #include "platform/profile/Profile.h"
 
+#include "common/NoCase.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,18 +24,6 @@ namespace {
 
 // A settings file is a few hundred bytes; anything far beyond is not one.
 constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string_view trim(std::string_view text)
 {

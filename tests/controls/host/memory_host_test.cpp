@@ -94,5 +94,7 @@ TEST(ControlRegistry, AStaleIdFindsNothing)
     ControlRegistry::remove(id);
     EXPECT_EQ(ControlRegistry::find(id), nullptr);
     EXPECT_EQ(ControlRegistry::find(0), nullptr);
-    EXPECT_NE(ControlRegistry::add(&dummy), id) << "ids are not reused";
+    const std::int32_t next = ControlRegistry::add(&dummy);
+    EXPECT_NE(next, id) << "ids are not reused";
+    ControlRegistry::remove(next); // the registry outlives this test
 }

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -33,7 +32,7 @@ namespace {
 
 // Records what the host tells it.
 struct Recorder : HostedControl {
-    Recorder(ControlHost& host, std::vector<std::string>& calls) : host(host), calls(calls) {}
+    Recorder(ControlHost& controlHost, std::vector<std::string>& record) : host(controlHost), calls(record) {}
     ControlHost& host;
     std::vector<std::string>& calls;
     void initNew() override { calls.push_back("initNew"); }
@@ -101,7 +100,7 @@ TEST(QtControlHost, LifecycleInputAndHostHeldValues)
     EXPECT_EQ(QtControlHost::widgetOf(host->window()), host->widget());
 
     form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     r.calls.clear();
     host->setWidth(80);
     EXPECT_EQ(r.calls, (std::vector<std::string>{"resize 80x20"}));
@@ -187,14 +186,16 @@ TEST(QtControlHost, WindowPropertiesTimersAndPostedKeys)
         ++ticksControl;
         host.killTimer(w, id); // a callback may stop its own timer
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (ticksForm < 3 && clock.elapsed() < 2000)
-        QTest::qWait(5);
+    ASSERT_TRUE(waitFor([&] { return ticksForm >= 3 && ticksControl >= 1; }));
     host.killTimer(container, 237);
     const int stopped = ticksForm;
-    QTest::qWait(50);
-    EXPECT_GE(stopped, 3);
+    // A stopped timer is shown by one of the same interval that keeps
+    // going: once it has ticked a few times, the other had every chance.
+    int witnessTicks = 0;
+    QTimer witness;
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++witnessTicks; });
+    witness.start(10);
+    ASSERT_TRUE(waitFor([&] { return witnessTicks >= 5; }));
     EXPECT_EQ(ticksForm, stopped);
     EXPECT_EQ(ticksControl, 1);
 
@@ -231,7 +232,7 @@ TEST(QtControlHost, WindowUnderPointHonoursTheMask)
     host.setGeometry(20, 20, 76, 26);
     host.start();
     form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     host.setWindowRegion(raster::Region::ellipse(0, 0, 77, 27));
     const QPoint corner = host.widget()->mapToGlobal(QPoint(1, 1));
     const QPoint middle = host.widget()->mapToGlobal(QPoint(38, 13));
@@ -244,6 +245,10 @@ TEST(QtControlHost, WindowUnderPointHonoursTheMask)
 
 TEST(QtControlHost, ScreenMetricsComeFromThePrimaryScreen)
 {
+    // The metrics are the whole process's: the next test gets the defaults.
+    struct Reset {
+        ~Reset() { raster::resetScreenMetrics(); }
+    } reset;
     QtControlHost::adoptScreenMetrics();
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
@@ -251,7 +256,6 @@ TEST(QtControlHost, ScreenMetricsComeFromThePrimaryScreen)
     EXPECT_EQ(raster::screenMetrics().height, screen->geometry().height());
     EXPECT_EQ(raster::screenMetrics().twipsPerPixelY,
               static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
-    raster::resetScreenMetrics();
 }
 
 namespace {
@@ -390,9 +394,10 @@ TEST(QtDialogs, TheOpenFileDialogAnswersThePathOrNothingAndMessageBoxesTheButton
     auto answer = [](std::function<void(QWidget*)> act) {
         QTimer::singleShot(0, [act] {
             QWidget* modal = nullptr;
-            waitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; });
-            if (modal)
+            if (waitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
                 act(modal);
+            else
+                ADD_FAILURE() << "no dialog opened";
         });
     };
     QtDialogs dialogs;

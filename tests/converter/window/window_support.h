@@ -7,6 +7,7 @@
 #include "support/QtTestSupport.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,11 @@
 namespace brimora::window::testing {
 
 namespace fs = std::filesystem;
+
+using brimora::testing::component;
+using brimora::testing::crlf;
+using brimora::testing::product;
+using brimora::testing::writeFile;
 
 // Settings in memory: what start-up reads, and every write in order.
 class MemorySettings : public converter::SettingsStore {
@@ -48,7 +54,7 @@ public:
 class ScriptedDialogs : public host::Dialogs {
 public:
     struct Shown {
-        converter::MessageIcon icon;
+        MessageIcon icon;
         std::string text;
     };
     std::vector<Shown> messages;
@@ -69,9 +75,7 @@ public:
         }
         EXPECT_EQ(request.buttons, host::MessageButtons::Ok);
         EXPECT_TRUE(request.icon == host::MessageIcon::Information || request.icon == host::MessageIcon::Critical);
-        messages.push_back({request.icon == host::MessageIcon::Critical ? converter::MessageIcon::Critical
-                                                                        : converter::MessageIcon::Information,
-                            request.text});
+        messages.push_back({request.icon, request.text});
         return host::kAnswerOk;
     }
     std::string openFile(const host::OpenFileRequest& request) override
@@ -87,32 +91,6 @@ public:
         return answer.value_or(std::string());
     }
 };
-
-inline std::string crlf(std::initializer_list<std::string_view> lines)
-{
-    std::string out;
-    for (auto line : lines) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
-}
-
-inline std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
-{
-    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
-}
-
-inline std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
-{
-    return crlf({code, "UN", descricao, preco});
-}
-
-inline void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A product list of n records with codes 100000, 100001, ...
 inline void writeProducts(const fs::path& path, int n)

@@ -1,7 +1,10 @@
-#include "TestDb.h"
-
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "support/SqlProbe.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -14,16 +17,16 @@ namespace brimora::dao {
 namespace {
 
 using namespace std::chrono_literals;
-using test::fileBytes;
-using test::RawDb;
-using test::TempDir;
-using test::writeBytes;
+using brimora::testing::readFile;
+using brimora::testing::Sql;
+using brimora::testing::TempDir;
+using brimora::testing::writeFile;
 namespace fs = std::filesystem;
 
 fs::path makeDb(const TempDir& dir, const std::string& name = "Brimora.mdb")
 {
     const fs::path path = dir / name;
-    RawDb raw(path);
+    Sql raw(path);
     raw.exec("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, PrecoConcentrado CURRENCY);"
              "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
              "INSERT INTO Produtos VALUES ('A1', 'Tinta acrílica', 10), ('B2', 'Esmalte', 12.5);");
@@ -68,11 +71,11 @@ TEST(DatabaseOpen, RefusesWhatIsNotAnSqliteDatabaseAndLeavesItUntouched)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / (std::string(c.name) + ".mdb");
-        writeBytes(path, c.bytes);
+        writeFile(path, c.bytes);
         const Error e = errorOf([&] { Database::open(path); });
         EXPECT_EQ(e.kind(), c.kind);
         EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
-        EXPECT_EQ(fileBytes(path), c.bytes);
+        EXPECT_EQ(readFile(path), c.bytes);
         EXPECT_FALSE(fs::exists(path.string() + "-journal"));
     }
 }
@@ -101,9 +104,9 @@ TEST(DatabaseCreate, RefusesToOverwriteAndMakesAFileThatOpens)
     EXPECT_TRUE(reopened.isOpen());
 
     const fs::path other = dir / "outro.mdb";
-    writeBytes(other, "not a database");
+    writeFile(other, "not a database");
     EXPECT_EQ(errorOf([&] { Database::create(other); }).kind(), Error::Kind::AlreadyExists);
-    EXPECT_EQ(fileBytes(other), "not a database");
+    EXPECT_EQ(readFile(other), "not a database");
 }
 
 TEST(DatabaseOpen, ReadOnlyFileReadsButRefusesWritesClearly)
@@ -111,7 +114,7 @@ TEST(DatabaseOpen, ReadOnlyFileReadsButRefusesWritesClearly)
     TempDir dir;
     const fs::path path = makeDb(dir);
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = fileBytes(path);
+    const std::string before = readFile(path);
 
     Database db = Database::open(path);
     EXPECT_TRUE(db.isReadOnly());
@@ -127,7 +130,7 @@ TEST(DatabaseOpen, ReadOnlyFileReadsButRefusesWritesClearly)
     EXPECT_EQ(errorOf([&] { rs.update(); }).kind(), Error::Kind::ReadOnly);
     rs.close();
     db.close();
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(readFile(path), before);
 }
 
 // ---- Another process holding the database
@@ -147,7 +150,7 @@ TEST(DatabaseLock, WaitsForTheBusyTimeoutThenReportsTheDatabaseInUse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RawDb holder(path);
+        Sql holder(path);
         holder.exec(c.holderBegins);
         OpenOptions shortWait;
         shortWait.busyTimeout = 200ms;
@@ -166,7 +169,7 @@ TEST(DatabaseLock, GoesAheadWhenTheOtherProcessLetsGoWithinTheWait)
 {
     TempDir dir;
     const fs::path path = makeDb(dir);
-    RawDb holder(path);
+    Sql holder(path);
     holder.exec("BEGIN IMMEDIATE; UPDATE Produtos SET Descricao = 'do outro';");
     std::thread release([&] {
         std::this_thread::sleep_for(150ms);
@@ -179,7 +182,7 @@ TEST(DatabaseLock, GoesAheadWhenTheOtherProcessLetsGoWithinTheWait)
     db.execute("UPDATE Produtos SET Descricao = 'nosso' WHERE Codigo = 'A1'");
     transaction.commit();
     release.join();
-    EXPECT_EQ(RawDb(path).rows("SELECT Descricao FROM Produtos ORDER BY Codigo"), "nosso\ndo outro");
+    EXPECT_EQ(Sql(path).text("SELECT Descricao FROM Produtos ORDER BY Codigo"), "nosso\ndo outro");
 }
 
 // ---- Execute
@@ -252,7 +255,7 @@ TEST(TableDefinition, ReadsFieldsAndIndexesAndChangesIndexesByNameInAnyCase)
 {
     TempDir dir;
     const fs::path path = makeDb(dir);
-    RawDb(path).exec("CREATE INDEX ID_CODIGO2 ON Produtos (Descricao)");
+    Sql(path).exec("CREATE INDEX ID_CODIGO2 ON Produtos (Descricao)");
     Database db = Database::open(path);
 
     TableDef def = db.tableDef("PRODUTOS");
@@ -297,7 +300,7 @@ TEST(DatabaseTransaction, RollsBackUnlessCommittedAndNests)
         Transaction t = db.beginTransaction();
         db.execute("Delete * from Produtos");
     }
-    EXPECT_EQ(RawDb(path).rows("SELECT count(*) FROM Produtos"), "2");
+    EXPECT_EQ(Sql(path).text("SELECT count(*) FROM Produtos"), "2");
 
     {
         Transaction outer = db.beginTransaction();
@@ -313,14 +316,14 @@ TEST(DatabaseTransaction, RollsBackUnlessCommittedAndNests)
         }
         outer.commit();
     }
-    EXPECT_EQ(RawDb(path).rows("SELECT Codigo FROM Produtos ORDER BY Codigo"), "B2\nC3");
+    EXPECT_EQ(Sql(path).text("SELECT Codigo FROM Produtos ORDER BY Codigo"), "B2\nC3");
 }
 
 TEST(DatabaseTransaction, AProcessKilledInTheMiddleLeavesTheDatabaseAsItWas)
 {
     TempDir dir;
     const fs::path path = makeDb(dir);
-    const std::string before = RawDb(path).rows("SELECT * FROM Produtos ORDER BY Codigo");
+    const std::string before = Sql(path).text("SELECT * FROM Produtos ORDER BY Codigo");
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -345,7 +348,7 @@ TEST(DatabaseTransaction, AProcessKilledInTheMiddleLeavesTheDatabaseAsItWas)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not get as far as the kill";
 
     Database db = Database::open(path);
-    EXPECT_EQ(RawDb(path).rows("SELECT * FROM Produtos ORDER BY Codigo"), before);
+    EXPECT_EQ(Sql(path).text("SELECT * FROM Produtos ORDER BY Codigo"), before);
 }
 
 // ---- Compaction
@@ -377,7 +380,7 @@ TEST(Compaction, CopyIsNoMoreReadableThanTheSource)
             EXPECT_EQ(info.st_uid, c.uid);
             EXPECT_EQ(info.st_gid, c.gid);
         }
-        EXPECT_EQ(RawDb(target).rows("SELECT count(*) FROM Produtos"), "2");
+        EXPECT_EQ(Sql(target).text("SELECT count(*) FROM Produtos"), "2");
     }
 }
 
@@ -385,7 +388,7 @@ TEST(Compaction, InPlaceKeepsTheFileAndWaitsForReaders)
 {
     TempDir dir;
     const fs::path path = makeDb(dir);
-    RawDb other(path);
+    Sql other(path);
     other.exec("CREATE TABLE Lixo (x BLOB); INSERT INTO Lixo VALUES (zeroblob(200000)); DROP TABLE Lixo;");
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -408,26 +411,26 @@ TEST(Compaction, InPlaceKeepsTheFileAndWaitsForReaders)
     EXPECT_LT(after.st_size, before.st_size);
     // The other connection goes on in the same file.
     other.exec("INSERT INTO Produtos VALUES ('C3', 'Verniz', 3)");
-    EXPECT_EQ(RawDb(path).rows("SELECT Codigo FROM Produtos ORDER BY Codigo"), "A1\nB2\nC3");
+    EXPECT_EQ(Sql(path).text("SELECT Codigo FROM Produtos ORDER BY Codigo"), "A1\nB2\nC3");
 }
 
 TEST(Compaction, CopiesTheDataAndRefusesAnExistingTarget)
 {
     TempDir dir;
     const fs::path source = makeDb(dir);
-    RawDb(source).exec("CREATE TABLE Lixo (x BLOB); INSERT INTO Lixo VALUES (zeroblob(200000)); DROP TABLE Lixo;");
-    const std::string sourceBytes = fileBytes(source);
+    Sql(source).exec("CREATE TABLE Lixo (x BLOB); INSERT INTO Lixo VALUES (zeroblob(200000)); DROP TABLE Lixo;");
+    const std::string sourceBytes = readFile(source);
 
     const fs::path target = dir / "BrimoraNew.mdb";
     compactDatabase(source, target);
-    EXPECT_EQ(fileBytes(source), sourceBytes);
+    EXPECT_EQ(readFile(source), sourceBytes);
     EXPECT_LT(fs::file_size(target), fs::file_size(source));
-    EXPECT_EQ(RawDb(target).rows("SELECT Codigo, PrecoConcentrado FROM Produtos ORDER BY Codigo"), "A1|10\nB2|12.5");
+    EXPECT_EQ(Sql(target).text("SELECT Codigo, PrecoConcentrado FROM Produtos ORDER BY Codigo"), "A1|10\nB2|12.5");
 
-    writeBytes(target, "resto de uma execução anterior");
+    writeFile(target, "resto de uma execução anterior");
     const Error e = errorOf([&] { compactDatabase(source, target); });
     EXPECT_EQ(e.kind(), Error::Kind::AlreadyExists);
-    EXPECT_EQ(fileBytes(target), "resto de uma execução anterior");
+    EXPECT_EQ(readFile(target), "resto de uma execução anterior");
 
     EXPECT_EQ(errorOf([&] { compactDatabase(dir / "nada.mdb", dir / "n.mdb"); }).kind(), Error::Kind::NotFound);
     EXPECT_THROW(compactDatabase(source, dir / "sem-pasta" / "x.mdb"), Error);

@@ -1,13 +1,15 @@
-#include "TestDb.h"
-
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "support/SqlProbe.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace brimora::dao {
 namespace {
 
-using test::RawDb;
-using test::TempDir;
+using brimora::testing::Sql;
+using brimora::testing::TempDir;
 namespace fs = std::filesystem;
 
 class RecordsetTest : public ::testing::Test {
@@ -15,7 +17,7 @@ protected:
     void SetUp() override
     {
         path = dir / "Brimora.mdb";
-        RawDb raw(path);
+        Sql raw(path);
         raw.exec("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, Grupo TEXT, Ano TEXT,"
                  " CustoConcentrado CURRENCY, Quantidade INTEGER, Peso REAL);"
                  "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo);"
@@ -26,7 +28,7 @@ protected:
         db = Database::open(path);
     }
 
-    std::string rows(const std::string& sql) { return RawDb(path).rows(sql); }
+    std::string rows(const std::string& sql) { return Sql(path).text(sql); }
 
     TempDir dir;
     fs::path path;
@@ -317,8 +319,8 @@ TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
 
 TEST_F(RecordsetTest, OldNumericCodesAreFoundByTheirText)
 {
-    RawDb(path).exec("CREATE TABLE Velha (Codigo INTEGER, Nome TEXT); CREATE INDEX ID_VELHA ON Velha (Codigo);"
-                     "INSERT INTO Velha VALUES (123, 'a'), (45, 'b');");
+    Sql(path).exec("CREATE TABLE Velha (Codigo INTEGER, Nome TEXT); CREATE INDEX ID_VELHA ON Velha (Codigo);"
+                   "INSERT INTO Velha VALUES (123, 'a'), (45, 'b');");
     Recordset rs = db.openRecordset("Velha");
     rs.setIndex("id_velha");
     rs.seek("=", "123");

@@ -2,13 +2,13 @@
 // semantics as the file, inside and outside a transaction, and the one place
 // where the system's SQL is put in the server's dialect.
 
-#include "TestDb.h"
-
 #include "platform/dao/Database.h"
 #include "platform/dao/Location.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/pg/Dialect.h"
 #include "support/PgTestServer.h"
+
+#include <gtest/gtest.h>
 
 namespace brimora::dao {
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/profile/Profile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using brimora::testing::readFile;
+using brimora::testing::ScopedEnv;
 using brimora::testing::TempDir;
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using brimora::testing::writeFile;
 
 const char* const kSettings = "; Kelvanto\r\n"
                               "[Tintas]\r\n"
@@ -62,7 +40,7 @@ TEST(ProfileRead, FindsSectionAndKeyWithoutRegardToCaseOrGivesTheDefault)
 {
     TempDir dir;
     const fs::path file = dir / "Kelvanto.ini";
-    writeBytes(file, kSettings);
+    writeFile(file, kSettings);
     struct Case {
         const char* section;
         const char* key;
@@ -95,7 +73,7 @@ TEST(ProfileRead, GivesBackAtMostSizeMinusOneCharacters)
     ASSERT_TRUE(writeProfileString("TintasComp", "Arquivo Brimora", accented, file));
 
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 100, file), longPath.substr(0, 99));
-    EXPECT_NE(bytesOf(file).find(longPath), std::string::npos) << "stored whole";
+    EXPECT_NE(readFile(file).find(longPath), std::string::npos) << "stored whole";
     // 99 characters, the last one whole although it takes two bytes.
     EXPECT_EQ(readProfileString("TintasComp", "Arquivo Brimora", "", 100, file), std::string(98, 'a') + "ç");
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 5, file), "/hom");
@@ -104,7 +82,7 @@ TEST(ProfileRead, GivesBackAtMostSizeMinusOneCharacters)
     EXPECT_EQ(readProfileString("Nada", "Arquivo Brimora", std::string(120, 'd'), 100, file), std::string(99, 'd'));
     // Bytes that are not UTF-8 count one each: a file cannot pass the limit
     // with a run of stray continuation bytes.
-    writeBytes(file, "[Tintas]\nArquivo Brimora=\x93" + std::string(300, '\x81') + "\n");
+    writeFile(file, "[Tintas]\nArquivo Brimora=\x93" + std::string(300, '\x81') + "\n");
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 100, file), "\x93" + std::string(98, '\x81'));
 }
 
@@ -121,13 +99,13 @@ TEST(ProfileRead, ACorruptFileReadsAsDefaults)
     };
     for (const std::string& bytes : cases) {
         const fs::path file = dir / "Kelvanto.ini";
-        writeBytes(file, bytes);
+        writeFile(file, bytes);
         EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, file), "0");
     }
 
     // A NUL inside a value ends it, as it ends a C string.
     const fs::path file = dir / "nul.ini";
-    writeBytes(file, std::string("[Tintas]\nArquivo Brimora=ab\0cd\n", 32));
+    writeFile(file, std::string("[Tintas]\nArquivo Brimora=ab\0cd\n", 32));
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "0", 100, file), "ab");
 }
 
@@ -136,11 +114,11 @@ TEST(ProfileWrite, CreatesFolderFileAndSectionThenKeepsEveryOtherLine)
     TempDir dir;
     const fs::path file = dir / "config" / "sub" / "Kelvanto.ini";
     ASSERT_TRUE(writeProfileString("CKTintas", "Arquivo Brimora", "1", file));
-    EXPECT_EQ(bytesOf(file), "[CKTintas]\nArquivo Brimora=1\n");
+    EXPECT_EQ(readFile(file), "[CKTintas]\nArquivo Brimora=1\n");
 
     ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "/dados/produtos.txt", file));
     ASSERT_TRUE(writeProfileString("cktintas", "ARQUIVO BRIMORA", "0", file));
-    EXPECT_EQ(bytesOf(file), "[CKTintas]\nARQUIVO BRIMORA=0\n[Tintas]\nArquivo Brimora=/dados/produtos.txt\n");
+    EXPECT_EQ(readFile(file), "[CKTintas]\nARQUIVO BRIMORA=0\n[Tintas]\nArquivo Brimora=/dados/produtos.txt\n");
     EXPECT_EQ(readProfileString("CKTintas", "Arquivo Brimora", "", 100, file), "0");
 }
 
@@ -148,22 +126,22 @@ TEST(ProfileWrite, ChangesOnlyItsOwnLineInAnExistingFile)
 {
     TempDir dir;
     const fs::path file = dir / "Kelvanto.ini";
-    writeBytes(file, kSettings);
+    writeFile(file, kSettings);
 
     ASSERT_TRUE(writeProfileString("Reajuste", "Arquivo Brimora", "10", file));
     std::string expected = kSettings;
     expected.replace(expected.find("  ARQUIVO BRIMORA  =  2,5  "), 27, "Arquivo Brimora=10");
-    EXPECT_EQ(bytesOf(file), expected);
+    EXPECT_EQ(readFile(file), expected);
 
     // A new key goes at the end of its section, before the blank lines and
     // the next section; line ends follow the file's own.
     ASSERT_TRUE(writeProfileString("Tintas", "Nova", "sim", file));
     expected.insert(expected.find("\r\n\r\n[ reajuste ]") + 2, "Nova=sim\r\n");
-    EXPECT_EQ(bytesOf(file), expected);
+    EXPECT_EQ(readFile(file), expected);
 
     ASSERT_TRUE(writeProfileString("CKWindows", "Arquivo Brimora", "1", file));
     expected += "[CKWindows]\r\nArquivo Brimora=1\r\n";
-    EXPECT_EQ(bytesOf(file), expected);
+    EXPECT_EQ(readFile(file), expected);
     EXPECT_EQ(readProfileString("Reajuste", "Arquivo Brimora", "", 100, file), "10");
     EXPECT_EQ(readProfileString("Tintas", "Nova", "", 100, file), "sim");
 }
@@ -172,7 +150,7 @@ TEST(ProfileWrite, RefusesWhatItCannotStoreAndLeavesTheFileAsItWas)
 {
     TempDir dir;
     const fs::path file = dir / "Kelvanto.ini";
-    writeBytes(file, kSettings);
+    writeFile(file, kSettings);
     struct Case {
         const char* name;
         std::string section, key, value;
@@ -188,7 +166,7 @@ TEST(ProfileWrite, RefusesWhatItCannotStoreAndLeavesTheFileAsItWas)
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(writeProfileString(c.section, c.key, c.value, file)) << c.name;
-        EXPECT_EQ(bytesOf(file), kSettings) << c.name;
+        EXPECT_EQ(readFile(file), kSettings) << c.name;
     }
 
     // Folder in the way of the file, and a file in the way of the folder.
@@ -196,7 +174,7 @@ TEST(ProfileWrite, RefusesWhatItCannotStoreAndLeavesTheFileAsItWas)
     EXPECT_FALSE(writeProfileString("Tintas", "Arquivo Brimora", "x", dir / "pasta.ini"));
     EXPECT_TRUE(fs::is_directory(dir / "pasta.ini"));
     EXPECT_FALSE(writeProfileString("Tintas", "Arquivo Brimora", "x", file / "Kelvanto.ini"));
-    EXPECT_EQ(bytesOf(file), kSettings);
+    EXPECT_EQ(readFile(file), kSettings);
 
     // No temporary file is left behind.
     int entries = 0;
@@ -209,7 +187,7 @@ TEST(ProfileWrite, AFileNobodyMayWriteIsLeftAsItWas)
 {
     TempDir dir;
     const fs::path file = dir / "Kelvanto.ini";
-    writeBytes(file, kSettings);
+    writeFile(file, kSettings);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto inode = [&] {
         struct stat info {};
@@ -218,7 +196,7 @@ TEST(ProfileWrite, AFileNobodyMayWriteIsLeftAsItWas)
     };
     const auto before = inode();
     EXPECT_FALSE(writeProfileString("Tintas", "Arquivo Brimora", "novo", file));
-    EXPECT_EQ(bytesOf(file), kSettings);
+    EXPECT_EQ(readFile(file), kSettings);
     EXPECT_EQ(inode(), before);
 }
 
@@ -229,14 +207,14 @@ TEST(ProfileFile, AByteOrderMarkIsReadPastAndKept)
     const std::string mark = "\xEF\xBB\xBF";
     for (const std::string eol : {"\r\n", "\n"}) {
         SCOPED_TRACE(eol.size());
-        writeBytes(file, mark + "[Tintas]" + eol + "Arquivo Brimora=C:\\listas\\p.txt" + eol);
+        writeFile(file, mark + "[Tintas]" + eol + "Arquivo Brimora=C:\\listas\\p.txt" + eol);
         EXPECT_EQ(readProfileString("tintas", "Arquivo Brimora", "", 100, file), "C:\\listas\\p.txt");
         ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "novo.txt", file));
-        EXPECT_EQ(bytesOf(file), mark + "[Tintas]" + eol + "Arquivo Brimora=novo.txt" + eol);
+        EXPECT_EQ(readFile(file), mark + "[Tintas]" + eol + "Arquivo Brimora=novo.txt" + eol);
     }
-    writeBytes(file, mark);
+    writeFile(file, mark);
     ASSERT_TRUE(writeProfileString("Reajuste", "Arquivo Brimora", "10", file));
-    EXPECT_EQ(bytesOf(file), mark + "[Reajuste]\nArquivo Brimora=10\n");
+    EXPECT_EQ(readFile(file), mark + "[Reajuste]\nArquivo Brimora=10\n");
 }
 
 TEST(ProfileWrite, WritesOverACorruptFileWithoutLosingIt)
@@ -244,9 +222,9 @@ TEST(ProfileWrite, WritesOverACorruptFileWithoutLosingIt)
     TempDir dir;
     const fs::path file = dir / "Kelvanto.ini";
     const std::string junk("\x01\x02\0\xff lixo", 9);
-    writeBytes(file, junk);
+    writeFile(file, junk);
     ASSERT_TRUE(writeProfileString("Tintas", "Arquivo Brimora", "ok", file));
-    EXPECT_EQ(bytesOf(file), junk + "\n[Tintas]\nArquivo Brimora=ok\n");
+    EXPECT_EQ(readFile(file), junk + "\n[Tintas]\nArquivo Brimora=ok\n");
     EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 100, file), "ok");
 }
 

@@ -93,12 +93,12 @@ public:
         static const int t = QEvent::registerEventType();
         return static_cast<QEvent::Type>(t);
     }
-    PostedMessageEvent(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+    PostedMessageEvent(WindowHandle toWindow, std::uint32_t code, std::uintptr_t wordParam, std::intptr_t longParam)
         : QEvent(type())
-        , window(window)
-        , message(message)
-        , wParam(wParam)
-        , lParam(lParam)
+        , window(toWindow)
+        , message(code)
+        , wParam(wordParam)
+        , lParam(longParam)
     {
     }
     WindowHandle window;
@@ -181,11 +181,11 @@ WindowHandle QtControlHost::handleOf(QWidget* widget)
     QObject::connect(widget, &QObject::destroyed, [widget, h] {
         handles().byWidget.erase(widget);
         handles().byHandle.erase(h);
-        for (auto it = timers().timers.begin(); it != timers().timers.end();) {
-            if (it->first.first == h)
-                it = timers().timers.erase(it);
+        for (auto timer = timers().timers.begin(); timer != timers().timers.end();) {
+            if (timer->first.first == h)
+                timer = timers().timers.erase(timer);
             else
-                ++it;
+                ++timer;
         }
     });
     return h;
@@ -753,7 +753,7 @@ void QtControlHost::setWidth(int pixels)
 
 void QtControlHost::setMousePointer(std::int16_t code)
 {
-    if (!((code >= 0 && code <= 15) || code == 99))
+    if (!isKnownMousePointer(code))
         throw HostError("Invalid property value");
     m_mousePointer = code;
     applyCursor();
@@ -778,7 +778,7 @@ void QtControlHost::applyCursor()
         Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor};
     if (m_mousePointer == 0) {
         m_widget->unsetCursor();
-    } else if (m_mousePointer == 99) {
+    } else if (m_mousePointer == kCustomMousePointer) {
         if (m_mouseIcon)
             m_widget->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon->toQImage())));
         else

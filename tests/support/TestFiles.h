@@ -2,16 +2,14 @@
 
 #include "support/TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
-namespace brimora::test {
-
-using TempDir = brimora::testing::TempDir;
+namespace brimora::testing {
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
@@ -36,4 +34,16 @@ inline std::string crlf(std::initializer_list<std::string_view> lines)
     return out;
 }
 
-} // namespace brimora::test
+// One record of a product list: thirteen lines, the last one empty.
+inline std::string product(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, descricao, "Grupo", "2024", "GP", "U1", "Marca", "1,00", "2,00", preco, "4,00", "Nacional", ""});
+}
+
+// One record of a component list: four lines.
+inline std::string component(const std::string& code, const std::string& descricao, const std::string& preco)
+{
+    return crlf({code, "UN", descricao, preco});
+}
+
+} // namespace brimora::testing
