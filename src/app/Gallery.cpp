@@ -481,7 +481,7 @@ QImage renderGalleryButton(const GalleryButton& wanted)
     const host::PropertyBag bag = makeBag(wanted);
     host::MemoryDesktop desktop;
     host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
-    host.changeAmbientBackColor(wanted.ambient);
+    host.changeAmbientBackColor(OleColor(wanted.ambient));
     button::BotaoXP2 button(host);
     host.attach(&button);
     try {

@@ -274,7 +274,7 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface, c
             dc->drawText(text, caption, format);
             caption = caption.translated(-1, -1);
         }
-        surface.SelectTool(ToolTextColor, textColor);
+        surface.SelectTool(ToolTextColor, resolveColor(textColor));
         dc->drawText(text, caption, format);
         return;
     }

@@ -102,55 +102,38 @@ RgbColor outerRingColor(const ButtonModel& m, RgbColor base)
 BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look)
 {
     BorderColorList c{};
-    const auto T = [base](int d) { return static_cast<std::int32_t>(TintColor(base, d)); };
-    const auto fixed = [](int r, int g, int b) { return static_cast<std::int32_t>(rgb(r, g, b)); };
-    if (!m.enabled) {
-        for (int i = 1; i <= 8; ++i)
-            c[i] = kNotDrawn;
-    } else {
+    const auto T = [base](int d) { return std::optional<RgbColor>(TintColor(base, d)); };
+    const auto fixed = [](int r, int g, int b) { return std::optional<RgbColor>(rgb(r, g, b)); };
+    if (m.enabled) {
         switch (look) {
-        case VisualNormal: c = {0, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)}; break;
+        case VisualNormal: c = {std::nullopt, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)}; break;
         case VisualDefault:
-            c = {0,
-                 fixed(181, 209, 240),
-                 fixed(189, 215, 247),
-                 fixed(181, 209, 240),
-                 fixed(140, 174, 231),
-                 fixed(140, 174, 231),
-                 fixed(191, 223, 255),
-                 fixed(140, 174, 231),
-                 fixed(107, 130, 239)};
+            c = {std::nullopt,         fixed(181, 209, 240), fixed(189, 215, 247),
+                 fixed(181, 209, 240), fixed(140, 174, 231), fixed(140, 174, 231),
+                 fixed(191, 223, 255), fixed(140, 174, 231), fixed(107, 130, 239)};
             break;
-        case VisualPressed:
-            c = {0, T(-22), T(-24), static_cast<std::int32_t>(base), T(10), T(-32), T(-32), T(5), T(16)};
-            break;
+        case VisualPressed: c = {std::nullopt, T(-22), T(-24), base, T(10), T(-32), T(-32), T(5), T(16)}; break;
         case VisualHover:
-            c = {0,
-                 fixed(255, 203, 107),
-                 fixed(255, 219, 140),
-                 fixed(255, 203, 107),
-                 fixed(255, 178, 49),
-                 fixed(255, 178, 49),
-                 fixed(255, 233, 166),
-                 fixed(255, 178, 49),
-                 fixed(231, 150, 0)};
+            c = {std::nullopt,         fixed(255, 203, 107), fixed(255, 219, 140),
+                 fixed(255, 203, 107), fixed(255, 178, 49),  fixed(255, 178, 49),
+                 fixed(255, 233, 166), fixed(255, 178, 49),  fixed(231, 150, 0)};
             break;
         }
     }
-    const auto outer = static_cast<std::int32_t>(outerRingColor(m, base));
+    const RgbColor outer = outerRingColor(m, base);
     for (int i = 9; i <= 12; ++i)
         c[i] = outer;
     return c;
 }
 
-std::int32_t ovalRingColor(const ButtonModel& m)
+std::optional<RgbColor> ovalRingColor(const ButtonModel& m)
 {
     // The ring shows only on a button shown as default; hovering turns it orange.
     if (!m.has(ShowAsDefault))
-        return kNotDrawn;
+        return std::nullopt;
     if (m.hoverTimerActive)
-        return static_cast<std::int32_t>(kOvalHoverRing);
-    return static_cast<std::int32_t>(kOvalDefaultRing);
+        return kOvalHoverRing;
+    return kOvalDefaultRing;
 }
 
 int faceRowDelta(int height, int row)
@@ -170,9 +153,8 @@ void ButtonRenderer::PaintButton()
     const VisualState state = PaintFace(c.face, c.gradientEnd, m_colors.HoverFaceColor);
 
     if (m.isOval()) {
-        const std::int32_t ring = ovalRingColor(m);
-        if (ring != kNotDrawn)
-            PaintOvalRing(static_cast<RgbColor>(ring));
+        if (const std::optional<RgbColor> ring = ovalRingColor(m))
+            PaintOvalRing(*ring);
     } else {
         const VisualState look = m.enabled ? borderLook(m, state) : VisualNormal;
         PaintBorder(BorderPoints(m.buttonShape, W, H, m_surface.BottomLeftX(), m_surface.TopRightX()),
@@ -234,13 +216,13 @@ void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList
     raster::DeviceContext* dc = m_surface.dc();
     static constexpr int kLines[12][2] = {{0, 1}, {1, 2}, {2, 3},   {3, 4},   {5, 6},   {6, 7},
                                           {7, 8}, {8, 9}, {10, 11}, {11, 12}, {12, 13}, {13, 14}};
-    std::int32_t last = kNotDrawn;
+    std::optional<RgbColor> last;
     for (int n = 1; n <= 12; ++n) {
-        const std::int32_t colour = colors[n];
-        if (colour == kNotDrawn)
+        const std::optional<RgbColor> colour = colors[n];
+        if (!colour)
             continue;
         if (colour != last)
-            m_surface.SelectTool(ToolPen, static_cast<RgbColor>(colour));
+            m_surface.SelectTool(ToolPen, *colour);
         const Point line[2] = {p[kLines[n - 1][0]], p[kLines[n - 1][1]]};
         dc->polyline(line);
         last = colour;

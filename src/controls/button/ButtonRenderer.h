@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace brimora::button {
 
@@ -17,17 +18,16 @@ enum VisualState : int { VisualNormal = 0, VisualDefault = 1, VisualPressed = 2,
 using BorderPointList = std::array<Point, 16>;
 BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX, int TopRightX);
 
-// Entries 1..12 (index 0 unused), each a colour or kNotDrawn.
-using BorderColorList = std::array<std::int32_t, 13>;
-// A line or ring left undrawn.
-inline constexpr std::int32_t kNotDrawn = -1;
+// Entries 1..12 (index 0 unused), each a colour or none for a line left
+// undrawn.
+using BorderColorList = std::array<std::optional<RgbColor>, 13>;
 
 // The colours one repaint works with, chosen from the model's state.
 struct FaceChoice {
-    RgbColor base = 0;
-    RgbColor face = 0;
-    RgbColor disabledText = 0; // 0 while enabled
-    RgbColor gradientEnd = 0;
+    RgbColor base;
+    RgbColor face;
+    RgbColor disabledText; // 0 while enabled
+    RgbColor gradientEnd;
 };
 FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors);
 
@@ -48,8 +48,8 @@ RgbColor outerRingColor(const ButtonModel& m, RgbColor base);
 // (look ignored): the inner rings undrawn and the outer ring shaded.
 BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look);
 
-// Colour of an oval's ring, or kNotDrawn.
-std::int32_t ovalRingColor(const ButtonModel& m);
+// Colour of an oval's ring, or none when no ring shows.
+std::optional<RgbColor> ovalRingColor(const ButtonModel& m);
 
 // Shade delta of face row i (1..H-1): round(-(25 / H) * i), halves to even.
 int faceRowDelta(int height, int row);

@@ -31,8 +31,8 @@ std::shared_ptr<Bitmap> Bitmap::create(int width, int height, PixelFormat format
 RgbColor Bitmap::storedValue(RgbColor color) const
 {
     if (m_format == PixelFormat::Mono1)
-        return monoBitFor(color) ? 0xFFFFFFu : 0u;
-    return color & 0xFFFFFFu;
+        return RgbColor(monoBitFor(color) ? 0xFFFFFFu : 0u);
+    return RgbColor(color.value() & 0xFFFFFFu);
 }
 
 void Bitmap::setPixel(int x, int y, RgbColor color)

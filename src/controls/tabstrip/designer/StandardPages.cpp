@@ -190,7 +190,7 @@ StandardColorPage::StandardColorPage(std::vector<ColorProperty> properties, QWid
     connect(m_chooser, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
         if (m_loading || m_list->currentIndex() < 0)
             return;
-        m_edited[m_list->currentIndex()] = rgb(c.red(), c.green(), c.blue());
+        m_edited[m_list->currentIndex()] = OleColor(rgb(c.red(), c.green(), c.blue()));
         setChanged(true);
     });
     showProperty(m_list->currentIndex());

@@ -351,7 +351,7 @@ TEST(CommonDialog, FilterTextsBecomeFiltersOfPatterns)
 TEST(StandardPages, ColourAndFontPagesSetTheStripsPropertiesOnApply)
 {
     Pages p({"One"});
-    p.strip.setBackColor(0x8000000F);
+    p.strip.setBackColor(OleColor{0x8000000F});
     p.apply();
     p.host.clearReports();
 
@@ -368,8 +368,8 @@ TEST(StandardPages, ColourAndFontPagesSetTheStripsPropertiesOnApply)
     p.click(p.dialog->okButton());
 
     EXPECT_FALSE(p.dialog->isVisible());
-    EXPECT_EQ(p.strip.FrameColor(), rgb(10, 20, 30));
-    EXPECT_EQ(p.strip.BackColor(), 0x8000000Fu) << "a colour left alone keeps its system colour";
+    EXPECT_EQ(p.strip.FrameColor(), OleColor(rgb(10, 20, 30)));
+    EXPECT_EQ(p.strip.BackColor(), OleColor{0x8000000F}) << "a colour left alone keeps its system colour";
     raster::FontDesc expected = before;
     expected.bold = true;
     expected.weight = 700;

@@ -241,7 +241,7 @@ TEST_F(DesignerFixture, ButtonPageChangesShapeAndColourThroughTheSetters)
 
     button::BotaoXP2& b = d.window().Botao_Importar();
     EXPECT_EQ(b.ButtonShape(), 4);
-    EXPECT_EQ(b.BackColor(), 0x00281EC8u);
+    EXPECT_EQ(b.BackColor(), OleColor{0x00281EC8});
     EXPECT_TRUE(d.isModified());
     // Painted at once: an oval window, the new face inside it.
     QWidget* widget = d.controlWidget("Botao_Importar");
