@@ -7,6 +7,7 @@
 #include "controls/tabstrip/designer/StandardPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
 #include "controls/tabstrip/xpTarvelTab.h"
+#include "support/ImageCompare.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,6 +75,7 @@ TEST_F(DesignerFixture, ClickSelectsAndMarksTheControlAndDoubleClickOpensItsPage
         const QPoint corner = widget->mapTo(&d.window(), QPoint(0, 0));
         const QImage shot = d.window().grab().toImage();
         EXPECT_EQ(QColor(shot.pixel(corner + QPoint(-2, -2))), QColor(0, 0, 128));
+        brimora::testing::keepImageOnFailure(shot, std::string("designer_selected_") + c.control);
 
         QTest::mouseDClick(widget, Qt::LeftButton, {}, at.x() < 0 ? widget->rect().center() : at);
         ASSERT_TRUE(brimora::testing::waitFor([&] { return d.properties() != nullptr; }));
@@ -250,6 +252,7 @@ TEST_F(DesignerFixture, ButtonPageChangesShapeAndColourThroughTheSetters)
     const QImage face = widget->grab().toImage();
     EXPECT_TRUE(near(face.pixelColor(12, widget->height() / 2), QColor(200, 30, 40)))
         << face.pixelColor(12, widget->height() / 2).name().toStdString();
+    brimora::testing::keepImageOnFailure(face, "designer_button_oval");
 
     ASSERT_TRUE(d.save());
     const LoadedForm saved = loadForm(formFile());
