@@ -1,6 +1,6 @@
+#include "controls/designer/CommonDialog.h"
+#include "controls/designer/StandardPages.h"
 #include "controls/host/MemoryHost.h"
-#include "controls/tabstrip/designer/CommonDialog.h"
-#include "controls/tabstrip/designer/StandardPages.h"
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
 #include "controls/tabstrip/xpTarvelTab.h"
@@ -26,6 +26,8 @@
 using namespace brimora;
 using namespace brimora::tabstrip;
 using namespace brimora::tabstrip::designer;
+using brimora::designer::StandardColorPage;
+using brimora::designer::StandardFontPage;
 
 namespace {
 

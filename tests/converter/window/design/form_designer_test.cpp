@@ -2,9 +2,9 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/designer/ButtonPage.h"
+#include "controls/designer/PropertyPagesDialog.h"
+#include "controls/designer/StandardPages.h"
 #include "controls/host/qt/QtControlHost.h"
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
-#include "controls/tabstrip/designer/StandardPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "support/ImageCompare.h"
@@ -22,7 +22,7 @@ using namespace brimora;
 using namespace brimora::window;
 using namespace brimora::window::design;
 using namespace brimora::window::design::testing;
-using tabstrip::designer::PropertyPagesDialog;
+using designer::PropertyPagesDialog;
 
 namespace {
 
@@ -234,7 +234,7 @@ TEST_F(DesignerFixture, ButtonPageChangesShapeAndColourThroughTheSetters)
     EXPECT_EQ(general->shape()->currentIndex(), 0);
 
     general->shape()->setCurrentIndex(4);
-    auto* colours = dynamic_cast<tabstrip::designer::StandardColorPage*>(pages->page(2));
+    auto* colours = dynamic_cast<designer::StandardColorPage*>(pages->page(2));
     ASSERT_NE(colours, nullptr);
     colours->propertyList()->setCurrentText("BackColor");
     colours->chooser()->setCurrentColor(QColor(200, 30, 40));

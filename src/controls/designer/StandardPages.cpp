@@ -1,4 +1,4 @@
-#include "controls/tabstrip/designer/StandardPages.h"
+#include "controls/designer/StandardPages.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 namespace {
 
@@ -215,4 +215,4 @@ bool StandardColorPage::applyChanges()
     return true;
 }
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer
