@@ -141,74 +141,90 @@ int faceRowDelta(int height, int row)
     return roundToInt(-(25.0 / height) * row);
 }
 
+ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors)
+{
+    ButtonSnapshot s;
+    s.shape = m.buttonShape;
+    s.oval = m.isOval();
+    s.enabled = m.enabled;
+    s.pressedLook = m.pressedLook();
+    s.value = m.value;
+    s.mode = m.mode;
+    s.gradientMode = m.gradientMode;
+    s.hoverFaceOverGradient = m.hoverTimerActive && !m.pressedLook() && m.gradientColor != m.hoverBackColor;
+    s.face = chooseFace(m, colors);
+    s.hoverFace = colors.HoverFaceColor;
+    s.fill = faceFill(m, s.face.face, s.hoverFace);
+    s.ambient = m.ambientBackColor;
+    s.borderLook = m.enabled ? borderLook(m, faceState(m)) : VisualNormal;
+    s.borderColors = BorderColors(m, s.face.base, s.borderLook);
+    s.outerRing = outerRingColor(m, s.face.base);
+    s.ovalRing = ovalRingColor(m);
+    s.content = contentLook(m, s.face.face, s.face.disabledText, m.value);
+    return s;
+}
+
 void ButtonRenderer::PaintButton()
 {
-    const ButtonModel& m = m_model;
+    const ButtonSnapshot& s = m_look;
     raster::DeviceContext* dc = m_surface.dc();
     if (!dc || !m_surface.hasBitmap())
         return;
     const int W = m_surface.width();
     const int H = m_surface.height();
-    const FaceChoice c = chooseFace(m, m_colors);
-    const VisualState state = PaintFace(c.face, c.gradientEnd, m_colors.HoverFaceColor);
+    PaintFace();
 
-    if (m.isOval()) {
-        if (const std::optional<RgbColor> ring = ovalRingColor(m))
-            PaintOvalRing(*ring);
+    if (s.oval) {
+        if (s.ovalRing)
+            PaintOvalRing(*s.ovalRing);
     } else {
-        const VisualState look = m.enabled ? borderLook(m, state) : VisualNormal;
-        PaintBorder(BorderPoints(m.buttonShape, W, H, m_surface.BottomLeftX(), m_surface.TopRightX()),
-                    BorderColors(m, c.base, look));
+        PaintBorder(BorderPoints(s.shape, W, H, m_surface.BottomLeftX(), m_surface.TopRightX()), s.borderColors);
         // Inner corner pixels complete the rounded corners beside a straight edge.
-        const RgbColor outer = outerRingColor(m, c.base);
         if (m_surface.BottomLeftX() == 0) {
-            dc->setPixel(1, H - 2, outer);
-            dc->setPixel(1, 1, outer);
+            dc->setPixel(1, H - 2, s.outerRing);
+            dc->setPixel(1, 1, s.outerRing);
         }
         if (m_surface.TopRightX() == W) {
-            dc->setPixel(W - 2, H - 2, outer);
-            dc->setPixel(W - 2, 1, outer);
+            dc->setPixel(W - 2, H - 2, s.outerRing);
+            dc->setPixel(W - 2, 1, s.outerRing);
         }
     }
-    m_content.PaintContent(m, m_surface, m_picture, c.face, c.disabledText, m.value);
+    m_content.PaintContent(s.content, m_surface, m_picture);
 }
 
-VisualState ButtonRenderer::PaintFace(RgbColor face, RgbColor gradientEnd, RgbColor hoverFace)
+void ButtonRenderer::PaintFace()
 {
-    const ButtonModel& m = m_model;
+    const ButtonSnapshot& s = m_look;
     const int W = m_surface.width();
     const int H = m_surface.height();
-    const VisualState state = faceState(m);
-    const RgbColor fill = faceFill(m, face, hoverFace);
 
-    if (m.isOval()) {
+    if (s.oval) {
         m_surface.removeClip();
-        if (m.buttonShape == ShapeOvalOutlined) {
+        if (s.shape == ShapeOvalOutlined) {
             m_surface.SelectTool(ToolPen, rgb(0, 0, 0), false, 2);
             outlineEllipse(0, 0, W, H);
         }
         // The plain oval keeps the rim of the last repaint while pressed.
-        if (m.buttonShape == ShapeOval || (m.buttonShape == ShapeOvalPlain && !m.pressedLook())) {
-            const RgbColor light = TintColor(m.ambientBackColor, 172, false);
-            const RgbColor dark = TintColor(m.ambientBackColor, -32, false);
-            FillGradient(m_surface, m.pressedLook() ? GradientBottomToTop : GradientTopToBottom, light, dark);
+        if (s.shape == ShapeOval || (s.shape == ShapeOvalPlain && !s.pressedLook)) {
+            const RgbColor light = TintColor(s.ambient, 172, false);
+            const RgbColor dark = TintColor(s.ambient, -32, false);
+            FillGradient(m_surface, s.pressedLook ? GradientBottomToTop : GradientTopToBottom, light, dark);
         }
         m_surface.selectFaceClip();
     }
 
-    if (m.value || m.gradientMode == GradientNone) {
-        if (m.mode == ModeCommand && !m.enabled) {
-            m_surface.FillBox(0, 0, W, H, fill);
+    if (s.value || s.gradientMode == GradientNone) {
+        if (s.mode == ModeCommand && !s.enabled) {
+            m_surface.FillBox(0, 0, W, H, s.fill);
         } else {
             for (int i = 1; i <= H - 1; ++i)
-                m_surface.FillBox(1, i, W - 1, i + 1, TintColor(fill, faceRowDelta(H, i)));
+                m_surface.FillBox(1, i, W - 1, i + 1, TintColor(s.fill, faceRowDelta(H, i)));
         }
-    } else if (m.hoverTimerActive && !m.pressedLook() && m.gradientColor != m.hoverBackColor) {
-        m_surface.FillBox(0, 0, W, H, hoverFace);
+    } else if (s.hoverFaceOverGradient) {
+        m_surface.FillBox(0, 0, W, H, s.hoverFace);
     } else {
-        FillGradient(m_surface, m.gradientMode, face, gradientEnd);
+        FillGradient(m_surface, s.gradientMode, s.face.face, s.face.gradientEnd);
     }
-    return state;
 }
 
 void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList& colors)
@@ -233,11 +249,9 @@ void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList
 
 void ButtonRenderer::PaintOvalRing(RgbColor color)
 {
-    if (!m_model.has(ShowAsDefault))
-        return;
     m_surface.removeClip();
     m_surface.SelectTool(ToolPen, color);
-    const int k = m_model.buttonShape == ShapeOvalOutlined ? 1 : 0;
+    const int k = m_look.shape == ShapeOvalOutlined ? 1 : 0;
     const int W = m_surface.width();
     const int H = m_surface.height();
     outlineEllipse(3 - k, 3 - k, W - 3 + k, H - 3 + k);

@@ -3,6 +3,7 @@
 #include "common/OleColor.h"
 #include "common/Rect.h"
 #include "controls/button/ButtonColors.h"
+#include "controls/button/ButtonContent.h"
 #include "controls/button/ButtonModel.h"
 
 #include <array>
@@ -55,34 +56,58 @@ std::optional<RgbColor> ovalRingColor(const ButtonModel& m);
 int faceRowDelta(int height, int row);
 
 class ButtonSurface;
-class ButtonContent;
-struct PictureInfo;
 
-// The repaint of ButtonStyle 2 into the back buffer.
+// Everything one repaint draws, worked out from the model and the derived
+// colours before any drawing starts, so that the drawing reads nothing else.
+struct ButtonSnapshot {
+    // The look.
+    ButtonOutline shape = ShapeRectangle;
+    bool oval = false;
+    bool enabled = true;
+    bool pressedLook = false;
+    bool value = false;
+    ButtonMode mode = ModeCommand;
+    GradientDirection gradientMode = GradientNone;
+    // While hovering an unpressed button whose gradient and hover colours
+    // differ, the hover face covers the gradient.
+    bool hoverFaceOverGradient = false;
+    // The resolved colours.
+    FaceChoice face;
+    RgbColor fill; // the face rows' colour: the face or the hover face
+    RgbColor hoverFace;
+    RgbColor ambient;
+    VisualState borderLook = VisualNormal;
+    BorderColorList borderColors{};
+    RgbColor outerRing;
+    std::optional<RgbColor> ovalRing;
+    // The caption and the picture.
+    ContentLook content;
+};
+ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors);
+
+// The repaint of ButtonStyle 2 into the back buffer, from a snapshot.
 class ButtonRenderer {
 public:
-    ButtonRenderer(const ButtonModel& m, ButtonSurface& surface, ButtonContent& content, const DerivedColors& colors,
+    ButtonRenderer(const ButtonSnapshot& look, ButtonSurface& surface, ButtonContent& content,
                    const PictureInfo& picture)
-        : m_model(m)
+        : m_look(look)
         , m_surface(surface)
         , m_content(content)
-        , m_colors(colors)
         , m_picture(picture)
     {
     }
 
     void PaintButton();
-    VisualState PaintFace(RgbColor face, RgbColor gradientEnd, RgbColor hoverFace);
+    void PaintFace();
     void PaintBorder(const BorderPointList& points, const BorderColorList& colors);
     void PaintOvalRing(RgbColor color);
 
 private:
     void outlineEllipse(int left, int top, int right, int bottom);
 
-    const ButtonModel& m_model;
+    const ButtonSnapshot& m_look;
     ButtonSurface& m_surface;
     ButtonContent& m_content;
-    const DerivedColors& m_colors;
     const PictureInfo& m_picture;
 };
 
