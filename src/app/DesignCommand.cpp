@@ -1,7 +1,7 @@
 #include "app/Cli.h"
 #include "app/WindowCommand.h"
+#include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/qt/QtControlHost.h"
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
 #include "converter/window/design/FormDesigner.h"
 #include "converter/window/design/FormStore.h"
 

@@ -4,6 +4,7 @@
 #include "app/GalleryTabsPage.h"
 
 #include "controls/button/BotaoXP2.h"
+#include "controls/button/ButtonKeys.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
@@ -143,14 +144,19 @@ namespace {
 
 using namespace gallery;
 
-// The button's stored property keys.
+namespace keys = button::keys;
+
+// Whether a key, already in lower case, names the stored key `key`; the bag
+// matches keys without regard to case.
+bool isKey(const std::string& lowered, std::string_view key)
+{
+    return lowered == lower(std::string(key));
+}
+
 bool isStoredKey(const std::string& lowered)
 {
-    static const char* const kKeys[] = {"caption",  "capalign", "backstyle", "shape",     "font",      "cfore",
-                                        "cfhover",  "cbhover",  "focus",     "lockhover", "cgradient", "gradient",
-                                        "capstyle", "mode",     "value",     "imgalign",  "image",     "imgsize",
-                                        "enabled",  "cback",    "mpointer",  "micon"};
-    return std::find(std::begin(kKeys), std::end(kKeys), lowered) != std::end(kKeys);
+    return std::any_of(std::begin(keys::All), std::end(keys::All),
+                       [&](std::string_view key) { return isKey(lowered, key); });
 }
 
 host::PropertyBag makeBag(const GalleryButton& wanted)
@@ -160,11 +166,11 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
         const std::string k = lower(key);
         if (!isStoredKey(k))
             throw std::runtime_error("\"" + key + "\" is not a stored property key of the button");
-        if (k == "caption") {
+        if (isKey(k, keys::Caption)) {
             bag.set(key, value);
-        } else if (k == "font") {
+        } else if (isKey(k, keys::Font)) {
             bag.set(key, parseFont(value));
-        } else if (k == "image" || k == "micon") {
+        } else if (isKey(k, keys::Picture) || isKey(k, keys::MouseIcon)) {
             bag.set(key, parsePicture(key, value));
         } else if (lower(value) == "true" || lower(value) == "false") {
             bag.set(key, lower(value) == "true");
@@ -268,11 +274,13 @@ struct Section {
     std::vector<std::pair<std::string, std::vector<Cell>>> rows;
 };
 
-GalleryButton make(std::vector<std::pair<std::string, std::string>> props, int w = 91, int h = 23,
-                   std::string look = "normal")
+using Properties = std::vector<std::pair<std::string_view, std::string>>;
+
+GalleryButton make(const Properties& props, int w = 91, int h = 23, std::string look = "normal")
 {
     GalleryButton b;
-    b.properties = std::move(props);
+    for (const auto& [key, value] : props)
+        b.properties.push_back({std::string(key), value});
     b.width = w;
     b.height = h;
     b.look = std::move(look);
@@ -289,9 +297,12 @@ std::vector<Section> sheetSections()
         const std::string shape = std::to_string(s);
         std::vector<Cell> row;
         for (const std::string look : {"normal", "hover", "pressed", "default"})
-            row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}}, 91, 25, look)});
-        row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Mode", "1"}, {"Value", "1"}}, 91, 25)});
-        row.push_back({"", make({{"Caption", "&Importar"}, {"Shape", shape}, {"Enabled", "0"}}, 91, 25)});
+            row.push_back({"", make({{keys::Caption, "&Importar"}, {keys::ButtonShape, shape}}, 91, 25, look)});
+        row.push_back(
+            {"", make({{keys::Caption, "&Importar"}, {keys::ButtonShape, shape}, {keys::Mode, "1"}, {keys::Value, "1"}},
+                      91, 25)});
+        row.push_back(
+            {"", make({{keys::Caption, "&Importar"}, {keys::ButtonShape, shape}, {keys::Enabled, "0"}}, 91, 25)});
         shapes.rows.push_back({std::to_string(s) + " " + shapeNames[s], std::move(row)});
     }
     sections.push_back(std::move(shapes));
@@ -299,15 +310,16 @@ std::vector<Section> sheetSections()
     Section captions{"CaptionStyle (cBack 0x00C08040)", {"0 flat", "1 embossed", "2 engraved"}, {}};
     std::vector<Cell> capRow;
     for (int style = 0; style <= 2; ++style)
-        capRow.push_back({"", make({{"Caption", "&Gravar"},
-                                    {"CapStyle", std::to_string(style)},
-                                    {"cBack", "0x00C08040"},
-                                    {"cFore", "0x00FFFFFF"}})});
+        capRow.push_back({"", make({{keys::Caption, "&Gravar"},
+                                    {keys::CaptionStyle, std::to_string(style)},
+                                    {keys::BackColor, "0x00C08040"},
+                                    {keys::ForeColor, "0x00FFFFFF"}})});
     captions.rows.push_back({"", std::move(capRow)});
     std::vector<Cell> alignRow;
     for (int align = 0; align <= 2; ++align)
         alignRow.push_back(
-            {"", make({{"Caption", "Linha um||linha dois"}, {"CapAlign", std::to_string(align)}}, 120, 40)});
+            {"",
+             make({{keys::Caption, "Linha um||linha dois"}, {keys::CaptionAlign, std::to_string(align)}}, 120, 40)});
     captions.rows.push_back({"CapAlign 0-2", std::move(alignRow)});
     sections.push_back(std::move(captions));
 
@@ -316,17 +328,17 @@ std::vector<Section> sheetSections()
                       {}};
     std::vector<Cell> gradRow, gradHover, gradDisabled;
     for (int mode = 1; mode <= 4; ++mode) {
-        std::vector<std::pair<std::string, std::string>> p = {{"Caption", "&Importar"},
-                                                              {"cBack", "0x00FF8000"},
-                                                              {"cGradient", "0x00400000"},
-                                                              {"Gradient", std::to_string(mode)},
-                                                              {"cFore", "0x00FFFFFF"}};
+        Properties p = {{keys::Caption, "&Importar"},
+                        {keys::BackColor, "0x00FF8000"},
+                        {keys::GradientColor, "0x00400000"},
+                        {keys::GradientMode, std::to_string(mode)},
+                        {keys::ForeColor, "0x00FFFFFF"}};
         gradRow.push_back({"", make(p)});
         auto hover = p;
-        hover.push_back({"cBhover", "0x0000C0FF"});
+        hover.push_back({keys::HoverBackColor, "0x0000C0FF"});
         gradHover.push_back({"", make(hover, 91, 23, "hover")});
         auto disabled = p;
-        disabled.push_back({"Enabled", "0"});
+        disabled.push_back({keys::Enabled, "0"});
         gradDisabled.push_back({"", make(disabled)});
     }
     gradients.rows.push_back({"normal", std::move(gradRow)});
@@ -342,11 +354,12 @@ std::vector<Section> sheetSections()
     for (int a = 0; a <= 5; ++a) {
         const int h = a >= 4 ? 48 : 25;
         alignBitmap.push_back(
-            {"", make({{"Caption", "&Abrir"}, {"Image", "@bitmap"}, {"ImgAlign", std::to_string(a)}}, 100, h)});
-        alignIcon.push_back({"", make({{"Caption", "&Abrir"},
-                                       {"Image", "@icon"},
-                                       {"ImgAlign", std::to_string(a)},
-                                       {"Enabled", a == 1 ? "0" : "1"}},
+            {"", make({{keys::Caption, "&Abrir"}, {keys::Picture, "@bitmap"}, {keys::PictureAlign, std::to_string(a)}},
+                      100, h)});
+        alignIcon.push_back({"", make({{keys::Caption, "&Abrir"},
+                                       {keys::Picture, "@icon"},
+                                       {keys::PictureAlign, std::to_string(a)},
+                                       {keys::Enabled, a == 1 ? "0" : "1"}},
                                       100, h)});
     }
     aligns.rows.push_back({"bitmap", std::move(alignBitmap)});
@@ -357,10 +370,13 @@ std::vector<Section> sheetSections()
     std::vector<Cell> sizeRow, sizeDisabled;
     for (int z : {16, 24, 32, 40, 48}) {
         sizeRow.push_back(
-            {"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)}}, 100, 44)});
-        sizeDisabled.push_back(
-            {"", make({{"Caption", "Foto"}, {"Image", "@bitmap"}, {"ImgSize", std::to_string(z)}, {"Enabled", "0"}},
+            {"", make({{keys::Caption, "Foto"}, {keys::Picture, "@bitmap"}, {keys::PictureSize, std::to_string(z)}},
                       100, 44)});
+        sizeDisabled.push_back({"", make({{keys::Caption, "Foto"},
+                                          {keys::Picture, "@bitmap"},
+                                          {keys::PictureSize, std::to_string(z)},
+                                          {keys::Enabled, "0"}},
+                                         100, 44)});
     }
     sizes.rows.push_back({"enabled", std::move(sizeRow)});
     sizes.rows.push_back({"disabled", std::move(sizeDisabled)});
@@ -481,7 +497,7 @@ QImage renderGalleryButton(const GalleryButton& wanted)
     const host::PropertyBag bag = makeBag(wanted);
     host::MemoryDesktop desktop;
     host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
-    host.changeAmbientBackColor(wanted.ambient);
+    host.changeAmbientBackColor(OleColor(wanted.ambient));
     button::BotaoXP2 button(host);
     host.attach(&button);
     try {

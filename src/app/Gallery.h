@@ -31,7 +31,7 @@ struct GalleryButton {
     int width = 91;
     int height = 21;
     std::string look = "normal"; // normal, hover, pressed or default
-    RgbColor ambient = 0xFFFFFF;
+    RgbColor ambient{0xFFFFFF};
 };
 
 // The button's window as an image: its pixels inside the outline, fully

@@ -230,8 +230,8 @@ QImage renderGalleryTabStrip(const GalleryTabStrip& wanted)
     const host::PropertyBag bag = makeBag(wanted);
     host::MemoryDesktop desktop;
     host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
-    host.setParentBackColor(wanted.ambient);
-    host.setAmbientBackColor(wanted.ambient);
+    host.setParentBackColor(OleColor(wanted.ambient));
+    host.setAmbientBackColor(OleColor(wanted.ambient));
     tabstrip::xpTarvelTab strip(host);
     host.attach(&strip);
     try {

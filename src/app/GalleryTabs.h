@@ -30,7 +30,7 @@ struct GalleryTabStrip {
     bool focus = false;
     std::optional<GalleryPoint> hover;
     std::optional<GalleryPoint> press;
-    RgbColor ambient = 0xF0F0F0; // the container's colour
+    RgbColor ambient{0xF0F0F0}; // the container's colour
 };
 
 // The strip's surface as an image. Throws std::runtime_error naming a key

@@ -1,5 +1,8 @@
 #include "common/OleColor.h"
 
+#include <ios>
+#include <ostream>
+
 namespace brimora {
 
 namespace {
@@ -45,14 +48,14 @@ std::array<RgbColor, kSystemColorCount> g_systemColors = kClassicScheme;
 RgbColor systemColor(int index)
 {
     if (index < 0 || index >= kSystemColorCount)
-        return 0;
+        return RgbColor{};
     return g_systemColors[static_cast<std::size_t>(index)];
 }
 
 void setSystemColor(int index, RgbColor color)
 {
     if (index >= 0 && index < kSystemColorCount)
-        g_systemColors[static_cast<std::size_t>(index)] = color & 0x00FFFFFFu;
+        g_systemColors[static_cast<std::size_t>(index)] = RgbColor(color.value() & 0x00FFFFFFu);
 }
 
 void resetSystemColors()
@@ -63,8 +66,34 @@ void resetSystemColors()
 RgbColor resolveColor(OleColor color)
 {
     if (isSystemColor(color))
-        return systemColor(static_cast<int>(color & 0xFF));
-    return color;
+        return systemColor(static_cast<int>(color.value() & 0xFF));
+    return RgbColor(color.value());
+}
+
+namespace {
+
+std::ostream& printHex(std::ostream& out, std::uint32_t value)
+{
+    const std::ios::fmtflags flags = out.flags();
+    const char fill = out.fill('0');
+    out << "0x" << std::hex << std::uppercase;
+    out.width(8);
+    out << value;
+    out.fill(fill);
+    out.flags(flags);
+    return out;
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, RgbColor color)
+{
+    return printHex(out, color.value());
+}
+
+std::ostream& operator<<(std::ostream& out, OleColor color)
+{
+    return printHex(out, color.value());
 }
 
 } // namespace brimora

@@ -7,19 +7,39 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
+#include <type_traits>
 
 using namespace brimora;
+
+// A stored colour reaches a pen, brush or pixel only through resolveColor:
+// neither colour type stands in for the other or for a bare number.
+static_assert(!std::is_convertible_v<OleColor, RgbColor>);
+static_assert(!std::is_convertible_v<RgbColor, OleColor>);
+static_assert(!std::is_convertible_v<std::uint32_t, OleColor>);
+static_assert(!std::is_convertible_v<std::uint32_t, RgbColor>);
+static_assert(!std::is_convertible_v<OleColor, std::uint32_t>);
+
+TEST(OleColor, AnRgbValueIsStoredAsItsOwnNumber)
+{
+    EXPECT_EQ(OleColor(rgb(0x38, 0x50, 0x98)).value(), 0x00985038u);
+    EXPECT_FALSE(isSystemColor(OleColor(rgb(255, 255, 255))));
+    EXPECT_TRUE(isSystemColor(kSysButtonFace));
+    std::ostringstream text;
+    text << kSysButtonFace << " " << rgb(1, 2, 3);
+    EXPECT_EQ(text.str(), "0x8000000F 0x00030201");
+}
 
 TEST(OleColor, SystemColoursResolveThroughTheClassicScheme)
 {
     resetSystemColors();
     EXPECT_EQ(resolveColor(kSysButtonFace), rgb(212, 208, 200));
     EXPECT_EQ(resolveColor(kSysButtonText), rgb(0, 0, 0));
-    EXPECT_EQ(resolveColor(0x80000005u), rgb(255, 255, 255));
+    EXPECT_EQ(resolveColor(OleColor{0x80000005}), rgb(255, 255, 255));
     // Only the low byte names the system colour.
-    EXPECT_EQ(resolveColor(0x8000FF0Fu), rgb(212, 208, 200));
+    EXPECT_EQ(resolveColor(OleColor{0x8000FF0F}), rgb(212, 208, 200));
     // RGB values pass unchanged.
-    EXPECT_EQ(resolveColor(0x00985038u), 0x00985038u);
+    EXPECT_EQ(resolveColor(OleColor{0x00985038}), RgbColor{0x00985038});
 
     setSystemColor(15, rgb(1, 2, 3));
     EXPECT_EQ(resolveColor(kSysButtonFace), rgb(1, 2, 3));

@@ -3,6 +3,9 @@
 #include "common/OleColor.h"
 #include "platform/raster/Bitmap.h"
 
+#include <QImage>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +21,16 @@ inline void keepImageOnFailure(const brimora::raster::Bitmap& bitmap, const std:
         return;
     const std::string path = std::string(BRIMORA_BINARY_DIR) + "/" + name + ".actual.png";
     if (bitmap.savePng(path))
+        ADD_FAILURE() << "actual image written to " << path;
+}
+
+// The same for a window's picture as Qt renders it.
+inline void keepImageOnFailure(const QImage& image, const std::string& name)
+{
+    if (!::testing::Test::HasFailure())
+        return;
+    const std::string path = std::string(BRIMORA_BINARY_DIR) + "/" + name + ".actual.png";
+    if (image.save(QString::fromStdString(path), "PNG"))
         ADD_FAILURE() << "actual image written to " << path;
 }
 

@@ -325,7 +325,7 @@ void BotaoXP2::setForeColor(OleColor color)
 
 void BotaoXP2::setBackColor(OleColor color)
 {
-    m_model.backColor = resolveColor(color);
+    m_model.backColor = OleColor(resolveColor(color));
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
         setHoverBackColor(m_model.gradientMode != GradientNone ? m_model.gradientColor : color);
     prepareResources(Resource::BackColor);

@@ -21,10 +21,10 @@ void BuildColorRamp(std::vector<RgbColor>& list, RgbColor first, RgbColor last);
 
 // The four face colours derived from the back and hover colours.
 struct DerivedColors {
-    RgbColor FaceColor = 0;
-    RgbColor PressedFaceColor = 0;
-    RgbColor HoverFaceColor = 0;
-    RgbColor CheckedFaceColor = 0;
+    RgbColor FaceColor;
+    RgbColor PressedFaceColor;
+    RgbColor HoverFaceColor;
+    RgbColor CheckedFaceColor;
 };
 DerivedColors deriveColors(OleColor backColor, OleColor hoverBackColor);
 

@@ -242,30 +242,48 @@ void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface, 
     m_pictureRect = l.PictureRect;
 }
 
-void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture,
-                                 RgbColor face, RgbColor disabledText, bool pushed)
+ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledText, bool pushed)
+{
+    ContentLook look;
+    look.shape = m.buttonShape;
+    look.oval = m.isOval();
+    look.enabled = m.enabled;
+    look.pushed = pushed || m.pressedLook();
+    look.text = m.caption.empty() ? std::string() : captionText(m.caption);
+    look.format = captionFormat(m.captionAlign);
+    look.captionStyle = m.captionStyle;
+    look.disabledFlat = m.gradientMode == GradientNone;
+    look.textColor = resolveColor((m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor);
+    look.face = face;
+    look.disabledText = disabledText;
+    look.picture = m.picture;
+    look.pictureCode = m.pictureCode();
+    return look;
+}
+
+void ButtonContent::PaintContent(const ContentLook& look, ButtonSurface& surface, const PictureInfo& picture)
 {
     raster::DeviceContext* dc = surface.dc();
     if (!dc)
         return;
-    LayoutContent(m, surface, picture, false);
+    m_area = contentArea(look.shape, surface.width(), surface.BottomLeftX(), surface.TopRightX());
     Rect caption = m_captionRect;
     Rect pict = m_pictureRect;
-    if (pushed || m.pressedLook()) {
-        const int dx = m.isOval() ? 0 : 1;
+    if (look.pushed) {
+        const int dx = look.oval ? 0 : 1;
         caption = caption.translated(dx, 1);
         pict = pict.translated(dx, 1);
     }
-    PaintPicture(m, surface, picture, pict);
-    if (m.caption.empty())
+    PaintPicture(look, surface, picture, pict);
+    if (look.text.empty())
         return;
-    const std::string text = captionText(m.caption);
-    const std::uint32_t format = captionFormat(m.captionAlign);
+    const std::string& text = look.text;
+    const std::uint32_t format = look.format;
+    const RgbColor face = look.face;
 
-    if (m.enabled) {
-        const OleColor textColor = (m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor;
-        if (m.captionStyle != CaptionFlat) {
-            const int d = m.captionStyle == CaptionEngraved ? 40 : -40;
+    if (look.enabled) {
+        if (look.captionStyle != CaptionFlat) {
+            const int d = look.captionStyle == CaptionEngraved ? 40 : -40;
             surface.SelectTool(ToolTextColor, TintColor(face, d, false));
             caption = caption.translated(-1, 0);
             dc->drawText(text, caption, format);
@@ -274,12 +292,12 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface, c
             dc->drawText(text, caption, format);
             caption = caption.translated(-1, -1);
         }
-        surface.SelectTool(ToolTextColor, textColor);
+        surface.SelectTool(ToolTextColor, look.textColor);
         dc->drawText(text, caption, format);
         return;
     }
-    if (m.gradientMode == GradientNone) {
-        surface.SelectTool(ToolTextColor, disabledText);
+    if (look.disabledFlat) {
+        surface.SelectTool(ToolTextColor, look.disabledText);
         dc->drawText(text, caption, format);
         return;
     }
@@ -290,14 +308,14 @@ void ButtonContent::PaintContent(const ButtonModel& m, ButtonSurface& surface, c
     dc->drawText(text, caption, format);
 }
 
-void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, Rect rect)
+void ButtonContent::PaintPicture(const ContentLook& look, ButtonSurface& surface, const PictureInfo& picture, Rect rect)
 {
     raster::DeviceContext* dc = surface.dc();
-    if (!dc || !picture.present() || !m.picture)
+    if (!dc || !picture.present() || !look.picture)
         return;
     const int W = surface.width();
     const int H = surface.height();
-    const int z = m.pictureCode();
+    const int z = look.pictureCode;
     int w = z;
     int h = z;
     const int shift = rect.left != m_pictureRect.left ? 1 : 0;
@@ -317,14 +335,14 @@ void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface, c
         w = dw;
         h = dh;
     }
-    const std::shared_ptr<const raster::Picture> copy = m.picture->copyScaled(w, h);
+    const std::shared_ptr<const raster::Picture> copy = look.picture->copyScaled(w, h);
     if (!copy || w <= 0 || h <= 0)
         return;
 
     const Rect unmoved = rect;
     std::unique_ptr<raster::DeviceContext> scratch;
     raster::DeviceContext* target = dc;
-    if (!m.enabled) {
+    if (!look.enabled) {
         scratch = std::make_unique<raster::DeviceContext>(raster::Bitmap::create(w + 1, h + 1));
         scratch->fillRect(Rect{0, 0, w, h}, rgb(255, 255, 255));
         rect = rect.translated(-rect.left, -rect.top);
@@ -337,7 +355,7 @@ void ButtonContent::PaintPicture(const ButtonModel& m, ButtonSurface& surface, c
         int bh = h;
         BlitTransparent(*target, rect, copy->bitmap(), bw, bh);
     }
-    if (!m.enabled) {
+    if (!look.enabled) {
         // The engraved silhouette: where the picture is dark the brush shows,
         // first a light one up and to the left, then a dark one in place.
         const RgbColor oldBk = dc->setBkColor(rgb(255, 255, 255));

@@ -64,6 +64,25 @@ struct PictureInfo {
     bool present() const { return width + height > 0; }
 };
 
+// What the caption and the picture of one repaint are drawn from, taken from
+// the model before drawing starts.
+struct ContentLook {
+    ButtonOutline shape = ShapeRectangle;
+    bool oval = false;
+    bool enabled = true;
+    bool pushed = false; // caption and picture move down (and right) by a pixel
+    std::string text;    // the caption as drawn, "" for none
+    std::uint32_t format = 0;
+    CaptionEffect captionStyle = CaptionFlat;
+    bool disabledFlat = false; // disabled without a gradient: one grey caption
+    RgbColor textColor;        // resolved: the hover or the normal caption colour
+    RgbColor face;
+    RgbColor disabledText;
+    std::shared_ptr<const raster::Picture> picture;
+    std::int16_t pictureCode = kDefaultPictureCode;
+};
+ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledText, bool pushed);
+
 // Draws a bitmap at the rectangle's top-left, scaled to w x h, with the
 // colour of its pixel (0, 0) transparent. A rectangle smaller than w x h
 // (right or bottom 0 means none given) shrinks the picture with its
@@ -76,9 +95,8 @@ void BlitTransparent(raster::DeviceContext& target, const Rect& rect, const std:
 class ButtonContent {
 public:
     void LayoutContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, bool full);
-    void PaintContent(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, RgbColor face,
-                      RgbColor disabledText, bool pushed);
-    void PaintPicture(const ButtonModel& m, ButtonSurface& surface, const PictureInfo& picture, Rect rect);
+    void PaintContent(const ContentLook& look, ButtonSurface& surface, const PictureInfo& picture);
+    void PaintPicture(const ContentLook& look, ButtonSurface& surface, const PictureInfo& picture, Rect rect);
 
     const Rect& CaptionRect() const { return m_captionRect; }
     const Rect& PictureRect() const { return m_pictureRect; }

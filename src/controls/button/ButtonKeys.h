@@ -35,4 +35,11 @@ inline constexpr std::string_view BackColor = "cBack";
 inline constexpr std::string_view MousePointer = "mPointer";
 inline constexpr std::string_view MouseIcon = "mIcon";
 
+// Every key the button stores, in the order it writes them.
+inline constexpr std::string_view All[] = {
+    Caption,        CaptionAlign,   ButtonStyle,   ButtonShape,     Font,          ForeColor,
+    HoverForeColor, HoverBackColor, ShowFocusRect, HoverColorLocks, GradientColor, GradientMode,
+    CaptionStyle,   Mode,           Value,         PictureAlign,    Picture,       PictureSize,
+    Enabled,        BackColor,      MousePointer,  MouseIcon};
+
 } // namespace brimora::button::keys

@@ -93,7 +93,7 @@ struct ButtonModel {
     PictureAlignment pictureAlign = PictureLeftEdge;
     bool showFocusRect = true;
     OleColor backColor = kSysButtonFace; // stored as the setters leave it, see BackColor
-    OleColor gradientColor = 0;
+    OleColor gradientColor;
     GradientDirection gradientMode = GradientNone;
     HoverLock hoverColorLocks = LockBoth;
     OleColor hoverForeColor = kSysButtonText;

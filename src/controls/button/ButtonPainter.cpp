@@ -131,7 +131,8 @@ void ButtonPainter::paintButton(const ButtonModel& m)
     m_painting = true;
     PaintGuard guard{m_painting};
     const PictureInfo info{m_pictureWidth, m_pictureHeight, m_pictureKind};
-    ButtonRenderer(m, *m_surface, *m_content, *m_colors, info).PaintButton();
+    const ButtonSnapshot snapshot = takeSnapshot(m, *m_colors);
+    ButtonRenderer(snapshot, *m_surface, *m_content, info).PaintButton();
 }
 
 void ButtonPainter::release()

@@ -78,8 +78,9 @@ public:
     void layoutContent(const ButtonModel& m, bool full);
 
     // Renders the whole button into the back buffer (ButtonStyle 2 only; any
-    // other style leaves the back buffer as it is). A call made while one is
-    // running returns at once.
+    // other style leaves the back buffer as it is): takes a snapshot of what
+    // the repaint needs (takeSnapshot), then draws only from it. A call made
+    // while one is running returns at once.
     void paintButton(const ButtonModel& m);
 
     // Releases the back buffer, its tools, font and the face clip region.

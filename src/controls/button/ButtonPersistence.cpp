@@ -11,11 +11,11 @@ namespace {
 
 std::int32_t asStored(OleColor c)
 {
-    return static_cast<std::int32_t>(c);
+    return static_cast<std::int32_t>(c.value());
 }
 OleColor asColor(std::int32_t v)
 {
-    return static_cast<OleColor>(v);
+    return OleColor(static_cast<std::uint32_t>(v));
 }
 
 bool knownPictureCode(std::int16_t code)

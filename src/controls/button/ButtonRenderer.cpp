@@ -102,55 +102,38 @@ RgbColor outerRingColor(const ButtonModel& m, RgbColor base)
 BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look)
 {
     BorderColorList c{};
-    const auto T = [base](int d) { return static_cast<std::int32_t>(TintColor(base, d)); };
-    const auto fixed = [](int r, int g, int b) { return static_cast<std::int32_t>(rgb(r, g, b)); };
-    if (!m.enabled) {
-        for (int i = 1; i <= 8; ++i)
-            c[i] = kNotDrawn;
-    } else {
+    const auto T = [base](int d) { return std::optional<RgbColor>(TintColor(base, d)); };
+    const auto fixed = [](int r, int g, int b) { return std::optional<RgbColor>(rgb(r, g, b)); };
+    if (m.enabled) {
         switch (look) {
-        case VisualNormal: c = {0, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)}; break;
+        case VisualNormal: c = {std::nullopt, T(-10), T(10), T(-24), T(-32), T(-5), T(16), T(-36), T(-48)}; break;
         case VisualDefault:
-            c = {0,
-                 fixed(181, 209, 240),
-                 fixed(189, 215, 247),
-                 fixed(181, 209, 240),
-                 fixed(140, 174, 231),
-                 fixed(140, 174, 231),
-                 fixed(191, 223, 255),
-                 fixed(140, 174, 231),
-                 fixed(107, 130, 239)};
+            c = {std::nullopt,         fixed(181, 209, 240), fixed(189, 215, 247),
+                 fixed(181, 209, 240), fixed(140, 174, 231), fixed(140, 174, 231),
+                 fixed(191, 223, 255), fixed(140, 174, 231), fixed(107, 130, 239)};
             break;
-        case VisualPressed:
-            c = {0, T(-22), T(-24), static_cast<std::int32_t>(base), T(10), T(-32), T(-32), T(5), T(16)};
-            break;
+        case VisualPressed: c = {std::nullopt, T(-22), T(-24), base, T(10), T(-32), T(-32), T(5), T(16)}; break;
         case VisualHover:
-            c = {0,
-                 fixed(255, 203, 107),
-                 fixed(255, 219, 140),
-                 fixed(255, 203, 107),
-                 fixed(255, 178, 49),
-                 fixed(255, 178, 49),
-                 fixed(255, 233, 166),
-                 fixed(255, 178, 49),
-                 fixed(231, 150, 0)};
+            c = {std::nullopt,         fixed(255, 203, 107), fixed(255, 219, 140),
+                 fixed(255, 203, 107), fixed(255, 178, 49),  fixed(255, 178, 49),
+                 fixed(255, 233, 166), fixed(255, 178, 49),  fixed(231, 150, 0)};
             break;
         }
     }
-    const auto outer = static_cast<std::int32_t>(outerRingColor(m, base));
+    const RgbColor outer = outerRingColor(m, base);
     for (int i = 9; i <= 12; ++i)
         c[i] = outer;
     return c;
 }
 
-std::int32_t ovalRingColor(const ButtonModel& m)
+std::optional<RgbColor> ovalRingColor(const ButtonModel& m)
 {
     // The ring shows only on a button shown as default; hovering turns it orange.
     if (!m.has(ShowAsDefault))
-        return kNotDrawn;
+        return std::nullopt;
     if (m.hoverTimerActive)
-        return static_cast<std::int32_t>(kOvalHoverRing);
-    return static_cast<std::int32_t>(kOvalDefaultRing);
+        return kOvalHoverRing;
+    return kOvalDefaultRing;
 }
 
 int faceRowDelta(int height, int row)
@@ -158,75 +141,90 @@ int faceRowDelta(int height, int row)
     return roundToInt(-(25.0 / height) * row);
 }
 
+ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors)
+{
+    ButtonSnapshot s;
+    s.shape = m.buttonShape;
+    s.oval = m.isOval();
+    s.enabled = m.enabled;
+    s.pressedLook = m.pressedLook();
+    s.value = m.value;
+    s.mode = m.mode;
+    s.gradientMode = m.gradientMode;
+    s.hoverFaceOverGradient = m.hoverTimerActive && !m.pressedLook() && m.gradientColor != m.hoverBackColor;
+    s.face = chooseFace(m, colors);
+    s.hoverFace = colors.HoverFaceColor;
+    s.fill = faceFill(m, s.face.face, s.hoverFace);
+    s.ambient = m.ambientBackColor;
+    s.borderLook = m.enabled ? borderLook(m, faceState(m)) : VisualNormal;
+    s.borderColors = BorderColors(m, s.face.base, s.borderLook);
+    s.outerRing = outerRingColor(m, s.face.base);
+    s.ovalRing = ovalRingColor(m);
+    s.content = contentLook(m, s.face.face, s.face.disabledText, m.value);
+    return s;
+}
+
 void ButtonRenderer::PaintButton()
 {
-    const ButtonModel& m = m_model;
+    const ButtonSnapshot& s = m_look;
     raster::DeviceContext* dc = m_surface.dc();
     if (!dc || !m_surface.hasBitmap())
         return;
     const int W = m_surface.width();
     const int H = m_surface.height();
-    const FaceChoice c = chooseFace(m, m_colors);
-    const VisualState state = PaintFace(c.face, c.gradientEnd, m_colors.HoverFaceColor);
+    PaintFace();
 
-    if (m.isOval()) {
-        const std::int32_t ring = ovalRingColor(m);
-        if (ring != kNotDrawn)
-            PaintOvalRing(static_cast<RgbColor>(ring));
+    if (s.oval) {
+        if (s.ovalRing)
+            PaintOvalRing(*s.ovalRing);
     } else {
-        const VisualState look = m.enabled ? borderLook(m, state) : VisualNormal;
-        PaintBorder(BorderPoints(m.buttonShape, W, H, m_surface.BottomLeftX(), m_surface.TopRightX()),
-                    BorderColors(m, c.base, look));
+        PaintBorder(BorderPoints(s.shape, W, H, m_surface.BottomLeftX(), m_surface.TopRightX()), s.borderColors);
         // Inner corner pixels complete the rounded corners beside a straight edge.
-        const RgbColor outer = outerRingColor(m, c.base);
         if (m_surface.BottomLeftX() == 0) {
-            dc->setPixel(1, H - 2, outer);
-            dc->setPixel(1, 1, outer);
+            dc->setPixel(1, H - 2, s.outerRing);
+            dc->setPixel(1, 1, s.outerRing);
         }
         if (m_surface.TopRightX() == W) {
-            dc->setPixel(W - 2, H - 2, outer);
-            dc->setPixel(W - 2, 1, outer);
+            dc->setPixel(W - 2, H - 2, s.outerRing);
+            dc->setPixel(W - 2, 1, s.outerRing);
         }
     }
-    m_content.PaintContent(m, m_surface, m_picture, c.face, c.disabledText, m.value);
+    m_content.PaintContent(s.content, m_surface, m_picture);
 }
 
-VisualState ButtonRenderer::PaintFace(RgbColor face, RgbColor gradientEnd, RgbColor hoverFace)
+void ButtonRenderer::PaintFace()
 {
-    const ButtonModel& m = m_model;
+    const ButtonSnapshot& s = m_look;
     const int W = m_surface.width();
     const int H = m_surface.height();
-    const VisualState state = faceState(m);
-    const RgbColor fill = faceFill(m, face, hoverFace);
 
-    if (m.isOval()) {
+    if (s.oval) {
         m_surface.removeClip();
-        if (m.buttonShape == ShapeOvalOutlined) {
+        if (s.shape == ShapeOvalOutlined) {
             m_surface.SelectTool(ToolPen, rgb(0, 0, 0), false, 2);
             outlineEllipse(0, 0, W, H);
         }
         // The plain oval keeps the rim of the last repaint while pressed.
-        if (m.buttonShape == ShapeOval || (m.buttonShape == ShapeOvalPlain && !m.pressedLook())) {
-            const RgbColor light = TintColor(m.ambientBackColor, 172, false);
-            const RgbColor dark = TintColor(m.ambientBackColor, -32, false);
-            FillGradient(m_surface, m.pressedLook() ? GradientBottomToTop : GradientTopToBottom, light, dark);
+        if (s.shape == ShapeOval || (s.shape == ShapeOvalPlain && !s.pressedLook)) {
+            const RgbColor light = TintColor(s.ambient, 172, false);
+            const RgbColor dark = TintColor(s.ambient, -32, false);
+            FillGradient(m_surface, s.pressedLook ? GradientBottomToTop : GradientTopToBottom, light, dark);
         }
         m_surface.selectFaceClip();
     }
 
-    if (m.value || m.gradientMode == GradientNone) {
-        if (m.mode == ModeCommand && !m.enabled) {
-            m_surface.FillBox(0, 0, W, H, fill);
+    if (s.value || s.gradientMode == GradientNone) {
+        if (s.mode == ModeCommand && !s.enabled) {
+            m_surface.FillBox(0, 0, W, H, s.fill);
         } else {
             for (int i = 1; i <= H - 1; ++i)
-                m_surface.FillBox(1, i, W - 1, i + 1, TintColor(fill, faceRowDelta(H, i)));
+                m_surface.FillBox(1, i, W - 1, i + 1, TintColor(s.fill, faceRowDelta(H, i)));
         }
-    } else if (m.hoverTimerActive && !m.pressedLook() && m.gradientColor != m.hoverBackColor) {
-        m_surface.FillBox(0, 0, W, H, hoverFace);
+    } else if (s.hoverFaceOverGradient) {
+        m_surface.FillBox(0, 0, W, H, s.hoverFace);
     } else {
-        FillGradient(m_surface, m.gradientMode, face, gradientEnd);
+        FillGradient(m_surface, s.gradientMode, s.face.face, s.face.gradientEnd);
     }
-    return state;
 }
 
 void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList& colors)
@@ -234,13 +232,13 @@ void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList
     raster::DeviceContext* dc = m_surface.dc();
     static constexpr int kLines[12][2] = {{0, 1}, {1, 2}, {2, 3},   {3, 4},   {5, 6},   {6, 7},
                                           {7, 8}, {8, 9}, {10, 11}, {11, 12}, {12, 13}, {13, 14}};
-    std::int32_t last = kNotDrawn;
+    std::optional<RgbColor> last;
     for (int n = 1; n <= 12; ++n) {
-        const std::int32_t colour = colors[n];
-        if (colour == kNotDrawn)
+        const std::optional<RgbColor> colour = colors[n];
+        if (!colour)
             continue;
         if (colour != last)
-            m_surface.SelectTool(ToolPen, static_cast<RgbColor>(colour));
+            m_surface.SelectTool(ToolPen, *colour);
         const Point line[2] = {p[kLines[n - 1][0]], p[kLines[n - 1][1]]};
         dc->polyline(line);
         last = colour;
@@ -251,11 +249,9 @@ void ButtonRenderer::PaintBorder(const BorderPointList& p, const BorderColorList
 
 void ButtonRenderer::PaintOvalRing(RgbColor color)
 {
-    if (!m_model.has(ShowAsDefault))
-        return;
     m_surface.removeClip();
     m_surface.SelectTool(ToolPen, color);
-    const int k = m_model.buttonShape == ShapeOvalOutlined ? 1 : 0;
+    const int k = m_look.shape == ShapeOvalOutlined ? 1 : 0;
     const int W = m_surface.width();
     const int H = m_surface.height();
     outlineEllipse(3 - k, 3 - k, W - 3 + k, H - 3 + k);

@@ -3,10 +3,12 @@
 #include "common/OleColor.h"
 #include "common/Rect.h"
 #include "controls/button/ButtonColors.h"
+#include "controls/button/ButtonContent.h"
 #include "controls/button/ButtonModel.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace brimora::button {
 
@@ -17,17 +19,16 @@ enum VisualState : int { VisualNormal = 0, VisualDefault = 1, VisualPressed = 2,
 using BorderPointList = std::array<Point, 16>;
 BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomLeftX, int TopRightX);
 
-// Entries 1..12 (index 0 unused), each a colour or kNotDrawn.
-using BorderColorList = std::array<std::int32_t, 13>;
-// A line or ring left undrawn.
-inline constexpr std::int32_t kNotDrawn = -1;
+// Entries 1..12 (index 0 unused), each a colour or none for a line left
+// undrawn.
+using BorderColorList = std::array<std::optional<RgbColor>, 13>;
 
 // The colours one repaint works with, chosen from the model's state.
 struct FaceChoice {
-    RgbColor base = 0;
-    RgbColor face = 0;
-    RgbColor disabledText = 0; // 0 while enabled
-    RgbColor gradientEnd = 0;
+    RgbColor base;
+    RgbColor face;
+    RgbColor disabledText; // 0 while enabled
+    RgbColor gradientEnd;
 };
 FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors);
 
@@ -48,41 +49,65 @@ RgbColor outerRingColor(const ButtonModel& m, RgbColor base);
 // (look ignored): the inner rings undrawn and the outer ring shaded.
 BorderColorList BorderColors(const ButtonModel& m, RgbColor base, VisualState look);
 
-// Colour of an oval's ring, or kNotDrawn.
-std::int32_t ovalRingColor(const ButtonModel& m);
+// Colour of an oval's ring, or none when no ring shows.
+std::optional<RgbColor> ovalRingColor(const ButtonModel& m);
 
 // Shade delta of face row i (1..H-1): round(-(25 / H) * i), halves to even.
 int faceRowDelta(int height, int row);
 
 class ButtonSurface;
-class ButtonContent;
-struct PictureInfo;
 
-// The repaint of ButtonStyle 2 into the back buffer.
+// Everything one repaint draws, worked out from the model and the derived
+// colours before any drawing starts, so that the drawing reads nothing else.
+struct ButtonSnapshot {
+    // The look.
+    ButtonOutline shape = ShapeRectangle;
+    bool oval = false;
+    bool enabled = true;
+    bool pressedLook = false;
+    bool value = false;
+    ButtonMode mode = ModeCommand;
+    GradientDirection gradientMode = GradientNone;
+    // While hovering an unpressed button whose gradient and hover colours
+    // differ, the hover face covers the gradient.
+    bool hoverFaceOverGradient = false;
+    // The resolved colours.
+    FaceChoice face;
+    RgbColor fill; // the face rows' colour: the face or the hover face
+    RgbColor hoverFace;
+    RgbColor ambient;
+    VisualState borderLook = VisualNormal;
+    BorderColorList borderColors{};
+    RgbColor outerRing;
+    std::optional<RgbColor> ovalRing;
+    // The caption and the picture.
+    ContentLook content;
+};
+ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors);
+
+// The repaint of ButtonStyle 2 into the back buffer, from a snapshot.
 class ButtonRenderer {
 public:
-    ButtonRenderer(const ButtonModel& m, ButtonSurface& surface, ButtonContent& content, const DerivedColors& colors,
+    ButtonRenderer(const ButtonSnapshot& look, ButtonSurface& surface, ButtonContent& content,
                    const PictureInfo& picture)
-        : m_model(m)
+        : m_look(look)
         , m_surface(surface)
         , m_content(content)
-        , m_colors(colors)
         , m_picture(picture)
     {
     }
 
     void PaintButton();
-    VisualState PaintFace(RgbColor face, RgbColor gradientEnd, RgbColor hoverFace);
+    void PaintFace();
     void PaintBorder(const BorderPointList& points, const BorderColorList& colors);
     void PaintOvalRing(RgbColor color);
 
 private:
     void outlineEllipse(int left, int top, int right, int bottom);
 
-    const ButtonModel& m_model;
+    const ButtonSnapshot& m_look;
     ButtonSurface& m_surface;
     ButtonContent& m_content;
-    const DerivedColors& m_colors;
     const PictureInfo& m_picture;
 };
 

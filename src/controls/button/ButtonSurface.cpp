@@ -98,8 +98,8 @@ void ButtonSurface::prepareSurface(int width, int height, const raster::Font& fo
         m_dc = std::make_unique<raster::DeviceContext>();
         // Caption effects draw the same text several times at small offsets.
         m_dc->setBkMode(raster::BackgroundMode::Transparent);
-        m_savedBrush = m_dc->selectBrush(raster::Brush::solid(0));
-        m_savedPen = m_dc->selectPen(raster::Pen::solid(0, 1));
+        m_savedBrush = m_dc->selectBrush(raster::Brush::solid(RgbColor{}));
+        m_savedPen = m_dc->selectPen(raster::Pen::solid(RgbColor{}, 1));
         selectFont(font);
     }
     if (!m_savedBitmap) {
@@ -150,7 +150,7 @@ void ButtonSurface::SelectTool(ToolKind kind, RgbColor color, bool penToo, int w
             SelectTool(ToolPen, color, false, width, style);
         break;
     case ToolPen: m_dc->selectPen(raster::Pen{style, width, color}); break;
-    case ToolTextColor: m_dc->setTextColor(resolveColor(color)); break;
+    case ToolTextColor: m_dc->setTextColor(color); break;
     default: break;
     }
 }

@@ -51,7 +51,7 @@ public:
     void copyTo(raster::DeviceContext& target) const;
 
     // A brush (with penToo a pen of the same colour as well), a pen, or the
-    // text colour, which may still be a system colour.
+    // text colour.
     void SelectTool(ToolKind kind, RgbColor color, bool penToo = false, int width = 1,
                     raster::PenStyle style = raster::PenStyle::Solid);
     // Puts back the brush and pen the context had before the button's own.

@@ -264,7 +264,7 @@ private:
 
     bool m_design = false;
     std::string m_displayName = "BotaoXP21";
-    OleColor m_ambientBackColor = 0x00FFFFFF;
+    OleColor m_ambientBackColor{0x00FFFFFFu};
     bool m_ambientDisplayAsDefault = false;
     raster::FontDesc m_ambientFont;
     OleColor m_parentBackColor = kSysButtonFace;

@@ -36,12 +36,12 @@ namespace defaults {
 inline constexpr std::int32_t kNewTabWidth = 60;
 inline constexpr std::int32_t kNewTabHeight = 22;
 inline constexpr std::int32_t kReadTabHeight = 25;
-inline constexpr OleColor kReadBackColor = rgb(240, 240, 224);
+inline constexpr OleColor kReadBackColor{rgb(240, 240, 224)};
 inline constexpr OleColor kForeColor = kSysButtonText;
-inline constexpr OleColor kForeColorActive = rgb(56, 80, 152);
-inline constexpr OleColor kForeColorHot = rgb(0, 0, 255);
-inline constexpr OleColor kFrameColor = rgb(152, 160, 160);
-inline constexpr OleColor kMaskColor = rgb(255, 0, 255);
+inline constexpr OleColor kForeColorActive{rgb(56, 80, 152)};
+inline constexpr OleColor kForeColorHot{rgb(0, 0, 255)};
+inline constexpr OleColor kFrameColor{rgb(152, 160, 160)};
+inline constexpr OleColor kMaskColor{rgb(255, 0, 255)};
 inline constexpr std::int32_t kReadSelectedTab = 1;
 } // namespace defaults
 
@@ -91,12 +91,12 @@ struct cTabs {
 struct TabStripModel {
     std::int32_t alignment = 0;
     std::int32_t tabHeight = 0;
-    OleColor backColor = 0;
-    OleColor foreColor = 0;
-    OleColor foreColorActive = 0;
-    OleColor foreColorHot = 0;
-    OleColor frameColor = 0;
-    OleColor maskColor = 0;
+    OleColor backColor;
+    OleColor foreColor;
+    OleColor foreColorActive;
+    OleColor foreColorHot;
+    OleColor frameColor;
+    OleColor maskColor;
     std::int32_t selectedTab = 0; // 1-based; 0 until a paint or a setter chooses one
     std::int32_t numberOfTabs = 0;
     // Index i - 1 is tab i. After deletions it may hold more records than

@@ -28,12 +28,12 @@ struct TabStripSnapshot {
     std::int32_t selected = 0; // in 1..tabs.size() when there are tabs
     std::int32_t hotTab = 0;
     bool hasFocus = false;
-    RgbColor backColor = 0;
-    RgbColor foreColor = 0;
-    RgbColor foreColorActive = 0;
-    RgbColor foreColorHot = 0;
-    RgbColor frameColor = 0;
-    OleColor maskColor = 0;
+    RgbColor backColor;
+    RgbColor foreColor;
+    RgbColor foreColorActive;
+    RgbColor foreColorHot;
+    RgbColor frameColor;
+    OleColor maskColor;
     raster::FontDesc font;
     std::vector<Tab> tabs;
 

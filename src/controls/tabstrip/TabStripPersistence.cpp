@@ -9,11 +9,11 @@ namespace {
 
 std::int32_t asStored(OleColor c)
 {
-    return static_cast<std::int32_t>(c);
+    return static_cast<std::int32_t>(c.value());
 }
 OleColor asColor(std::int32_t v)
 {
-    return static_cast<OleColor>(v);
+    return OleColor(static_cast<std::uint32_t>(v));
 }
 
 // A load goes on past a value it cannot read; that value keeps what it had.

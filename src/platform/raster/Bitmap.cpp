@@ -42,8 +42,8 @@ std::shared_ptr<Bitmap> Bitmap::createForOverwrite(int width, int height)
 RgbColor Bitmap::storedValue(RgbColor color) const
 {
     if (m_format == PixelFormat::Mono1)
-        return monoBitFor(color) ? 0xFFFFFFu : 0u;
-    return color & 0xFFFFFFu;
+        return RgbColor(monoBitFor(color) ? 0xFFFFFFu : 0u);
+    return RgbColor(color.value() & 0xFFFFFFu);
 }
 
 void Bitmap::setPixel(int x, int y, RgbColor color)

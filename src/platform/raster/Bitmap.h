@@ -28,11 +28,11 @@ enum class PixelFormat {
 class Bitmap {
 public:
     Bitmap() = default; // 0 x 0, Color32
-    Bitmap(int width, int height, PixelFormat format = PixelFormat::Color32, RgbColor fill = 0);
+    Bitmap(int width, int height, PixelFormat format = PixelFormat::Color32, RgbColor fill = RgbColor{});
 
     // Shorthand for the shared handle a DeviceContext selects.
     static std::shared_ptr<Bitmap> create(int width, int height, PixelFormat format = PixelFormat::Color32,
-                                          RgbColor fill = 0);
+                                          RgbColor fill = RgbColor{});
     // A Color32 bitmap whose pixels are left as the memory had them, for a
     // surface that its owner paints over entirely before anyone reads it:
     // filling it first would only be undone.
@@ -50,8 +50,8 @@ public:
     // Stores the colour as is on Color32 (top byte dropped); on Mono1 stores
     // white when the colour is nearer white than black (monoBitFor).
     void setPixel(int x, int y, RgbColor color);
-    bool bit(int x, int y) const { return pixel(x, y) != 0; } // for Mono1
-    void setBit(int x, int y, bool on) { scanLine(y)[x] = on ? 0xFFFFFFu : 0u; }
+    bool bit(int x, int y) const { return pixel(x, y).value() != 0; } // for Mono1
+    void setBit(int x, int y, bool on) { scanLine(y)[x] = RgbColor(on ? 0xFFFFFFu : 0u); }
 
     RgbColor* scanLine(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
     const RgbColor* scanLine(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }

@@ -16,7 +16,7 @@ namespace {
 
 std::shared_ptr<Bitmap> stockBitmap()
 {
-    return Bitmap::create(1, 1, PixelFormat::Mono1, 0);
+    return Bitmap::create(1, 1, PixelFormat::Mono1);
 }
 
 // Calls f(a, b) for each run [a, b) of row y that lies within [x0, x1),
@@ -44,6 +44,15 @@ void forEachSpan(const Bitmap& surface, const std::optional<Region>& clip, int y
     }
 }
 
+constexpr RgbColor kBlack{0x000000u};
+constexpr RgbColor kWhite{0xFFFFFFu};
+
+// The colour without its top byte.
+constexpr RgbColor opaque(RgbColor color)
+{
+    return RgbColor(color.value() & 0xFFFFFFu);
+}
+
 bool visible(const Bitmap& surface, const std::optional<Region>& clip, int x, int y)
 {
     return surface.contains(x, y) && (!clip || clip->contains(x, y));
@@ -61,8 +70,8 @@ void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0
 // on a monochrome surface for a brush, an ordered dither of the colour's
 // intensity so that greys keep their lightness.
 struct Ink {
-    RgbColor value = 0;
-    RgbColor color = 0;
+    RgbColor value;
+    RgbColor color;
     bool dithered = false;
 
     RgbColor at(int x, int y) const;
@@ -85,12 +94,12 @@ RgbColor Ink::at(int x, int y) const
     if (!dithered)
         return value;
     const int intensity = (30 * redOf(color) + 59 * greenOf(color) + 11 * blueOf(color)) / 100;
-    return intensity >= kDitherThreshold[y & 7][x & 7] ? 0xFFFFFFu : 0u;
+    return RgbColor(intensity >= kDitherThreshold[y & 7][x & 7] ? 0xFFFFFFu : 0u);
 }
 
 Ink brushInk(const Bitmap& surface, RgbColor color)
 {
-    color &= 0xFFFFFFu;
+    color = opaque(color);
     return Ink{surface.storedValue(color), color, surface.isMono()};
 }
 
@@ -100,11 +109,11 @@ Ink brushInk(const Bitmap& surface, RgbColor color)
 // of the text colour (black by default, so a grey pen outlines in black).
 Ink penInk(const Bitmap& surface, RgbColor color, RgbColor bkColor, RgbColor textColor)
 {
-    color &= 0xFFFFFFu;
-    if (!surface.isMono() || color == 0u || color == 0xFFFFFFu)
+    color = opaque(color);
+    if (!surface.isMono() || color == kBlack || color == kWhite)
         return Ink{surface.storedValue(color), color, false};
-    const bool on = color == (bkColor & 0xFFFFFFu) || monoBitFor(textColor);
-    return Ink{on ? 0xFFFFFFu : 0u, color, false};
+    const bool on = color == opaque(bkColor) || monoBitFor(textColor);
+    return Ink{on ? kWhite : kBlack, color, false};
 }
 
 void fillSpans(Bitmap& surface, const std::optional<Region>& clip, int y, int x0, int x1, const Ink& ink)
@@ -194,27 +203,31 @@ int minorOffset(int i, int major, int minor, bool minorDecreases)
     return static_cast<int>((2LL * i * minor + major - 1) / (2LL * major));
 }
 
+// The raster operations work on the pixels' bits.
 struct OpSrcCopy {
-    RgbColor operator()(RgbColor, RgbColor s, RgbColor) const { return s; }
+    std::uint32_t operator()(std::uint32_t, std::uint32_t s, std::uint32_t) const { return s; }
 };
 struct OpSrcAnd {
-    RgbColor operator()(RgbColor, RgbColor s, RgbColor d) const { return s & d; }
+    std::uint32_t operator()(std::uint32_t, std::uint32_t s, std::uint32_t d) const { return s & d; }
 };
 struct OpSrcPaint {
-    RgbColor operator()(RgbColor, RgbColor s, RgbColor d) const { return s | d; }
+    std::uint32_t operator()(std::uint32_t, std::uint32_t s, std::uint32_t d) const { return s | d; }
 };
 struct OpDstAndNotSrc {
-    RgbColor operator()(RgbColor, RgbColor s, RgbColor d) const { return d & ~s; }
+    std::uint32_t operator()(std::uint32_t, std::uint32_t s, std::uint32_t d) const { return d & ~s; }
 };
 struct OpPatMaskSrc {
-    RgbColor operator()(RgbColor p, RgbColor s, RgbColor d) const { return (d & s) | (p & ~s); }
+    std::uint32_t operator()(std::uint32_t p, std::uint32_t s, std::uint32_t d) const { return (d & s) | (p & ~s); }
 };
 struct OpPatCopy {
-    RgbColor operator()(RgbColor p, RgbColor, RgbColor) const { return p; }
+    std::uint32_t operator()(std::uint32_t p, std::uint32_t, std::uint32_t) const { return p; }
 };
 struct OpGeneric {
     std::uint8_t index;
-    RgbColor operator()(RgbColor p, RgbColor s, RgbColor d) const { return applyRop3(index, p, s, d); }
+    std::uint32_t operator()(std::uint32_t p, std::uint32_t s, std::uint32_t d) const
+    {
+        return applyRop3(index, p, s, d);
+    }
 };
 
 } // namespace
@@ -252,11 +265,11 @@ Font DeviceContext::selectFont(const Font& font)
 }
 RgbColor DeviceContext::setTextColor(RgbColor color)
 {
-    return std::exchange(m_textColor, color & 0xFFFFFFu);
+    return std::exchange(m_textColor, opaque(color));
 }
 RgbColor DeviceContext::setBkColor(RgbColor color)
 {
-    return std::exchange(m_bkColor, color & 0xFFFFFFu);
+    return std::exchange(m_bkColor, opaque(color));
 }
 BackgroundMode DeviceContext::setBkMode(BackgroundMode mode)
 {
@@ -673,15 +686,15 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
 
     // Colour conversions between formats.
     enum class Convert { None, ColorToMono, MonoToColor } convert = Convert::None;
-    RgbColor sourceBk = 0, onBit = 0, offBit = 0;
+    RgbColor sourceBk, onBit, offBit;
     if (needsSource) {
         if (!srcBitmap->isMono() && dest.isMono()) {
             convert = Convert::ColorToMono;
-            sourceBk = source->m_bkColor & 0xFFFFFFu;
+            sourceBk = opaque(source->m_bkColor);
         } else if (srcBitmap->isMono() && !dest.isMono()) {
             convert = Convert::MonoToColor;
-            onBit = m_bkColor & 0xFFFFFFu;
-            offBit = m_textColor & 0xFFFFFFu;
+            onBit = opaque(m_bkColor);
+            offBit = opaque(m_textColor);
         }
     }
     const Ink pattern = m_brush.hollow ? Ink{} : brushInk(dest, m_brush.color);
@@ -703,7 +716,7 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
             forEachSpan(dest, m_clip, dy, x, x + width, [&](int a, int b) {
                 if (!needsSource) {
                     for (int dx = a; dx < b; ++dx)
-                        dstRow[dx] = op(pattern.at(dx, dy), 0u, dstRow[dx]) & 0xFFFFFFu;
+                        dstRow[dx] = RgbColor(op(pattern.at(dx, dy).value(), 0u, dstRow[dx].value()) & 0xFFFFFFu);
                     return;
                 }
                 for (int dx = a; dx < b; ++dx) {
@@ -712,10 +725,10 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
                         continue;
                     RgbColor s = srcRow[c];
                     if (convert == Convert::ColorToMono)
-                        s = s == sourceBk ? 0xFFFFFFu : 0u;
+                        s = s == sourceBk ? kWhite : kBlack;
                     else if (convert == Convert::MonoToColor)
-                        s = s ? onBit : offBit;
-                    dstRow[dx] = op(pattern.at(dx, dy), s, dstRow[dx]) & 0xFFFFFFu;
+                        s = s.value() != 0 ? onBit : offBit;
+                    dstRow[dx] = RgbColor(op(pattern.at(dx, dy).value(), s.value(), dstRow[dx].value()) & 0xFFFFFFu);
                 }
             });
         }

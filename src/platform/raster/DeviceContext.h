@@ -16,7 +16,7 @@
 namespace brimora::raster {
 
 // What getPixel/setPixel answer for a pixel outside the surface or the clip.
-inline constexpr RgbColor kInvalidColor = 0xFFFFFFFFu;
+inline constexpr RgbColor kInvalidColor{0xFFFFFFFFu};
 
 enum class PenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5, InsideFrame = 6 };
 
@@ -26,20 +26,20 @@ enum class PenStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4,
 struct Pen {
     PenStyle style = PenStyle::Solid;
     int width = 1; // 0 draws like 1
-    RgbColor color = 0;
+    RgbColor color;
 
     static Pen solid(RgbColor color, int width = 1) { return {PenStyle::Solid, width, color}; }
-    static Pen null() { return {PenStyle::Null, 1, 0}; }
+    static Pen null() { return {PenStyle::Null, 1, RgbColor{}}; }
     bool isNull() const { return style == PenStyle::Null; }
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
 struct Brush {
-    RgbColor color = 0xFFFFFF;
+    RgbColor color{0xFFFFFF};
     bool hollow = false; // the null brush: fills nothing
 
     static Brush solid(RgbColor color) { return {color, false}; }
-    static Brush null() { return {0, true}; }
+    static Brush null() { return {RgbColor{}, true}; }
     friend bool operator==(const Brush&, const Brush&) = default;
 };
 
@@ -234,8 +234,8 @@ private:
     Pen m_pen;
     Brush m_brush;
     Font m_font;
-    RgbColor m_textColor = 0;
-    RgbColor m_bkColor = 0xFFFFFF;
+    RgbColor m_textColor;
+    RgbColor m_bkColor{0xFFFFFF};
     BackgroundMode m_bkMode = BackgroundMode::Opaque;
     std::optional<Region> m_clip;
     Point m_position;

@@ -275,11 +275,11 @@ TEST(ButtonInput, AmbientChangesNamedInAnyCase)
         b.button->setButtonShape(c.shape);
         const int before = b.host->refreshCount();
         const RgbColor old = b.button->model().ambientBackColor;
-        b.host->setAmbientBackColor(0x00336699);
+        b.host->setAmbientBackColor(OleColor{0x00336699});
         b.button->ambientChanged(c.name);
         EXPECT_EQ(b.host->refreshCount(), before + (c.repaints ? 1 : 0)) << c.name;
         const bool named = std::string(c.name) != "Font";
-        EXPECT_EQ(b.button->model().ambientBackColor, named ? 0x00336699u : old) << c.name;
+        EXPECT_EQ(b.button->model().ambientBackColor, named ? RgbColor{0x00336699} : old) << c.name;
     }
 }
 

@@ -28,7 +28,7 @@ host::PropertyBag bagOf(std::initializer_list<std::pair<const char*, host::Prope
 
 host::PicturePtr icon()
 {
-    return raster::Picture::fromIcon(raster::Bitmap(32, 32, raster::PixelFormat::Color32, 0x00FFFFFF));
+    return raster::Picture::fromIcon(raster::Bitmap(32, 32, raster::PixelFormat::Color32, RgbColor{0x00FFFFFF}));
 }
 
 struct Loaded {
@@ -67,7 +67,7 @@ TEST(ButtonPersistence, NewInstance)
     EXPECT_EQ(h.accessKeys(), "") << "no access key is set";
     EXPECT_EQ(b.model().ambientBackColor, resolveColor(kSysWindow));
     EXPECT_EQ(b.BackColor(), kSysButtonFace);
-    EXPECT_EQ(b.GradientColor(), 0u);
+    EXPECT_EQ(b.GradientColor(), OleColor{});
     EXPECT_EQ(b.Mode(), 0);
     EXPECT_EQ(b.model().picturePixelSize, 0);
     EXPECT_EQ(b.Font(), raster::FontDesc{});
@@ -87,8 +87,8 @@ TEST(ButtonPersistence, SaveWritesTheKeysInOrderLeavingDefaultsOut)
     b.button->setCaption("&Importar");
     b.button->setCaptionAlign(0);
     b.button->setButtonShape(4);
-    b.button->setForeColor(0x000000FF);
-    b.button->setHoverBackColor(0x0000FF00);
+    b.button->setForeColor(OleColor{0x000000FF});
+    b.button->setHoverBackColor(OleColor{0x0000FF00});
     b.button->setShowFocusRect(false);
     b.button->setGradientColor(kSysButtonFace);
     b.button->setGradientMode(3);
@@ -107,7 +107,7 @@ TEST(ButtonPersistence, SaveWritesTheKeysInOrderLeavingDefaultsOut)
     EXPECT_EQ(bag.readInt16("ImgSize", 0), 32);
     EXPECT_TRUE(std::holds_alternative<std::int16_t>(*bag.find("ImgSize")));
     EXPECT_TRUE(std::holds_alternative<std::int16_t>(*bag.find("mPointer")));
-    EXPECT_EQ(static_cast<OleColor>(bag.readInt32("cFHover", 0)), 0x000000FFu);
+    EXPECT_EQ(bag.readInt32("cFHover", 0), 0x000000FF);
 }
 
 TEST(ButtonPersistence, RoundTripThroughTheTextFormKeepsEveryProperty)
@@ -122,10 +122,10 @@ TEST(ButtonPersistence, RoundTripThroughTheTextFormKeepsEveryProperty)
     f.pointSize = 10;
     f.italic = true;
     b.button->setFont(f);
-    b.button->setBackColor(0x00102030);
+    b.button->setBackColor(OleColor{0x00102030});
     b.button->setHoverColorLocks(LockNone);
-    b.button->setHoverForeColor(0x00AA0000);
-    b.button->setGradientColor(0x00203040);
+    b.button->setHoverForeColor(OleColor{0x00AA0000});
+    b.button->setGradientColor(OleColor{0x00203040});
     b.button->setGradientMode(4);
     b.button->setCaptionStyle(2);
     b.button->setMode(2);
@@ -140,7 +140,7 @@ TEST(ButtonPersistence, RoundTripThroughTheTextFormKeepsEveryProperty)
     EXPECT_EQ(back->Caption(), b.button->Caption());
     EXPECT_EQ(back.host().accessKeys(), "D");
     EXPECT_EQ(back->Font(), f);
-    EXPECT_EQ(back->BackColor(), 0x00102030u);
+    EXPECT_EQ(back->BackColor(), OleColor{0x00102030});
     EXPECT_EQ(back->HoverColorLocks(), LockNone);
     EXPECT_EQ(back->PictureSize(), 4);
     EXPECT_EQ(back->MousePointer(), 11);
@@ -154,11 +154,11 @@ TEST(ButtonPersistence, RoundTripThroughTheTextFormKeepsEveryProperty)
 
 TEST(ButtonPersistence, LoadDefaults)
 {
-    Loaded b(host::PropertyBag{}, false, [](host::MemoryHost& h) { h.setParentBackColor(0x00C0FFEE); });
+    Loaded b(host::PropertyBag{}, false, [](host::MemoryHost& h) { h.setParentBackColor(OleColor{0x00C0FFEE}); });
     EXPECT_EQ(b->CaptionAlign(), 2);
     EXPECT_EQ(b->Caption(), "");
-    EXPECT_EQ(b->BackColor(), 0x00C0FFEEu) << "the parent's back colour";
-    EXPECT_EQ(b->HoverBackColor(), 0x00C0FFEEu) << "follows the loaded back colour";
+    EXPECT_EQ(b->BackColor(), OleColor{0x00C0FFEE}) << "the parent's back colour";
+    EXPECT_EQ(b->HoverBackColor(), OleColor{0x00C0FFEE}) << "follows the loaded back colour";
     EXPECT_EQ(b->GradientColor(), kSysButtonFace);
     EXPECT_EQ(b->PictureSize(), 0);
     EXPECT_TRUE(b->ShowFocusRect());
@@ -175,7 +175,7 @@ TEST(ButtonPersistence, LoadStoresValuesWithoutRangeChecks)
     EXPECT_EQ(b->CaptionAlign(), 0);
     EXPECT_EQ(b->ButtonShape(), 9);
     EXPECT_EQ(b->HoverColorLocks(), 12);
-    EXPECT_EQ(b->HoverBackColor(), 0x00445566u) << "cBhover and cBHover are one key";
+    EXPECT_EQ(b->HoverBackColor(), OleColor{0x00445566}) << "cBhover and cBHover are one key";
     EXPECT_FALSE(b.host().windowRegion().has_value()) << "an unknown shape leaves the whole rectangle";
 }
 
@@ -188,7 +188,7 @@ TEST(ButtonPersistence, AnOldButtonStyleBecomesTwoAndResetsColoursInTheDesigner)
         EXPECT_EQ(b->ButtonStyle(), 2);
         const auto& r = b.host().reports();
         EXPECT_NE(std::find(r.begin(), r.end(), "BackStyle"), r.end()) << design;
-        EXPECT_EQ(b->BackColor(), design ? kSysButtonFace : 0x00112233u);
+        EXPECT_EQ(b->BackColor(), design ? kSysButtonFace : OleColor{0x00112233});
         EXPECT_EQ(b->GradientMode(), design ? 0 : 2);
         EXPECT_FALSE(b->model().drawingDelayed);
     }

@@ -13,12 +13,12 @@ namespace {
 
 host::PicturePtr smallBitmap()
 {
-    return raster::Picture::fromBitmap(raster::Bitmap(16, 16, raster::PixelFormat::Color32, 0x00FF0000));
+    return raster::Picture::fromBitmap(raster::Bitmap(16, 16, raster::PixelFormat::Color32, RgbColor{0x00FF0000}));
 }
 
 host::PicturePtr smallIcon()
 {
-    return raster::Picture::fromIcon(raster::Bitmap(16, 16, raster::PixelFormat::Color32, 0x0000FF00));
+    return raster::Picture::fromIcon(raster::Bitmap(16, 16, raster::PixelFormat::Color32, RgbColor{0x0000FF00}));
 }
 
 const std::string kCaptionAlignMessage =
@@ -222,47 +222,47 @@ TEST(ButtonProperties, HoverColourLocksReleaseAndFollow)
     auto& m = b.button->model();
     ASSERT_EQ(b.button->HoverColorLocks(), LockBoth);
 
-    b.button->setHoverForeColor(0x000000FF);
+    b.button->setHoverForeColor(OleColor{0x000000FF});
     EXPECT_EQ(b.button->HoverColorLocks(), LockBackColor);
     EXPECT_EQ(b.host->reports(), (Log{"cFHover", "cFHover"}));
-    b.button->setHoverBackColor(0x0000FF00);
+    b.button->setHoverBackColor(OleColor{0x0000FF00});
     EXPECT_EQ(b.button->HoverColorLocks(), LockNone);
 
     // With the locks released, the normal colours no longer carry over.
-    b.button->setForeColor(0x00123456);
-    EXPECT_EQ(b.button->HoverForeColor(), 0x000000FFu);
-    b.button->setBackColor(0x00654321);
-    EXPECT_EQ(b.button->HoverBackColor(), 0x0000FF00u);
+    b.button->setForeColor(OleColor{0x00123456});
+    EXPECT_EQ(b.button->HoverForeColor(), OleColor{0x000000FF});
+    b.button->setBackColor(OleColor{0x00654321});
+    EXPECT_EQ(b.button->HoverBackColor(), OleColor{0x0000FF00});
 
     b.host->clearReports();
     const int refreshes = b.host->refreshCount();
     b.button->setHoverColorLocks(LockBoth);
-    EXPECT_EQ(b.button->HoverForeColor(), 0x00123456u);
-    EXPECT_EQ(b.button->HoverBackColor(), 0x00654321u);
+    EXPECT_EQ(b.button->HoverForeColor(), OleColor{0x00123456});
+    EXPECT_EQ(b.button->HoverBackColor(), OleColor{0x00654321});
     EXPECT_EQ(b.host->reports(), (Log{"cBHover", "cFHover", "LockHover"}));
     EXPECT_EQ(b.host->refreshCount(), refreshes) << "no repaint";
 
     // While a gradient is on, the hover back colour follows the gradient colour.
-    b.button->setGradientColor(0x00ABCDEF);
+    b.button->setGradientColor(OleColor{0x00ABCDEF});
     b.button->setGradientMode(GradientTopToBottom);
-    EXPECT_EQ(b.button->HoverBackColor(), 0x00ABCDEFu);
-    b.button->setGradientColor(0x00111111);
-    EXPECT_EQ(b.button->HoverBackColor(), 0x00111111u);
+    EXPECT_EQ(b.button->HoverBackColor(), OleColor{0x00ABCDEF});
+    b.button->setGradientColor(OleColor{0x00111111});
+    EXPECT_EQ(b.button->HoverBackColor(), OleColor{0x00111111});
     b.button->setHoverColorLocks(LockBoth);
-    EXPECT_EQ(m.hoverBackColor, 0x00111111u);
+    EXPECT_EQ(m.hoverBackColor, OleColor{0x00111111});
     b.button->setGradientMode(GradientNone);
-    EXPECT_EQ(b.button->HoverBackColor(), 0x00654321u);
+    EXPECT_EQ(b.button->HoverBackColor(), OleColor{0x00654321});
 
     // Lock 1: the caption follows, the back colour does not.
     b.button->setHoverColorLocks(LockForeColor);
-    b.button->setBackColor(0x00000001);
-    EXPECT_EQ(b.button->HoverBackColor(), 0x00654321u);
-    b.button->setForeColor(0x00000002);
-    EXPECT_EQ(b.button->HoverForeColor(), 0x00000002u);
+    b.button->setBackColor(OleColor{0x00000001});
+    EXPECT_EQ(b.button->HoverBackColor(), OleColor{0x00654321});
+    b.button->setForeColor(OleColor{0x00000002});
+    EXPECT_EQ(b.button->HoverForeColor(), OleColor{0x00000002});
     // An unknown lock value behaves as no lock.
     b.button->setHoverColorLocks(7);
-    b.button->setForeColor(0x00000003);
-    EXPECT_EQ(b.button->HoverForeColor(), 0x00000002u);
+    b.button->setForeColor(OleColor{0x00000003});
+    EXPECT_EQ(b.button->HoverForeColor(), OleColor{0x00000002});
 }
 
 TEST(ButtonProperties, SystemBackColourResolvesAndReleasesTheBackLock)
@@ -271,7 +271,7 @@ TEST(ButtonProperties, SystemBackColourResolvesAndReleasesTheBackLock)
     HostedButton b(desk);
     ASSERT_EQ(b.button->HoverBackColor(), kSysButtonFace);
     b.button->setBackColor(kSysWindow);
-    EXPECT_EQ(b.button->BackColor(), resolveColor(kSysWindow));
+    EXPECT_EQ(b.button->BackColor(), OleColor(resolveColor(kSysWindow)));
     EXPECT_EQ(b.button->HoverBackColor(), kSysWindow);
     EXPECT_EQ(b.button->HoverColorLocks(), LockForeColor);
     EXPECT_EQ(b.host->reports(), (Log{"cBHover", "cBack"}));
@@ -282,13 +282,13 @@ TEST(ButtonProperties, GradientColourWithoutGradientChangesNoHoverColourAndDoesN
     host::MemoryDesktop desk;
     HostedButton b(desk);
     const int refreshes = b.host->refreshCount();
-    b.button->setGradientColor(0x00FF0000);
-    EXPECT_EQ(b.button->GradientColor(), 0x00FF0000u);
+    b.button->setGradientColor(OleColor{0x00FF0000});
+    EXPECT_EQ(b.button->GradientColor(), OleColor{0x00FF0000});
     EXPECT_EQ(b.button->HoverBackColor(), kSysButtonFace);
     EXPECT_EQ(b.host->refreshCount(), refreshes);
     EXPECT_EQ(b.host->reports(), Log{"cGradient"});
     b.button->setGradientMode(1);
-    b.button->setGradientColor(0x0000FF00);
+    b.button->setGradientColor(OleColor{0x0000FF00});
     EXPECT_EQ(b.host->refreshCount(), refreshes + 2);
 }
 
@@ -297,12 +297,12 @@ TEST(ButtonProperties, ResetDefaultColoursActsInDesignModeOnly)
     for (bool design : {false, true}) {
         host::MemoryDesktop desk;
         HostedButton b(desk, design);
-        b.button->setBackColor(0x00102030);
-        b.button->setForeColor(0x00405060);
-        b.button->setGradientColor(0x00708090);
+        b.button->setBackColor(OleColor{0x00102030});
+        b.button->setForeColor(OleColor{0x00405060});
+        b.button->setGradientColor(OleColor{0x00708090});
         b.button->setGradientMode(2);
         b.button->setHoverColorLocks(LockNone);
-        b.button->setHoverForeColor(0x00AAAAAA);
+        b.button->setHoverForeColor(OleColor{0x00AAAAAA});
         b.host->clearReports();
         const int refreshes = b.host->refreshCount();
 
@@ -311,7 +311,7 @@ TEST(ButtonProperties, ResetDefaultColoursActsInDesignModeOnly)
         b.button->setResetDefaultColors(true);
         EXPECT_FALSE(b.button->ResetDefaultColors());
         if (!design) {
-            EXPECT_EQ(b.button->BackColor(), 0x00102030u);
+            EXPECT_EQ(b.button->BackColor(), OleColor{0x00102030});
             EXPECT_TRUE(b.host->reports().empty());
             EXPECT_EQ(b.host->refreshCount(), refreshes);
             continue;
@@ -406,14 +406,14 @@ TEST(ButtonProperties, DelayDrawingGroupsRepaints)
     const int refreshes = b.host->refreshCount();
     b.button->DelayDrawing(true);
     b.button->setCaption("One");
-    b.button->setBackColor(0x00FF0000);
+    b.button->setBackColor(OleColor{0x00FF0000});
     b.button->Refresh();
     EXPECT_EQ(b.host->refreshCount(), refreshes);
     b.button->DelayDrawing(false);
     EXPECT_EQ(b.host->refreshCount(), refreshes + 1);
     // The caption colour setter clears the delay on its own.
     b.button->DelayDrawing(true);
-    b.button->setForeColor(0x00000080);
+    b.button->setForeColor(OleColor{0x00000080});
     EXPECT_FALSE(b.button->model().drawingDelayed);
     EXPECT_EQ(b.host->refreshCount(), refreshes + 2);
 }

@@ -113,24 +113,24 @@ TEST(PainterBorderColors, EachLookOverTheClassicFace)
 {
     const RgbColor base = rgb(255, 255, 250); // FaceColor of the classic button face
     const ButtonModel enabled;
-    const auto c = [](int r, int g, int b) { return static_cast<std::int32_t>(rgb(r, g, b)); };
-    const std::int32_t outer = c(0, 60, 115);
+    const auto c = [](int r, int g, int b) { return std::optional<RgbColor>(rgb(r, g, b)); };
+    const std::optional<RgbColor> outer = c(0, 60, 115);
     struct Case {
         VisualState look;
         BorderColorList colors;
     } cases[] = {
         {VisualNormal,
-         {0, c(245, 245, 237), c(255, 255, 255), c(231, 231, 219), c(223, 223, 209), c(250, 250, 244), c(255, 255, 255),
-          c(219, 219, 204), c(207, 207, 188), outer, outer, outer, outer}},
+         {std::nullopt, c(245, 245, 237), c(255, 255, 255), c(231, 231, 219), c(223, 223, 209), c(250, 250, 244),
+          c(255, 255, 255), c(219, 219, 204), c(207, 207, 188), outer, outer, outer, outer}},
         {VisualDefault,
-         {0, c(181, 209, 240), c(189, 215, 247), c(181, 209, 240), c(140, 174, 231), c(140, 174, 231), c(191, 223, 255),
-          c(140, 174, 231), c(107, 130, 239), outer, outer, outer, outer}},
+         {std::nullopt, c(181, 209, 240), c(189, 215, 247), c(181, 209, 240), c(140, 174, 231), c(140, 174, 231),
+          c(191, 223, 255), c(140, 174, 231), c(107, 130, 239), outer, outer, outer, outer}},
         {VisualPressed,
-         {0, c(233, 233, 222), c(231, 231, 219), c(255, 255, 250), c(255, 255, 255), c(223, 223, 209), c(223, 223, 209),
-          c(255, 255, 255), c(255, 255, 255), outer, outer, outer, outer}},
+         {std::nullopt, c(233, 233, 222), c(231, 231, 219), c(255, 255, 250), c(255, 255, 255), c(223, 223, 209),
+          c(223, 223, 209), c(255, 255, 255), c(255, 255, 255), outer, outer, outer, outer}},
         {VisualHover,
-         {0, c(255, 203, 107), c(255, 219, 140), c(255, 203, 107), c(255, 178, 49), c(255, 178, 49), c(255, 233, 166),
-          c(255, 178, 49), c(231, 150, 0), outer, outer, outer, outer}},
+         {std::nullopt, c(255, 203, 107), c(255, 219, 140), c(255, 203, 107), c(255, 178, 49), c(255, 178, 49),
+          c(255, 233, 166), c(255, 178, 49), c(231, 150, 0), outer, outer, outer, outer}},
     };
     for (const auto& k : cases)
         EXPECT_EQ(BorderColors(enabled, base, k.look), k.colors) << "look " << k.look;
@@ -142,14 +142,14 @@ TEST(PainterBorderColors, DisabledDrawsOnlyTheOuterRingInAShadeOfTheBase)
     disabled.enabled = false;
     const BorderColorList colors = BorderColors(disabled, rgb(255, 255, 250), VisualHover);
     for (int i = 1; i <= 8; ++i)
-        EXPECT_LT(colors[i], 0) << "line " << i;
+        EXPECT_EQ(colors[i], std::nullopt) << "line " << i;
     for (int i = 9; i <= 12; ++i)
-        EXPECT_EQ(colors[i], static_cast<std::int32_t>(rgb(171, 171, 141))) << "line " << i;
+        EXPECT_EQ(colors[i], rgb(171, 171, 141)) << "line " << i;
 }
 
 TEST(PainterFace, ColourChoiceByModeStateAndGradient)
 {
-    const DerivedColors d = deriveColors(kSysButtonFace, rgb(0, 0, 255));
+    const DerivedColors d = deriveColors(kSysButtonFace, OleColor(rgb(0, 0, 255)));
     ButtonModel pressed = modelWith(Pressed | Hovered);
     EXPECT_EQ(chooseFace(pressed, d).face, rgb(223, 223, 209));
     pressed.gradientMode = GradientLeftToRight;
@@ -160,7 +160,7 @@ TEST(PainterFace, ColourChoiceByModeStateAndGradient)
     const FaceChoice dis = chooseFace(disabled, d);
     EXPECT_EQ(dis.face, rgb(231, 231, 219));         // TintColor(face, -24)
     EXPECT_EQ(dis.disabledText, rgb(127, 127, 101)); // TintColor(231,231,219, -104): 219 - 118
-    EXPECT_EQ(chooseFace(modelWith(0), d).disabledText, 0u);
+    EXPECT_EQ(chooseFace(modelWith(0), d).disabledText, RgbColor{});
 
     const FaceChoice checked = chooseFace(modelWith(0, ModeCheckBox, true), d);
     EXPECT_EQ(checked.base, rgb(223, 223, 213));
@@ -168,19 +168,19 @@ TEST(PainterFace, ColourChoiceByModeStateAndGradient)
 
     ButtonModel gradient = modelWith(0);
     gradient.gradientMode = GradientTopToBottom;
-    gradient.gradientColor = rgb(0, 0, 128);
+    gradient.gradientColor = OleColor(rgb(0, 0, 128));
     EXPECT_EQ(chooseFace(gradient, d).gradientEnd, rgb(48, 48, 160));
 
     ButtonModel hover = modelWith(Hovered);
     hover.hoverTimerActive = true;
-    EXPECT_EQ(faceFill(hover, 1, 2), 2u);
+    EXPECT_EQ(faceFill(hover, RgbColor{1}, RgbColor{2}), RgbColor{2});
     hover.stateFlags = Pressed | Hovered;
-    EXPECT_EQ(faceFill(hover, 1, 2), 1u) << "pressed command shows its face";
+    EXPECT_EQ(faceFill(hover, RgbColor{1}, RgbColor{2}), RgbColor{1}) << "pressed command shows its face";
     ButtonModel checkHover = modelWith(Hovered, ModeCheckBox, true);
     checkHover.hoverTimerActive = true;
-    EXPECT_EQ(faceFill(checkHover, 1, 2), 1u) << "a checked box keeps its checked face";
+    EXPECT_EQ(faceFill(checkHover, RgbColor{1}, RgbColor{2}), RgbColor{1}) << "a checked box keeps its checked face";
     checkHover.value = false;
-    EXPECT_EQ(faceFill(checkHover, 1, 2), 2u);
+    EXPECT_EQ(faceFill(checkHover, RgbColor{1}, RgbColor{2}), RgbColor{2});
 }
 
 TEST(PainterFace, RowsOfA21PixelButtonDarkenTowardsTheBottom)
@@ -195,14 +195,14 @@ TEST(PainterFace, RowsOfA21PixelButtonDarkenTowardsTheBottom)
 
 TEST(PainterOvalRing, OnlyOnTheDefaultButtonBlueOrOrange)
 {
-    EXPECT_EQ(ovalRingColor(modelWith(0)), -1);
+    EXPECT_EQ(ovalRingColor(modelWith(0)), std::nullopt);
     ButtonModel hovered = modelWith(Hovered);
     hovered.hoverTimerActive = true;
-    EXPECT_EQ(ovalRingColor(hovered), -1) << "not default: no ring, also while hovered";
-    EXPECT_EQ(ovalRingColor(modelWith(ShowAsDefault)), static_cast<std::int32_t>(rgb(107, 130, 239)));
+    EXPECT_EQ(ovalRingColor(hovered), std::nullopt) << "not default: no ring, also while hovered";
+    EXPECT_EQ(ovalRingColor(modelWith(ShowAsDefault)), rgb(107, 130, 239));
     ButtonModel defHover = modelWith(ShowAsDefault | Hovered);
     defHover.hoverTimerActive = true;
-    EXPECT_EQ(ovalRingColor(defHover), static_cast<std::int32_t>(rgb(231, 150, 0)));
+    EXPECT_EQ(ovalRingColor(defHover), rgb(231, 150, 0));
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(PainterRender, CommandButtonFaceRowsAndRaisedBorder)
 
 TEST_F(PainterRender, LooksChangeTheInnerRingsAndTheFace)
 {
-    m.hoverBackColor = rgb(0, 128, 255); // hover face 48, 176, 255
+    m.hoverBackColor = OleColor(rgb(0, 128, 255)); // hover face 48, 176, 255
     struct Case {
         const char* name;
         std::uint16_t flags;
@@ -289,9 +289,9 @@ TEST_F(PainterRender, OvalRimRingAndFaceClip)
 TEST_F(PainterRender, GradientFacesAndHoverOverAGradient)
 {
     m.gradientMode = GradientLeftToRight;
-    m.backColor = rgb(0, 0, 255);
-    m.gradientColor = rgb(0, 0, 0);
-    m.hoverBackColor = rgb(0, 0, 0); // the lock would make it follow GradientColor
+    m.backColor = OleColor(rgb(0, 0, 255));
+    m.gradientColor = OleColor(rgb(0, 0, 0));
+    m.hoverBackColor = OleColor(rgb(0, 0, 0)); // the lock would make it follow GradientColor
     render(91, 21);
     // A ramp of 91 bands from 48, 48, 255 to 48, 48, 0 (the faces of blue
     // and black): band 10 is 226 blue, band 45 127, band 80 28.
@@ -307,7 +307,7 @@ TEST_F(PainterRender, GradientFacesAndHoverOverAGradient)
     m.hoverTimerActive = true;
     render(91, 21);
     EXPECT_EQ(at(10, 5), rgb(48, 48, 226)) << "hover colour equal to the gradient colour keeps the gradient";
-    m.hoverBackColor = rgb(255, 0, 0);
+    m.hoverBackColor = OleColor(rgb(255, 0, 0));
     render(91, 21);
     EXPECT_EQ(at(10, 5), rgb(255, 48, 0)) << "plain hover face";
     EXPECT_EQ(at(80, 15), rgb(255, 48, 0));
@@ -353,7 +353,7 @@ std::set<Pixel> shifted(const std::set<Pixel>& s, int dx, int dy)
 
 TEST_F(PainterRender, CaptionReliefShadesAroundTheText)
 {
-    m.backColor = rgb(100, 100, 100); // face 148, 148, 125
+    m.backColor = OleColor(rgb(100, 100, 100)); // face 148, 148, 125
     m.hoverBackColor = m.backColor;
     m.caption = "Importar";
     m.captionAlign = CaptionLeft;
@@ -398,7 +398,7 @@ TEST_F(PainterRender, DisabledCaptionWithAndWithoutGradient)
     EXPECT_EQ(pixelsOf(disabledText), flat);
 
     m.gradientMode = GradientTopToBottom;
-    m.gradientColor = rgb(0, 0, 128);
+    m.gradientColor = OleColor(rgb(0, 0, 128));
     render(91, 25);
     const std::set<Pixel> grey = pixelsOf(rgb(128, 128, 128));
     EXPECT_EQ(grey, flat);
@@ -411,7 +411,7 @@ TEST_F(PainterRender, DisabledCaptionWithAndWithoutGradient)
 TEST_F(PainterRender, HoverCaptionColourAndPushedOffset)
 {
     m.caption = "Ok";
-    m.hoverForeColor = rgb(200, 0, 0);
+    m.hoverForeColor = OleColor(rgb(200, 0, 0));
     render(91, 25);
     const std::set<Pixel> flat = pixelsOf(rgb(0, 0, 0));
     m.stateFlags = Hovered;
@@ -574,7 +574,7 @@ TEST_F(PainterRender, FontPreparationFollowsThePointSizeAndOnlyItChangesTheFont)
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -16);
     EXPECT_GE(painter.bufferDC()->font().logical().weight, 700);
     m.font.pointSize = 20;
-    m.backColor = rgb(0, 0, 0);
+    m.backColor = OleColor(rgb(0, 0, 0));
     painter.prepareResources(Resource::BackColor, m);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "the colours leave the font alone";
     EXPECT_EQ(painter.FaceColor(), rgb(48, 48, 0));

@@ -79,8 +79,8 @@ TEST(PropertyBag, TextFormRoundTripsEveryKind)
     font.bold = true;
     font.underline = true;
     bag.set("Font", font);
-    brimora::raster::Bitmap pixels(3, 2, brimora::raster::PixelFormat::Color32, 0x00FF8000);
-    pixels.setPixel(1, 1, 0x000000FF);
+    brimora::raster::Bitmap pixels(3, 2, brimora::raster::PixelFormat::Color32, brimora::RgbColor{0x00FF8000});
+    pixels.setPixel(1, 1, brimora::RgbColor{0x000000FF});
     bag.set("Image", brimora::raster::Picture::fromBitmap(pixels));
 
     const std::string text = bag.toText();
@@ -149,7 +149,7 @@ TEST(PropertyBag, TextsReadAsFontsAndPictureFiles)
     EXPECT_THROW(bag.readFont("bad", def), HostError);
 
     const std::string path = std::string(BRIMORA_BINARY_DIR) + "/property_bag_picture.png";
-    brimora::raster::Bitmap pixels(4, 3, brimora::raster::PixelFormat::Color32, 0x00123456);
+    brimora::raster::Bitmap pixels(4, 3, brimora::raster::PixelFormat::Color32, brimora::RgbColor{0x00123456});
     ASSERT_TRUE(pixels.savePng(path));
     bag.set("Image", path);
     bag.set("Missing", std::string(BRIMORA_BINARY_DIR) + "/no_such_picture.png");

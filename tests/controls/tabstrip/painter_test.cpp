@@ -307,7 +307,7 @@ TEST_F(TabStripPainting, ACaptionWiderThanItsTabWrapsAndIsNotClipped)
 TEST_F(TabStripPainting, SystemColoursResolveAtPaintTimeAndStayStored)
 {
     setSystemColor(15, rgb(10, 120, 200));
-    host::PropertyBag bag = twoTabs(static_cast<std::int32_t>(kSysButtonFace));
+    host::PropertyBag bag = twoTabs(static_cast<std::int32_t>(kSysButtonFace.value()));
     HostedStrip s;
     s.load(bag);
     EXPECT_EQ(s.at(200, 100), rgb(10, 120, 200));
@@ -318,7 +318,7 @@ TEST_F(TabStripPainting, SystemColoursResolveAtPaintTimeAndStayStored)
     EXPECT_EQ(s.strip->BackColor(), kSysButtonFace);
     host::PropertyBag saved;
     s.strip->writeProperties(saved);
-    EXPECT_EQ(saved.readInt32("BackColor", 0), static_cast<std::int32_t>(kSysButtonFace));
+    EXPECT_EQ(saved.readInt32("BackColor", 0), static_cast<std::int32_t>(kSysButtonFace.value()));
 }
 
 TEST_F(TabStripPainting, AlignmentOnePaintsAsZeroAndOthersPaintNothing)
@@ -334,7 +334,7 @@ TEST_F(TabStripPainting, AlignmentOnePaintsAsZeroAndOthersPaintNothing)
     const raster::Bitmap before = one.pixels();
     const TabStripLayout layoutBefore = one.strip->layout();
     one.strip->setAlignment(2);
-    one.strip->setBackColor(rgb(0, 0, 0));
+    one.strip->setBackColor(OleColor(rgb(0, 0, 0)));
     EXPECT_TRUE(testing::samePicture(one.pixels(), before, "tabstrip_alignment_2"))
         << "the surface keeps its previous picture";
     EXPECT_EQ(one.strip->layout().tabRects, layoutBefore.tabRects);
@@ -361,7 +361,7 @@ TEST_F(TabStripPainting, LowStripsPaintNoShadingButEverythingElse)
 TEST_F(TabStripPainting, AFreshControlPaintsTabOneSelectedWithoutAnEvent)
 {
     HostedStrip s;
-    s.host->setParentBackColor(0x00FFFFFF);
+    s.host->setParentBackColor(OleColor{0x00FFFFFF});
     s.strip->initNew();
     EXPECT_EQ(s.strip->SelectedTab(), 1);
     s.strip->resize();

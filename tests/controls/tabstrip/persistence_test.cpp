@@ -14,7 +14,7 @@ using testing::Log;
 TEST(TabStripPersistence, ANewInstanceHasOneTabAndTheContainersColour)
 {
     HostedStrip s;
-    s.host->setParentBackColor(0x00123456);
+    s.host->setParentBackColor(OleColor{0x00123456});
     s.host->changeAmbientFont({"Tahoma", 9});
     s.strip->initNew();
     EXPECT_EQ(s.log, (Log{"report:NumberOfTabs", "paint"})) << "only AddTab reports and paints";
@@ -24,13 +24,13 @@ TEST(TabStripPersistence, ANewInstanceHasOneTabAndTheContainersColour)
     EXPECT_EQ(t.TabWidth(1), 60);
     EXPECT_EQ(t.TabPicture(1), nullptr);
     EXPECT_EQ(t.TabHeight(), 22);
-    EXPECT_EQ(t.BackColor(), 0x00123456u);
-    EXPECT_EQ(t.ForeColor(), 0x80000012u);
-    EXPECT_EQ(s.host->foreColor(), 0x80000012u);
-    EXPECT_EQ(t.ForeColorActive(), 0x00985038u);
-    EXPECT_EQ(t.ForeColorHot(), 0x00FF0000u);
-    EXPECT_EQ(t.FrameColor(), 0x00A0A098u);
-    EXPECT_EQ(t.MaskColor(), 0x00FF00FFu);
+    EXPECT_EQ(t.BackColor(), OleColor{0x00123456});
+    EXPECT_EQ(t.ForeColor(), OleColor{0x80000012});
+    EXPECT_EQ(s.host->foreColor(), OleColor{0x80000012});
+    EXPECT_EQ(t.ForeColorActive(), OleColor{0x00985038});
+    EXPECT_EQ(t.ForeColorHot(), OleColor{0x00FF0000});
+    EXPECT_EQ(t.FrameColor(), OleColor{0x00A0A098});
+    EXPECT_EQ(t.MaskColor(), OleColor{0x00FF00FF});
     EXPECT_EQ(t.Alignment(), 0);
     EXPECT_EQ(t.Font().name, "Tahoma");
     EXPECT_EQ(t.SelectedTab(), 1) << "AddTab's paint chose tab 1, without an event";
@@ -82,7 +82,7 @@ TEST(TabStripPersistence, RoundTripThroughTheBagsTextForm)
     a.strip->setAlignment(1);
     a.strip->setFont({"Arial", 10, 700, true});
     a.strip->setForeColorHot(kSysButtonShadow);
-    a.strip->setMaskColor(0x00010203);
+    a.strip->setMaskColor(OleColor{0x00010203});
     a.strip->setTabPicture(1, raster::Picture::fromBitmap(b));
     host::PropertyBag written;
     a.strip->writeProperties(written);
@@ -98,7 +98,7 @@ TEST(TabStripPersistence, RoundTripThroughTheBagsTextForm)
     EXPECT_EQ(y.ForeColorActive(), x.ForeColorActive());
     EXPECT_EQ(y.ForeColorHot(), kSysButtonShadow);
     EXPECT_EQ(y.FrameColor(), x.FrameColor());
-    EXPECT_EQ(y.MaskColor(), 0x00010203u);
+    EXPECT_EQ(y.MaskColor(), OleColor{0x00010203});
     EXPECT_EQ(y.SelectedTab(), 2);
     EXPECT_EQ(y.Font(), x.Font());
     ASSERT_EQ(y.NumberOfTabs(), 2);
@@ -125,12 +125,12 @@ TEST(TabStripPersistence, ReadingAppliesEachKeyThroughItsSetterWithTheReadDefaul
         << "no paint after the tabs are read";
     const xpTarvelTab& t = *s.strip;
     EXPECT_EQ(t.TabHeight(), 25) << "not the 22 of a new instance";
-    EXPECT_EQ(t.BackColor(), 0x00E0F0F0u) << "not the container's colour";
-    EXPECT_EQ(t.ForeColor(), 0x80000012u);
-    EXPECT_EQ(t.ForeColorActive(), 0x00985038u);
-    EXPECT_EQ(t.ForeColorHot(), 0x00FF0000u);
-    EXPECT_EQ(t.FrameColor(), 0x00A0A098u);
-    EXPECT_EQ(t.MaskColor(), 0x00FF00FFu);
+    EXPECT_EQ(t.BackColor(), OleColor{0x00E0F0F0}) << "not the container's colour";
+    EXPECT_EQ(t.ForeColor(), OleColor{0x80000012});
+    EXPECT_EQ(t.ForeColorActive(), OleColor{0x00985038});
+    EXPECT_EQ(t.ForeColorHot(), OleColor{0x00FF0000});
+    EXPECT_EQ(t.FrameColor(), OleColor{0x00A0A098});
+    EXPECT_EQ(t.MaskColor(), OleColor{0x00FF00FF});
     EXPECT_EQ(t.SelectedTab(), 1);
     EXPECT_EQ(t.NumberOfTabs(), 0);
     EXPECT_EQ(t.Alignment(), 0);
@@ -154,8 +154,8 @@ TEST(TabStripPersistence, AValueThatCannotBeReadKeepsWhatItHadAndTheRestLoads)
     s.strip->readProperties(bag);
     const xpTarvelTab& t = *s.strip;
     EXPECT_EQ(t.TabHeight(), 22) << "kept from the new instance";
-    EXPECT_EQ(t.FrameColor(), 0x00112233u) << "a number in a text still reads";
-    EXPECT_EQ(t.BackColor(), 0x00FFFFFFu);
+    EXPECT_EQ(t.FrameColor(), OleColor{0x00112233}) << "a number in a text still reads";
+    EXPECT_EQ(t.BackColor(), OleColor{0x00FFFFFF});
     EXPECT_EQ(t.NumberOfTabs(), 2);
     EXPECT_EQ(t.TabWidth(1), 80);
     EXPECT_EQ(t.TabCaption(1), "") << "missing caption reads empty";

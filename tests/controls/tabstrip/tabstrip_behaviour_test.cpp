@@ -37,12 +37,12 @@ TEST(TabStripSetters, EachSetterStoresReportsAndRepaintsInItsOrder)
         Log expected;
     } cases[] = {
         {"TabHeight", [](auto& t) { t.setTabHeight(30); }, {"report:TabHeight", "paint"}},
-        {"BackColor", [](auto& t) { t.setBackColor(0x00FFFFFF); }, {"report:BackColor", "paint"}},
-        {"ForeColor", [](auto& t) { t.setForeColor(0x000000FF); }, {"report:ForeColor", "paint"}},
-        {"ForeColorActive", [](auto& t) { t.setForeColorActive(1); }, {"report:ForeColorActive", "paint"}},
-        {"ForeColorHot", [](auto& t) { t.setForeColorHot(1); }, {"report:ForeColorHot"}},
-        {"FrameColor", [](auto& t) { t.setFrameColor(1); }, {"report:FrameColor", "paint"}},
-        {"MaskColor", [](auto& t) { t.setMaskColor(1); }, {"report:MaskColor", "paint"}},
+        {"BackColor", [](auto& t) { t.setBackColor(OleColor{0x00FFFFFF}); }, {"report:BackColor", "paint"}},
+        {"ForeColor", [](auto& t) { t.setForeColor(OleColor{0x000000FF}); }, {"report:ForeColor", "paint"}},
+        {"ForeColorActive", [](auto& t) { t.setForeColorActive(OleColor{1}); }, {"report:ForeColorActive", "paint"}},
+        {"ForeColorHot", [](auto& t) { t.setForeColorHot(OleColor{1}); }, {"report:ForeColorHot"}},
+        {"FrameColor", [](auto& t) { t.setFrameColor(OleColor{1}); }, {"report:FrameColor", "paint"}},
+        {"MaskColor", [](auto& t) { t.setMaskColor(OleColor{1}); }, {"report:MaskColor", "paint"}},
         {"Alignment", [](auto& t) { t.setAlignment(1); }, {"report:Alignment", "paint"}},
         {"Font",
          [](auto& t) {
@@ -65,10 +65,10 @@ TEST(TabStripSetters, EachSetterStoresReportsAndRepaintsInItsOrder)
 
     HostedStrip s;
     s.fresh();
-    s.strip->setForeColor(0x000000FF);
+    s.strip->setForeColor(OleColor{0x000000FF});
     s.strip->setFont({"Arial", 10, 700, true});
     s.strip->setTabCaption(1, "&Uno");
-    EXPECT_EQ(s.host->foreColor(), 0x000000FFu) << "the surface's foreground";
+    EXPECT_EQ(s.host->foreColor(), OleColor{0x000000FF}) << "the surface's foreground";
     EXPECT_EQ(s.host->font().name, "Arial") << "the surface's font";
     EXPECT_EQ(s.strip->Font().name, "Arial");
     EXPECT_EQ(s.host->accessKeys(), "u");
@@ -84,7 +84,7 @@ TEST(TabStripSetters, ForeColorHotShowsAtTheNextRepaint)
     s.load(bag);
     s.host->mouseMove(0, 120, 12); // tab 2 hot, painted in the old hot colour
     s.clear();
-    s.strip->setForeColorHot(0x000000FF);
+    s.strip->setForeColorHot(OleColor{0x000000FF});
     const auto redPixels = [&] {
         int n = 0;
         for (int y = 0; y < 22; ++y)

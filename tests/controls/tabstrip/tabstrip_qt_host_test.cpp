@@ -88,6 +88,7 @@ TEST(TabStripQtHost, APressOnATabSelectsItAndTheWindowShowsTheSurface)
     EXPECT_EQ(seen(82, 10), rgb(152, 160, 160)) << "tab 2's raised left side";
     EXPECT_EQ(seen(100, 23), rgb(255, 255, 255)) << "tab 2 opens into the body";
     EXPECT_EQ(seen(40, 21), rgb(240, 240, 240)) << "tab 1 shaded: bottom band of white";
+    brimora::testing::keepImageOnFailure(shown, "tabstrip_qt_host_press");
 }
 
 TEST(TabStripQtHost, ArrowAndAccessKeysSelectThroughTheWindow)

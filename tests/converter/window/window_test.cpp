@@ -3,6 +3,7 @@
 #include "controls/button/BotaoXP2.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/window/CurrencyEdit.h"
+#include "support/ImageCompare.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -505,6 +506,7 @@ TEST_F(WindowFixture, ScreenshotProbes)
     EXPECT_NE(at(button.left(), button.center().y()), QColor(255, 255, 255));
     EXPECT_NE(at(button.center().x(), button.bottom()), QColor(255, 255, 255));
     EXPECT_EQ(at(button.center().x(), button.bottom() + 2), QColor(255, 255, 255));
+    brimora::testing::keepImageOnFailure(shot, "window_import_tab");
 
     w.ABA().setSelectedTab(2);
     const QImage packaging = w.renderClientArea();
@@ -512,6 +514,7 @@ TEST_F(WindowFixture, ScreenshotProbes)
         << "Gravar sits where Importar did";
     // The line over the buttons: system colour 16 across the panel.
     EXPECT_EQ(QColor(packaging.pixel(33 + 9 + 100, 27 + 33 + 156)), QColor(128, 128, 128));
+    brimora::testing::keepImageOnFailure(packaging, "window_packaging_tab");
 }
 
 TEST_F(WindowFixture, DarkDesktopPaletteDoesNotReachTheWindow)
@@ -536,6 +539,7 @@ TEST_F(WindowFixture, DarkDesktopPaletteDoesNotReachTheWindow)
     // Inside the products box, and the panel's background.
     EXPECT_EQ(QColor(shot.pixel(33 + 9 + 93 + 80, 27 + 33 + 21 + 10)), QColor(Qt::white));
     EXPECT_EQ(QColor(shot.pixel(33 + 9 + 300, 27 + 33 + 120)), QColor(Qt::white));
+    brimora::testing::keepImageOnFailure(shot, "window_dark_desktop");
     QApplication::setPalette(before);
 }
 

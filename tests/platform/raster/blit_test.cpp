@@ -8,26 +8,29 @@ namespace {
 
 using test::Canvas;
 
-constexpr RgbColor kWhite = 0xFFFFFF;
+constexpr RgbColor kWhite{0xFFFFFF};
 constexpr RgbColor kMagenta = rgb(255, 0, 255);
 
 // The operation's result computed bit by bit from its index byte.
-RgbColor truth(std::uint8_t index, RgbColor p, RgbColor s, RgbColor d)
+RgbColor truth(std::uint8_t index, RgbColor pattern, RgbColor source, RgbColor dest)
 {
-    RgbColor out = 0;
+    const std::uint32_t p = pattern.value(), s = source.value(), d = dest.value();
+    std::uint32_t out = 0;
     for (int bit = 0; bit < 24; ++bit) {
-        const int k = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
-        out |= static_cast<RgbColor>((index >> k) & 1) << bit;
+        const std::uint32_t k = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+        out |= static_cast<std::uint32_t>((index >> k) & 1) << bit;
     }
-    return out;
+    return RgbColor(out);
 }
 
-const std::vector<RgbColor> kSourceColors = {0x000000, 0xFFFFFF, 0x123456, 0xA5C3F0, 0x0F0F0F, 0xFF00FF};
-const std::vector<RgbColor> kDestColors = {0xFFFFFF, 0x000000, 0x3C5A78, 0x5AA55A, 0xF0F0F0, 0x00FF00};
+const std::vector<RgbColor> kSourceColors = {RgbColor{0x000000}, RgbColor{0xFFFFFF}, RgbColor{0x123456},
+                                             RgbColor{0xA5C3F0}, RgbColor{0x0F0F0F}, RgbColor{0xFF00FF}};
+const std::vector<RgbColor> kDestColors = {RgbColor{0xFFFFFF}, RgbColor{0x000000}, RgbColor{0x3C5A78},
+                                           RgbColor{0x5AA55A}, RgbColor{0xF0F0F0}, RgbColor{0x00FF00}};
 
 TEST(RasterOps, EveryOneOfTheTwoHundredFiftySixOperationsFollowsItsIndexByte)
 {
-    const RgbColor pattern = 0x6699CC;
+    const RgbColor pattern = RgbColor{0x6699CC};
     auto source = Bitmap::create(6, 1);
     for (int x = 0; x < 6; ++x)
         source->setPixel(x, 0, kSourceColors[x]);
@@ -49,23 +52,24 @@ TEST(RasterOps, NamedOperationsDoWhatTheirNamesSay)
 {
     struct Case {
         std::uint32_t code;
-        RgbColor (*expected)(RgbColor p, RgbColor s, RgbColor d);
+        std::uint32_t (*expected)(std::uint32_t p, std::uint32_t s, std::uint32_t d);
     };
+    using W = std::uint32_t;
     const Case cases[] = {
-        {rop::SrcCopy, [](RgbColor, RgbColor s, RgbColor) { return s; }},
-        {rop::SrcAnd, [](RgbColor, RgbColor s, RgbColor d) { return s & d; }},
-        {rop::SrcPaint, [](RgbColor, RgbColor s, RgbColor d) { return s | d; }},
-        {rop::DstAndNotSrc, [](RgbColor, RgbColor s, RgbColor d) { return d & ~s & 0xFFFFFFu; }},
-        {rop::PatMaskSrc, [](RgbColor p, RgbColor s, RgbColor d) { return ((d & s) | (p & ~s)) & 0xFFFFFFu; }},
-        {rop::SrcInvert, [](RgbColor, RgbColor s, RgbColor d) { return s ^ d; }},
-        {rop::PatInvert, [](RgbColor p, RgbColor, RgbColor d) { return p ^ d; }},
-        {rop::NotSrcCopy, [](RgbColor, RgbColor s, RgbColor) { return ~s & 0xFFFFFFu; }},
-        {rop::DstInvert, [](RgbColor, RgbColor, RgbColor d) { return ~d & 0xFFFFFFu; }},
-        {rop::PatCopy, [](RgbColor p, RgbColor, RgbColor) { return p; }},
-        {rop::Blackness, [](RgbColor, RgbColor, RgbColor) { return RgbColor{0}; }},
-        {rop::Whiteness, [](RgbColor, RgbColor, RgbColor) { return RgbColor{0xFFFFFF}; }},
+        {rop::SrcCopy, [](W, W s, W) { return s; }},
+        {rop::SrcAnd, [](W, W s, W d) { return s & d; }},
+        {rop::SrcPaint, [](W, W s, W d) { return s | d; }},
+        {rop::DstAndNotSrc, [](W, W s, W d) { return d & ~s & 0xFFFFFFu; }},
+        {rop::PatMaskSrc, [](W p, W s, W d) { return ((d & s) | (p & ~s)) & 0xFFFFFFu; }},
+        {rop::SrcInvert, [](W, W s, W d) { return s ^ d; }},
+        {rop::PatInvert, [](W p, W, W d) { return p ^ d; }},
+        {rop::NotSrcCopy, [](W, W s, W) { return ~s & 0xFFFFFFu; }},
+        {rop::DstInvert, [](W, W, W d) { return ~d & 0xFFFFFFu; }},
+        {rop::PatCopy, [](W p, W, W) { return p; }},
+        {rop::Blackness, [](W, W, W) { return W{0}; }},
+        {rop::Whiteness, [](W, W, W) { return W{0xFFFFFF}; }},
     };
-    const RgbColor pattern = 0x808080;
+    const RgbColor pattern = RgbColor{0x808080};
     auto source = Bitmap::create(6, 1);
     for (int x = 0; x < 6; ++x)
         source->setPixel(x, 0, kSourceColors[x]);
@@ -77,7 +81,8 @@ TEST(RasterOps, NamedOperationsDoWhatTheirNamesSay)
         dst.dc.selectBrush(Brush::solid(pattern));
         dst.dc.bitBlt(0, 0, 6, 1, src, 0, 0, c.code);
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(dst.at(x, 0), c.expected(pattern, kSourceColors[x], kDestColors[x]))
+            EXPECT_EQ(dst.at(x, 0),
+                      RgbColor(c.expected(pattern.value(), kSourceColors[x].value(), kDestColors[x].value())))
                 << std::hex << "rop 0x" << c.code << " pixel " << x;
     }
     EXPECT_FALSE(rop::usesSource(rop::PatCopy));
@@ -89,24 +94,24 @@ TEST(RasterOps, NamedOperationsDoWhatTheirNamesSay)
 TEST(RasterOps, OperationsWithoutSourceNeedNoneAndOthersRefuseToRunWithout)
 {
     Canvas c(3, 3);
-    c.dc.selectBrush(Brush::solid(0x112233));
+    c.dc.selectBrush(Brush::solid(RgbColor{0x112233}));
     EXPECT_TRUE(c.dc.patBlt(1, 1, 2, 2, rop::PatCopy));
-    EXPECT_EQ(c.at(1, 1), 0x112233u);
+    EXPECT_EQ(c.at(1, 1), RgbColor{0x112233});
     EXPECT_EQ(c.at(0, 0), kWhite);
     EXPECT_TRUE(c.dc.patBlt(0, 0, 1, 1, rop::DstInvert));
-    EXPECT_EQ(c.at(0, 0), 0u);
+    EXPECT_EQ(c.at(0, 0), RgbColor{});
     EXPECT_FALSE(c.dc.patBlt(0, 0, 3, 3, rop::SrcCopy));
-    EXPECT_EQ(c.at(2, 2), 0x112233u);
+    EXPECT_EQ(c.at(2, 2), RgbColor{0x112233});
 }
 
 TEST(Conversions, ColourToMonochromeMarksTheSourceBackgroundColour)
 {
     Canvas src(4, 1);
-    const RgbColor colours[] = {kMagenta, 0x000000, kMagenta, kWhite};
+    const RgbColor colours[] = {kMagenta, RgbColor{0x000000}, kMagenta, kWhite};
     for (int x = 0; x < 4; ++x)
         src.bitmap->setPixel(x, 0, colours[x]);
     src.dc.setBkColor(kMagenta);
-    Canvas mask(4, 1, 0, PixelFormat::Mono1);
+    Canvas mask(4, 1, RgbColor{}, PixelFormat::Mono1);
     mask.dc.bitBlt(0, 0, 4, 1, src.dc, 0, 0, rop::SrcCopy);
     EXPECT_TRUE(mask.bitmap->bit(0, 0));
     EXPECT_FALSE(mask.bitmap->bit(1, 0));
@@ -116,16 +121,16 @@ TEST(Conversions, ColourToMonochromeMarksTheSourceBackgroundColour)
 
 TEST(Conversions, MonochromeToColourUsesTheDestinationsBackgroundAndTextColours)
 {
-    Canvas mono(2, 1, 0, PixelFormat::Mono1);
+    Canvas mono(2, 1, RgbColor{}, PixelFormat::Mono1);
     mono.bitmap->setBit(0, 0, true);
     Canvas dst(2, 1);
-    dst.dc.setBkColor(0x00AA00);
-    dst.dc.setTextColor(0x0000BB);
-    mono.dc.setBkColor(0x123456); // the source context's colours play no part
-    mono.dc.setTextColor(0x654321);
+    dst.dc.setBkColor(RgbColor{0x00AA00});
+    dst.dc.setTextColor(RgbColor{0x0000BB});
+    mono.dc.setBkColor(RgbColor{0x123456}); // the source context's colours play no part
+    mono.dc.setTextColor(RgbColor{0x654321});
     dst.dc.bitBlt(0, 0, 2, 1, mono.dc, 0, 0, rop::SrcCopy);
-    EXPECT_EQ(dst.at(0, 0), 0x00AA00u);
-    EXPECT_EQ(dst.at(1, 0), 0x0000BBu);
+    EXPECT_EQ(dst.at(0, 0), RgbColor{0x00AA00});
+    EXPECT_EQ(dst.at(1, 0), RgbColor{0x0000BB});
     // Monochrome to monochrome copies bits as they are.
     Canvas mono2(2, 1, kWhite, PixelFormat::Mono1);
     mono2.dc.bitBlt(0, 0, 2, 1, mono.dc, 0, 0, rop::SrcCopy);
@@ -148,7 +153,7 @@ void paintTransparent(DeviceContext& dest, int x, int y, int w, int h, const Dev
     sourceCopy.setBkColor(maskColor);
     sourceCopy.setTextColor(kWhite);
     mask.bitBlt(0, 0, w, h, sourceCopy, 0, 0, rop::SrcCopy);
-    sourceCopy.setTextColor(0);
+    sourceCopy.setTextColor(RgbColor{});
     sourceCopy.setBkColor(kWhite);
     sourceCopy.bitBlt(0, 0, w, h, mask, 0, 0, rop::DstAndNotSrc);
     background.bitBlt(0, 0, w, h, mask, 0, 0, rop::SrcAnd);
@@ -159,28 +164,30 @@ void paintTransparent(DeviceContext& dest, int x, int y, int w, int h, const Dev
 TEST(Conversions, TransparentPaintingLetsTheMaskColourShowTheDestination)
 {
     Canvas image(3, 2);
-    const RgbColor pixels[2][3] = {{kMagenta, 0x0000FF, kMagenta}, {0x00FF00, kMagenta, 0x000000}};
+    const RgbColor pixels[2][3] = {{kMagenta, RgbColor{0x0000FF}, kMagenta},
+                                   {RgbColor{0x00FF00}, kMagenta, RgbColor{0x000000}}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             image.bitmap->setPixel(x, y, pixels[y][x]);
-    Canvas dest(5, 4, 0x808040);
+    Canvas dest(5, 4, RgbColor{0x808040});
     paintTransparent(dest.dc, 1, 1, 3, 2, image.dc, kMagenta);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(dest.at(x + 1, y + 1), pixels[y][x] == kMagenta ? 0x808040u : pixels[y][x]) << x << "," << y;
-    EXPECT_EQ(dest.at(0, 0), 0x808040u);
+            EXPECT_EQ(dest.at(x + 1, y + 1), pixels[y][x] == kMagenta ? RgbColor{0x808040} : pixels[y][x])
+                << x << "," << y;
+    EXPECT_EQ(dest.at(0, 0), RgbColor{0x808040});
 
     // Nothing in the mask colour: copied opaque; only the mask colour:
     // the destination stays.
-    Canvas opaque(2, 1, 0x102030);
+    Canvas opaque(2, 1, RgbColor{0x102030});
     Canvas dest2(2, 1, kWhite);
     paintTransparent(dest2.dc, 0, 0, 2, 1, opaque.dc, kMagenta);
-    EXPECT_EQ(dest2.at(1, 0), 0x102030u);
+    EXPECT_EQ(dest2.at(1, 0), RgbColor{0x102030});
     Canvas allMask(2, 1, kMagenta);
-    Canvas dest3(2, 1, 0x445566);
+    Canvas dest3(2, 1, RgbColor{0x445566});
     paintTransparent(dest3.dc, 0, 0, 2, 1, allMask.dc, kMagenta);
-    EXPECT_EQ(dest3.at(0, 0), 0x445566u);
-    EXPECT_EQ(dest3.at(1, 0), 0x445566u);
+    EXPECT_EQ(dest3.at(0, 0), RgbColor{0x445566});
+    EXPECT_EQ(dest3.at(1, 0), RgbColor{0x445566});
 }
 
 TEST(Conversions, EngravedSilhouetteTakesTheBrushWhereTheSourceIsBlack)
@@ -189,14 +196,15 @@ TEST(Conversions, EngravedSilhouetteTakesTheBrushWhereTheSourceIsBlack)
     // black source takes the brush, other colours mix bit by bit.
     Canvas scratch(3, 1);
     scratch.bitmap->setPixel(0, 0, kWhite);
-    scratch.bitmap->setPixel(1, 0, 0);
-    scratch.bitmap->setPixel(2, 0, 0x0F0F0F);
+    scratch.bitmap->setPixel(1, 0, RgbColor{});
+    scratch.bitmap->setPixel(2, 0, RgbColor{0x0F0F0F});
     Canvas face(3, 1, rgb(255, 255, 250));
     face.dc.selectBrush(Brush::solid(rgb(156, 156, 156)));
     face.dc.bitBlt(0, 0, 3, 1, scratch.dc, 0, 0, rop::PatMaskSrc);
     EXPECT_EQ(face.at(0, 0), rgb(255, 255, 250));
     EXPECT_EQ(face.at(1, 0), rgb(156, 156, 156));
-    EXPECT_EQ(face.at(2, 0), (rgb(255, 255, 250) & 0x0F0F0F) | (rgb(156, 156, 156) & ~0x0F0F0Fu & 0xFFFFFF));
+    EXPECT_EQ(face.at(2, 0).value(),
+              (rgb(255, 255, 250).value() & 0x0F0F0Fu) | (rgb(156, 156, 156).value() & ~0x0F0F0Fu & 0xFFFFFFu));
 }
 
 // Source columns and rows that colour-on-colour stretching keeps, as the
@@ -229,12 +237,12 @@ TEST(Stretch, KeepsTheSourcePixelsTheReferencePicks)
         const int dw = c.columns ? c.destSize : 1, dh = c.columns ? 1 : c.destSize;
         Canvas src(sw, sh);
         for (int i = 0; i < c.sourceSize; ++i)
-            src.bitmap->setPixel(c.columns ? i : 0, c.columns ? 0 : i, static_cast<RgbColor>(i));
+            src.bitmap->setPixel(c.columns ? i : 0, c.columns ? 0 : i, RgbColor(static_cast<std::uint32_t>(i)));
         Canvas dst(dw, dh);
         ASSERT_TRUE(dst.dc.stretchBlt(0, 0, dw, dh, src.dc, 0, 0, sw, sh, rop::SrcCopy));
         std::vector<int> picked;
         for (int i = 0; i < c.destSize; ++i)
-            picked.push_back(static_cast<int>(dst.at(c.columns ? i : 0, c.columns ? 0 : i)));
+            picked.push_back(static_cast<int>(dst.at(c.columns ? i : 0, c.columns ? 0 : i).value()));
         EXPECT_EQ(picked, c.picked) << (c.columns ? "columns " : "rows ") << c.sourceSize << " to " << c.destSize;
     }
 }
@@ -252,11 +260,11 @@ TEST(Stretch, NegativeSizesMirror)
 
 TEST(BlockCopy, ClipsToSurfaceSourceAndClipRegionAndCopiesWithinOneSurface)
 {
-    Canvas src(3, 3, 0x0000FF);
+    Canvas src(3, 3, RgbColor{0x0000FF});
     Canvas dst(5, 5);
     dst.dc.selectClipRegion(Region::rect(0, 0, 5, 2));
     dst.dc.bitBlt(1, 0, 4, 4, src.dc, 0, 0, rop::SrcCopy); // the source is only 3 x 3
-    EXPECT_EQ(test::picture(*dst.bitmap, 0x0000FF, 0, 0, 5, 5), ".###.\n.###.\n.....\n.....\n.....\n");
+    EXPECT_EQ(test::picture(*dst.bitmap, RgbColor{0x0000FF}, 0, 0, 5, 5), ".###.\n.###.\n.....\n.....\n.....\n");
 
     Canvas row(5, 1);
     for (int x = 0; x < 5; ++x)

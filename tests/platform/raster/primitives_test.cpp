@@ -11,9 +11,10 @@ namespace {
 using test::Canvas;
 using test::picture;
 
-constexpr RgbColor kWhite = 0xFFFFFF;
-constexpr RgbColor kRed = 0x0000FF;
-constexpr RgbColor kBlue = 0xFF0000;
+constexpr RgbColor kWhite{0xFFFFFF};
+constexpr RgbColor kBlack{0x000000};
+constexpr RgbColor kRed{0x0000FF};
+constexpr RgbColor kBlue{0xFF0000};
 
 TEST(FillRect, CoversLeftAndTopButNotRightAndBottom)
 {
@@ -213,7 +214,7 @@ TEST(Lines, NullPenDrawsNothing)
     c.dc.selectPen(Pen::null());
     c.dc.moveTo(0, 0);
     c.dc.lineTo(7, 0);
-    EXPECT_EQ(picture(*c.bitmap, 0, 0, 0, 8, 1), "........\n");
+    EXPECT_EQ(picture(*c.bitmap, RgbColor{}, 0, 0, 8, 1), "........\n");
 }
 
 TEST(Lines, WidePensAreCentredWithRoundEndsAndIncludeTheEndPoint)
@@ -333,7 +334,7 @@ TEST(Pixels, SetAndGetHonourSurfaceAndClip)
     EXPECT_EQ(c.dc.setPixel(3, 3, kRed), kInvalidColor);
     EXPECT_EQ(c.at(3, 3), kWhite);
     EXPECT_EQ(c.dc.getPixel(1, 2), kInvalidColor);
-    EXPECT_EQ(c.dc.setPixel(1, 1, 0xAB123456u), 0x123456u); // the top byte is not a colour
+    EXPECT_EQ(c.dc.setPixel(1, 1, RgbColor{0xAB123456}), RgbColor{0x123456}); // the top byte is not a colour
     c.dc.removeClipRegion();
     EXPECT_EQ(c.dc.getPixel(1, 2), kRed);
 }
@@ -515,12 +516,12 @@ TEST(Tools, SelectingHandsBackWhatItReplaces)
     DeviceContext dc;
     EXPECT_EQ(dc.bitmap()->width(), 1); // the stock 1 x 1 monochrome bitmap
     EXPECT_TRUE(dc.bitmap()->isMono());
-    EXPECT_EQ(dc.pen(), Pen::solid(0));
+    EXPECT_EQ(dc.pen(), Pen::solid(RgbColor{}));
     EXPECT_EQ(dc.brush(), Brush::solid(kWhite));
     EXPECT_EQ(dc.bkMode(), BackgroundMode::Opaque);
 
     const Pen saved = dc.selectPen(Pen::solid(kRed, 2));
-    EXPECT_EQ(saved, Pen::solid(0));
+    EXPECT_EQ(saved, Pen::solid(RgbColor{}));
     EXPECT_EQ(dc.selectPen(saved), Pen::solid(kRed, 2));
     const Brush savedBrush = dc.selectBrush(Brush::solid(kBlue));
     EXPECT_EQ(dc.selectBrush(savedBrush), Brush::solid(kBlue));
@@ -534,14 +535,14 @@ TEST(Tools, SelectingHandsBackWhatItReplaces)
     const Font savedFont = dc.selectFont(font);
     EXPECT_EQ(dc.font(), font);
     EXPECT_EQ(dc.selectFont(savedFont), font);
-    EXPECT_EQ(dc.setTextColor(kRed), 0u);
+    EXPECT_EQ(dc.setTextColor(kRed), RgbColor{});
     EXPECT_EQ(dc.setBkColor(kBlue), kWhite);
     EXPECT_EQ(dc.setBkMode(BackgroundMode::Transparent), BackgroundMode::Opaque);
 }
 
 TEST(Monochrome, SetPixelTakesTheNearerOfBlackAndWhite)
 {
-    Canvas c(3, 1, 0, PixelFormat::Mono1);
+    Canvas c(3, 1, RgbColor{}, PixelFormat::Mono1);
     c.dc.setPixel(0, 0, rgb(200, 200, 200));
     c.dc.setPixel(1, 0, rgb(100, 100, 100));
     c.dc.setPixel(2, 0, rgb(128, 128, 128));
@@ -553,27 +554,27 @@ TEST(Monochrome, SetPixelTakesTheNearerOfBlackAndWhite)
 // The first 8 x 8 tile of a brush filled over a whole monochrome surface.
 std::string ditherTile(RgbColor color)
 {
-    Canvas c(8, 8, 0, PixelFormat::Mono1);
+    Canvas c(8, 8, RgbColor{}, PixelFormat::Mono1);
     c.dc.fillRect(Rect{0, 0, 8, 8}, color);
     return picture(*c.bitmap, kWhite, 0, 0, 8, 8);
 }
 
 TEST(Monochrome, BrushesAreDitheredByIntensity)
 {
-    EXPECT_EQ(ditherTile(0x000000), "........\n........\n........\n........\n"
-                                    "........\n........\n........\n........\n");
-    EXPECT_EQ(ditherTile(0xFFFFFF), "########\n########\n########\n########\n"
-                                    "########\n########\n########\n########\n");
-    EXPECT_EQ(ditherTile(0x808080), ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n"
-                                    ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n");
-    EXPECT_EQ(ditherTile(0xC0C0C0), ".#.#.#.#\n########\n.#.#.#.#\n########\n"
-                                    ".#.#.#.#\n########\n.#.#.#.#\n########\n");
+    EXPECT_EQ(ditherTile(RgbColor{0x000000}), "........\n........\n........\n........\n"
+                                              "........\n........\n........\n........\n");
+    EXPECT_EQ(ditherTile(RgbColor{0xFFFFFF}), "########\n########\n########\n########\n"
+                                              "########\n########\n########\n########\n");
+    EXPECT_EQ(ditherTile(RgbColor{0x808080}), ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n"
+                                              ".#.#.#.#\n#.#.#.#.\n.#.#.#.#\n#.#.#.#.\n");
+    EXPECT_EQ(ditherTile(RgbColor{0xC0C0C0}), ".#.#.#.#\n########\n.#.#.#.#\n########\n"
+                                              ".#.#.#.#\n########\n.#.#.#.#\n########\n");
     // Green weighs most, blue least: pure red, green and blue at full
     // strength light 19, 38 and 7 pixels of 64.
     const struct {
         RgbColor color;
         long white;
-    } primaries[] = {{0x0000FF, 19}, {0x00FF00, 38}, {0xFF0000, 7}};
+    } primaries[] = {{RgbColor{0x0000FF}, 19}, {RgbColor{0x00FF00}, 38}, {RgbColor{0xFF0000}, 7}};
     for (const auto& p : primaries) {
         const std::string tile = ditherTile(p.color);
         EXPECT_EQ(std::count(tile.begin(), tile.end(), '#'), p.white) << std::hex << p.color;
@@ -585,26 +586,26 @@ TEST(Monochrome, DitherIsAnchoredToTheSurfaceAndAppliesToEveryBrushFill)
     // A box starting off the tile's corner shows the same pixels as a fill
     // of the whole surface there; regions, shape interiors and the block
     // copy pattern dither alike.
-    Canvas whole(16, 8, 0, PixelFormat::Mono1);
-    whole.dc.fillRect(Rect{0, 0, 16, 8}, 0xC0C0C0);
+    Canvas whole(16, 8, RgbColor{}, PixelFormat::Mono1);
+    whole.dc.fillRect(Rect{0, 0, 16, 8}, RgbColor{0xC0C0C0});
     const std::string expected = picture(*whole.bitmap, kWhite, 3, 2, 13, 7);
 
-    Canvas box(16, 8, 0, PixelFormat::Mono1);
-    box.dc.fillRect(Rect{3, 2, 13, 7}, 0xC0C0C0);
+    Canvas box(16, 8, RgbColor{}, PixelFormat::Mono1);
+    box.dc.fillRect(Rect{3, 2, 13, 7}, RgbColor{0xC0C0C0});
     EXPECT_EQ(picture(*box.bitmap, kWhite, 3, 2, 13, 7), expected);
 
-    Canvas region(16, 8, 0, PixelFormat::Mono1);
-    region.dc.fillRegion(Region::rect(3, 2, 13, 7), Brush::solid(0xC0C0C0));
+    Canvas region(16, 8, RgbColor{}, PixelFormat::Mono1);
+    region.dc.fillRegion(Region::rect(3, 2, 13, 7), Brush::solid(RgbColor{0xC0C0C0}));
     EXPECT_EQ(picture(*region.bitmap, kWhite, 3, 2, 13, 7), expected);
 
-    Canvas pattern(16, 8, 0, PixelFormat::Mono1);
-    pattern.dc.selectBrush(Brush::solid(0xC0C0C0));
+    Canvas pattern(16, 8, RgbColor{}, PixelFormat::Mono1);
+    pattern.dc.selectBrush(Brush::solid(RgbColor{0xC0C0C0}));
     pattern.dc.patBlt(3, 2, 10, 5, rop::PatCopy);
     EXPECT_EQ(picture(*pattern.bitmap, kWhite, 3, 2, 13, 7), expected);
 
-    Canvas shape(16, 8, 0, PixelFormat::Mono1);
+    Canvas shape(16, 8, RgbColor{}, PixelFormat::Mono1);
     shape.dc.selectPen(Pen::null());
-    shape.dc.selectBrush(Brush::solid(0xC0C0C0));
+    shape.dc.selectBrush(Brush::solid(RgbColor{0xC0C0C0}));
     shape.dc.rectangle(3, 2, 14, 8);
     EXPECT_EQ(picture(*shape.bitmap, kWhite, 3, 2, 13, 7), expected);
 }
@@ -618,15 +619,21 @@ TEST(Monochrome, PensKeepOnlyBlackWhiteAndTheBackgroundColour)
         RgbColor pen, bk, text;
         bool white;
     } cases[] = {
-        {0x808080, kWhite, 0, false}, {0xC0C0C0, kWhite, 0, false}, {0xFEFEFE, kWhite, 0, false},
-        {kWhite, kWhite, 0, true},    {0x000000, kWhite, 0, false}, {0xC0C0C0, 0xC0C0C0, 0, true},
-        {0x808080, 0, kWhite, true},  {0x010101, 0, kWhite, true},  {0x000000, 0, kWhite, false},
+        {RgbColor{0x808080}, kWhite, kBlack, false},
+        {RgbColor{0xC0C0C0}, kWhite, kBlack, false},
+        {RgbColor{0xFEFEFE}, kWhite, kBlack, false},
+        {kWhite, kWhite, kBlack, true},
+        {kBlack, kWhite, kBlack, false},
+        {RgbColor{0xC0C0C0}, RgbColor{0xC0C0C0}, kBlack, true},
+        {RgbColor{0x808080}, kBlack, kWhite, true},
+        {RgbColor{0x010101}, kBlack, kWhite, true},
+        {kBlack, kBlack, kWhite, false},
     };
     for (const auto& k : cases) {
         Canvas c(6, 3, kWhite, PixelFormat::Mono1);
         c.dc.setBkColor(k.bk);
         c.dc.setTextColor(k.text);
-        c.dc.fillRect(Rect{0, 0, 6, 3}, k.white ? 0 : kWhite);
+        c.dc.fillRect(Rect{0, 0, 6, 3}, k.white ? kBlack : kWhite);
         c.dc.selectPen(Pen::solid(k.pen));
         c.dc.moveTo(0, 0);
         c.dc.lineTo(6, 0);

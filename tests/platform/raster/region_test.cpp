@@ -110,14 +110,14 @@ TEST(Region, EllipseRegionIsWhatEllipsePaintsForTheBoxOnePixelSmaller)
                         Box{7, 4, {0, 0, 7, 4}}, Box{3, 9, {0, 1, 3, 8}}}) {
         const Region region = Region::ellipse(0, 0, b.w + 1, b.h + 1);
         // With a one-pixel pen and with none, the same pixels.
-        for (const Pen& pen : {Pen::solid(0x0000FF), Pen::null()}) {
+        for (const Pen& pen : {Pen::solid(RgbColor{0x0000FF}), Pen::null()}) {
             test::Canvas c(b.w + 2, b.h + 2);
             c.dc.selectPen(pen);
-            c.dc.selectBrush(Brush::solid(0x00FF00));
+            c.dc.selectBrush(Brush::solid(RgbColor{0x00FF00}));
             c.dc.ellipse(0, 0, b.w, b.h);
             for (int y = 0; y < b.h + 2; ++y)
                 for (int x = 0; x < b.w + 2; ++x)
-                    ASSERT_EQ(region.contains(x, y), c.at(x, y) != 0xFFFFFF)
+                    ASSERT_EQ(region.contains(x, y), c.at(x, y) != RgbColor{0xFFFFFF})
                         << b.w << "x" << b.h << (pen.isNull() ? " without pen" : "") << " at " << x << "," << y;
         }
         EXPECT_EQ(region.boundingBox(), b.bounds) << b.w << "x" << b.h;

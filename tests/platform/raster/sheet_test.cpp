@@ -23,7 +23,7 @@ TEST(Sheet, RendersTextShapesAndRegionsToAPng)
     dc.setTextColor(rgb(0, 60, 115));
     dc.drawText("Zerar informações já existentes", wrapped, dt::WordBreak | dt::Center);
 
-    dc.selectPen(Pen::solid(0, 2));
+    dc.selectPen(Pen::solid(RgbColor{}, 2));
     dc.selectBrush(Brush::solid(rgb(255, 255, 250)));
     dc.ellipse(90, 20, 165, 45);
     dc.selectPen(Pen::solid(rgb(231, 150, 0)));
@@ -44,7 +44,7 @@ TEST(Sheet, RendersTextShapesAndRegionsToAPng)
     dc.selectClipRegion(Region::ellipse(190, 60, 236, 110));
     dc.fillRect(Rect{180, 50, 240, 120}, rgb(255, 178, 49));
     Rect clipped{186, 75, 240, 95};
-    dc.setTextColor(0);
+    dc.setTextColor(RgbColor{});
     dc.drawText("Clipped text", clipped, dt::Left);
     dc.removeClipRegion();
 
@@ -56,8 +56,8 @@ TEST(Sheet, RendersTextShapesAndRegionsToAPng)
                    rop::SrcCopy);
     ASSERT_TRUE(big.bitmap()->savePng(std::string(BRIMORA_BINARY_DIR) + "/raster_sheet_x4.png"));
     EXPECT_EQ(c.at(127, 32), rgb(255, 255, 250)); // inside the ellipse
-    EXPECT_EQ(c.at(89, 32), 0u);                  // its 2-pixel rim, centred on the box's edge
-    EXPECT_EQ(c.at(90, 32), 0u);
+    EXPECT_EQ(c.at(89, 32), RgbColor{});          // its 2-pixel rim, centred on the box's edge
+    EXPECT_EQ(c.at(90, 32), RgbColor{});
     EXPECT_EQ(c.at(91, 32), rgb(255, 255, 250));
     EXPECT_EQ(c.at(90, 60), rgb(212, 208, 200)); // the cut corner
     EXPECT_EQ(c.at(91, 61), rgb(0, 60, 115));

@@ -9,7 +9,7 @@ namespace {
 
 using test::Canvas;
 
-constexpr RgbColor kWhite = 0xFFFFFF;
+constexpr RgbColor kWhite{0xFFFFFF};
 constexpr RgbColor kInk = rgb(200, 0, 0);
 
 Font captionFont()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/designer/CommonDialog.h"
+#include "controls/designer/PropertyPage.h"
 #include "controls/host/ControlHost.h"
-#include "controls/tabstrip/designer/CommonDialog.h"
-#include "controls/tabstrip/designer/PropertyPage.h"
 
 #include <optional>
 #include <vector>
@@ -29,7 +29,7 @@ namespace brimora::button::designer {
 // caption's, the outline last since shape 3 centres the caption). A value
 // the button refuses (it has said why in its own message) is shown back as
 // the button keeps it, and the apply reports the refusal.
-class ButtonPage : public tabstrip::designer::PropertyPage {
+class ButtonPage : public brimora::designer::PropertyPage {
     Q_OBJECT
 public:
     explicit ButtonPage(QWidget* parent = nullptr);
@@ -65,7 +65,7 @@ private:
 
     BotaoXP2* m_edited = nullptr;
     host::PicturePtr m_picture;
-    std::optional<tabstrip::designer::CommonDialog> m_commonDialog;
+    std::optional<brimora::designer::CommonDialog> m_commonDialog;
     bool m_loading = false;
 
     QLineEdit* m_caption;

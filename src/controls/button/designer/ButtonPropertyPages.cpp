@@ -2,16 +2,16 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/designer/ButtonPage.h"
-#include "controls/tabstrip/designer/StandardPages.h"
+#include "controls/designer/StandardPages.h"
 
 #include <tuple>
 
 namespace brimora::button::designer {
 
-using tabstrip::designer::ColorProperty;
-using tabstrip::designer::PropertyPagesDialog;
-using tabstrip::designer::StandardColorPage;
-using tabstrip::designer::StandardFontPage;
+using brimora::designer::ColorProperty;
+using brimora::designer::PropertyPagesDialog;
+using brimora::designer::StandardColorPage;
+using brimora::designer::StandardFontPage;
 
 std::unique_ptr<PropertyPagesDialog> makePropertyPages(BotaoXP2& button, QWidget* parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
+#include "controls/designer/PropertyPagesDialog.h"
 
 #include <array>
 #include <memory>
@@ -17,6 +17,6 @@ inline constexpr std::array<std::string_view, 3> kPropertyPages = {"General", "S
 
 // The property-pages dialog of a button: its own page, the font page on its
 // Font and the colour page on its five colours.
-std::unique_ptr<tabstrip::designer::PropertyPagesDialog> makePropertyPages(BotaoXP2& button, QWidget* parent = nullptr);
+std::unique_ptr<brimora::designer::PropertyPagesDialog> makePropertyPages(BotaoXP2& button, QWidget* parent = nullptr);
 
 } // namespace brimora::button::designer

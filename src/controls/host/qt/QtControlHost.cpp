@@ -308,7 +308,7 @@ __attribute__((optimize("tree-vectorize")))
 void toOpaqueRow(const RgbColor* src, QRgb* dst, int n)
 {
     for (int x = 0; x < n; ++x) {
-        const RgbColor c = src[x];
+        const std::uint32_t c = src[x].value();
         dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
     }
 }
@@ -513,7 +513,7 @@ QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool d
     m_dialogs = &m_defaultDialogs;
     if (container) {
         const QColor c = container->palette().color(QPalette::Window);
-        m_ambientBackColor = rgb(c.red(), c.green(), c.blue());
+        m_ambientBackColor = OleColor(rgb(c.red(), c.green(), c.blue()));
         m_parentBackColor = m_ambientBackColor;
     }
     m_surface.selectBitmap(raster::Bitmap::create(1, 1));

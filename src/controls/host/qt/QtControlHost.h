@@ -173,7 +173,7 @@ private:
     bool m_design = false;
     bool m_default = false;
     bool m_cancel = false;
-    OleColor m_ambientBackColor = 0x00FFFFFF;
+    OleColor m_ambientBackColor{0x00FFFFFFu};
     OleColor m_parentBackColor = kSysButtonFace;
     bool m_enabled = true;
     raster::FontDesc m_font;

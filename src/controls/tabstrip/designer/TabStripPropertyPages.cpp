@@ -1,10 +1,15 @@
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 
-#include "controls/tabstrip/designer/StandardPages.h"
+#include "controls/designer/StandardPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 
 namespace brimora::tabstrip::designer {
+
+using brimora::designer::ColorProperty;
+using brimora::designer::FontProperty;
+using brimora::designer::StandardColorPage;
+using brimora::designer::StandardFontPage;
 
 std::unique_ptr<PropertyPagesDialog> makePropertyPages(xpTarvelTab& strip, QWidget* parent)
 {

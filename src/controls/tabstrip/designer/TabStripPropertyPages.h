@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
+#include "controls/designer/PropertyPagesDialog.h"
 
 #include <array>
 #include <memory>
@@ -11,6 +11,8 @@ class xpTarvelTab;
 }
 
 namespace brimora::tabstrip::designer {
+
+using brimora::designer::PropertyPagesDialog;
 
 // The pages the strip lists, in order.
 inline constexpr std::array<std::string_view, 3> kPropertyPages = {"Tabs", "StandardFont", "StandardColor"};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/designer/CommonDialog.h"
+#include "controls/designer/PropertyPage.h"
 #include "controls/host/ControlHost.h"
-#include "controls/tabstrip/designer/CommonDialog.h"
-#include "controls/tabstrip/designer/PropertyPage.h"
 
 #include <optional>
 #include <vector>
@@ -18,6 +18,9 @@ class xpTarvelTab;
 }
 
 namespace brimora::tabstrip::designer {
+
+using brimora::designer::CommonDialog;
+using brimora::designer::PropertyPage;
 
 // The `Tabs` page: steps through the edited strip's tabs by index and edits
 // one tab's caption, width and picture; adds a tab and removes the last.

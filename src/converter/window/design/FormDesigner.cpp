@@ -2,10 +2,10 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/designer/ButtonPropertyPages.h"
+#include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/Dialogs.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/host/qt/QtDialogs.h"
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 
@@ -165,7 +165,7 @@ void FormDesigner::select(const std::string& control)
     m_mark->setTarget(m_selected.empty() ? nullptr : controlWidget(m_selected));
 }
 
-tabstrip::designer::PropertyPagesDialog* FormDesigner::openProperties()
+designer::PropertyPagesDialog* FormDesigner::openProperties()
 {
     if (m_selected.empty())
         return nullptr;

@@ -17,7 +17,7 @@
 
 class QAction;
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 class PropertyPagesDialog;
 }
 
@@ -62,8 +62,8 @@ public:
 
     // Opens the selected control's property pages (window-modal) and gives
     // them; null with nothing selected.
-    tabstrip::designer::PropertyPagesDialog* openProperties();
-    tabstrip::designer::PropertyPagesDialog* properties() const { return m_pages.get(); }
+    designer::PropertyPagesDialog* openProperties();
+    designer::PropertyPagesDialog* properties() const { return m_pages.get(); }
 
     bool isModified() const { return isWindowModified(); }
     // Writes the form file; tells the person and answers false when it
@@ -104,7 +104,7 @@ private:
     // Switching tabs in the designer is looking, not designing: the form
     // keeps the tab it was loaded with.
     std::int32_t m_storedSelectedTab = 1;
-    std::unique_ptr<tabstrip::designer::PropertyPagesDialog> m_pages;
+    std::unique_ptr<designer::PropertyPagesDialog> m_pages;
     // A control's stored properties at one moment.
     struct Snapshot {
         std::string control;

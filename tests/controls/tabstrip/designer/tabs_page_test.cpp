@@ -1,6 +1,6 @@
+#include "controls/designer/CommonDialog.h"
+#include "controls/designer/StandardPages.h"
 #include "controls/host/MemoryHost.h"
-#include "controls/tabstrip/designer/CommonDialog.h"
-#include "controls/tabstrip/designer/StandardPages.h"
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
 #include "controls/tabstrip/xpTarvelTab.h"
@@ -26,6 +26,8 @@
 using namespace brimora;
 using namespace brimora::tabstrip;
 using namespace brimora::tabstrip::designer;
+using brimora::designer::StandardColorPage;
+using brimora::designer::StandardFontPage;
 
 namespace {
 
@@ -351,7 +353,7 @@ TEST(CommonDialog, FilterTextsBecomeFiltersOfPatterns)
 TEST(StandardPages, ColourAndFontPagesSetTheStripsPropertiesOnApply)
 {
     Pages p({"One"});
-    p.strip.setBackColor(0x8000000F);
+    p.strip.setBackColor(OleColor{0x8000000F});
     p.apply();
     p.host.clearReports();
 
@@ -368,8 +370,8 @@ TEST(StandardPages, ColourAndFontPagesSetTheStripsPropertiesOnApply)
     p.click(p.dialog->okButton());
 
     EXPECT_FALSE(p.dialog->isVisible());
-    EXPECT_EQ(p.strip.FrameColor(), rgb(10, 20, 30));
-    EXPECT_EQ(p.strip.BackColor(), 0x8000000Fu) << "a colour left alone keeps its system colour";
+    EXPECT_EQ(p.strip.FrameColor(), OleColor(rgb(10, 20, 30)));
+    EXPECT_EQ(p.strip.BackColor(), OleColor{0x8000000F}) << "a colour left alone keeps its system colour";
     raster::FontDesc expected = before;
     expected.bold = true;
     expected.weight = 700;

@@ -2,11 +2,12 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/designer/ButtonPage.h"
+#include "controls/designer/PropertyPagesDialog.h"
+#include "controls/designer/StandardPages.h"
 #include "controls/host/qt/QtControlHost.h"
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
-#include "controls/tabstrip/designer/StandardPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
 #include "controls/tabstrip/xpTarvelTab.h"
+#include "support/ImageCompare.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ using namespace brimora;
 using namespace brimora::window;
 using namespace brimora::window::design;
 using namespace brimora::window::design::testing;
-using tabstrip::designer::PropertyPagesDialog;
+using designer::PropertyPagesDialog;
 
 namespace {
 
@@ -74,6 +75,7 @@ TEST_F(DesignerFixture, ClickSelectsAndMarksTheControlAndDoubleClickOpensItsPage
         const QPoint corner = widget->mapTo(&d.window(), QPoint(0, 0));
         const QImage shot = d.window().grab().toImage();
         EXPECT_EQ(QColor(shot.pixel(corner + QPoint(-2, -2))), QColor(0, 0, 128));
+        brimora::testing::keepImageOnFailure(shot, std::string("designer_selected_") + c.control);
 
         QTest::mouseDClick(widget, Qt::LeftButton, {}, at.x() < 0 ? widget->rect().center() : at);
         ASSERT_TRUE(brimora::testing::waitFor([&] { return d.properties() != nullptr; }));
@@ -232,7 +234,7 @@ TEST_F(DesignerFixture, ButtonPageChangesShapeAndColourThroughTheSetters)
     EXPECT_EQ(general->shape()->currentIndex(), 0);
 
     general->shape()->setCurrentIndex(4);
-    auto* colours = dynamic_cast<tabstrip::designer::StandardColorPage*>(pages->page(2));
+    auto* colours = dynamic_cast<designer::StandardColorPage*>(pages->page(2));
     ASSERT_NE(colours, nullptr);
     colours->propertyList()->setCurrentText("BackColor");
     colours->chooser()->setCurrentColor(QColor(200, 30, 40));
@@ -241,7 +243,7 @@ TEST_F(DesignerFixture, ButtonPageChangesShapeAndColourThroughTheSetters)
 
     button::BotaoXP2& b = d.window().Botao_Importar();
     EXPECT_EQ(b.ButtonShape(), 4);
-    EXPECT_EQ(b.BackColor(), 0x00281EC8u);
+    EXPECT_EQ(b.BackColor(), OleColor{0x00281EC8});
     EXPECT_TRUE(d.isModified());
     // Painted at once: an oval window, the new face inside it.
     QWidget* widget = d.controlWidget("Botao_Importar");
@@ -250,6 +252,7 @@ TEST_F(DesignerFixture, ButtonPageChangesShapeAndColourThroughTheSetters)
     const QImage face = widget->grab().toImage();
     EXPECT_TRUE(near(face.pixelColor(12, widget->height() / 2), QColor(200, 30, 40)))
         << face.pixelColor(12, widget->height() / 2).name().toStdString();
+    brimora::testing::keepImageOnFailure(face, "designer_button_oval");
 
     ASSERT_TRUE(d.save());
     const LoadedForm saved = loadForm(formFile());

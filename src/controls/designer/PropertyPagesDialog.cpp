@@ -1,11 +1,11 @@
-#include "controls/tabstrip/designer/PropertyPagesDialog.h"
+#include "controls/designer/PropertyPagesDialog.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 PropertyPagesDialog::PropertyPagesDialog(QWidget* parent)
     : QDialog(parent)
@@ -74,4 +74,4 @@ void PropertyPagesDialog::updateApply()
     applyButton()->setEnabled(any);
 }
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 // A page of a property-pages dialog. The page edits what it was bound to
 // and sets Changed when it holds something not yet applied; the dialog
@@ -29,4 +29,4 @@ private:
     bool m_changed = false;
 };
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/tabstrip/designer/PropertyPage.h"
+#include "controls/designer/PropertyPage.h"
 
 #include <QDialog>
 
@@ -10,7 +10,7 @@ class QDialogButtonBox;
 class QPushButton;
 class QTabWidget;
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 // The designer's property-pages dialog: the pages side by side on tabs,
 // with OK (apply every changed page, then close), Cancel (close) and Apply
@@ -42,4 +42,4 @@ private:
     std::vector<PropertyPage*> m_pages;
 };
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

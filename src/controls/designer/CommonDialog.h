@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 // The open-file dialog as the property page asks for it. One record of
 // settings lives as long as the wrapper; what a call does not set keeps
@@ -32,4 +32,4 @@ private:
     host::OpenFileRequest m_record;
 };
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

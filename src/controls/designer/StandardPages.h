@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/OleColor.h"
-#include "controls/tabstrip/designer/PropertyPage.h"
+#include "controls/designer/PropertyPage.h"
 #include "platform/raster/Font.h"
 
 #include <functional>
@@ -16,7 +16,7 @@ class QDoubleSpinBox;
 class QFontComboBox;
 class QLabel;
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 // A property a standard page edits, through the control's own getter and
 // setter.
@@ -91,4 +91,4 @@ private:
 raster::FontDesc fontDescOf(const QFont& font);
 QFont qFontOf(const raster::FontDesc& font);
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

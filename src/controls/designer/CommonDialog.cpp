@@ -1,8 +1,8 @@
-#include "controls/tabstrip/designer/CommonDialog.h"
+#include "controls/designer/CommonDialog.h"
 
 #include <vector>
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string CommonDialog::ShowOpenFile(std::string_view title, std::string_view 
     return m_dialogs.openFile(m_record);
 }
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

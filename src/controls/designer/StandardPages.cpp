@@ -1,4 +1,4 @@
-#include "controls/tabstrip/designer/StandardPages.h"
+#include "controls/designer/StandardPages.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 namespace {
 
@@ -190,7 +190,7 @@ StandardColorPage::StandardColorPage(std::vector<ColorProperty> properties, QWid
     connect(m_chooser, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
         if (m_loading || m_list->currentIndex() < 0)
             return;
-        m_edited[m_list->currentIndex()] = rgb(c.red(), c.green(), c.blue());
+        m_edited[m_list->currentIndex()] = OleColor(rgb(c.red(), c.green(), c.blue()));
         setChanged(true);
     });
     showProperty(m_list->currentIndex());
@@ -215,4 +215,4 @@ bool StandardColorPage::applyChanges()
     return true;
 }
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer

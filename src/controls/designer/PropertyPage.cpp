@@ -1,6 +1,6 @@
-#include "controls/tabstrip/designer/PropertyPage.h"
+#include "controls/designer/PropertyPage.h"
 
-namespace brimora::tabstrip::designer {
+namespace brimora::designer {
 
 PropertyPage::PropertyPage(const QString& caption, QWidget* parent) : QWidget(parent), m_caption(caption) {}
 
@@ -12,4 +12,4 @@ void PropertyPage::setChanged(bool changed)
     emit changedChanged(changed);
 }
 
-} // namespace brimora::tabstrip::designer
+} // namespace brimora::designer
