@@ -3,6 +3,7 @@
 #include "app/GalleryTabs.h"
 #include "app/GalleryTabsPage.h"
 
+#include "common/NoCase.h"
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/ButtonKeys.h"
 #include "controls/host/HostError.h"
@@ -41,8 +42,7 @@ namespace gallery {
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+    return lowerAscii(s);
 }
 
 // A 16 x 16 bitmap on magenta (its transparent colour): a green arrow with a

@@ -1030,7 +1030,7 @@ void Converte::message(MessageIcon icon, const std::string& text)
     host::MessageBoxRequest request;
     request.text = text;
     request.title = std::string(converter::kApplicationTitle);
-    request.icon = icon == MessageIcon::Critical ? host::MessageIcon::Critical : host::MessageIcon::Information;
+    request.icon = icon;
     request.buttons = host::MessageButtons::Ok;
     m_dialogs->messageBox(request);
 }

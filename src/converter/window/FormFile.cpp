@@ -1,12 +1,12 @@
 #include "converter/window/FormFile.h"
 
+#include "common/NoCase.h"
 #include "controls/host/HostError.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 void brimoraWindowResources()
@@ -25,11 +25,8 @@ constexpr std::array<std::string_view, 11> kColourKeys = {
 
 bool isColourKey(std::string_view key)
 {
-    return std::any_of(kColourKeys.begin(), kColourKeys.end(), [&](std::string_view colour) {
-        return colour.size() == key.size() && std::equal(colour.begin(), colour.end(), key.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-               });
-    });
+    return std::any_of(kColourKeys.begin(), kColourKeys.end(),
+                       [&](std::string_view colour) { return equalsNoCase(colour, key); });
 }
 
 // A colour reads as the hex a person knows it by (0x8000000F, the button

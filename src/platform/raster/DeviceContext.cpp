@@ -699,7 +699,6 @@ bool DeviceContext::blit(int x, int y, int width, int height, const DeviceContex
     }
     const Ink pattern = m_brush.hollow ? Ink{} : brushInk(dest, m_brush.color);
 
-    std::vector<RgbColor> converted;
     auto run = [&](auto op) {
         for (int row = 0; row < height; ++row) {
             const int dy = y + row;

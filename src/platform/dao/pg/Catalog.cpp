@@ -1,5 +1,6 @@
 #include "platform/dao/pg/Catalog.h"
 
+#include "common/NoCase.h"
 #include "platform/dao/Types.h"
 #include "platform/dao/pg/Session.h"
 
@@ -8,16 +9,6 @@
 namespace brimora::dao::pg {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // An identifier as the server prints it in an index key: bare, or quoted
 // with inner quotes doubled. Empty when the text is not one identifier.
@@ -200,9 +191,7 @@ void createIndex(Session& session, const TableInfo& info, const Index& index)
         throw Error(Error::Kind::Usage, "O índice \"" + index.name + "\" não tem campos.", 0, index.name);
     // Created under the name folded to lower case, as the server folds a
     // name written without quotes, so that SQL of other programs finds it.
-    std::string name;
-    for (char c : index.name)
-        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = lowerAscii(index.name);
     std::string sql = index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
     sql += quoteIdentifier(name) + " ON " + info.qualified + " (";
     for (std::size_t i = 0; i < index.fields.size(); ++i) {
