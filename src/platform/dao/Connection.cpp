@@ -11,9 +11,13 @@ namespace brimora::dao {
 
 namespace {
 
+// The subject is added only where the message does not already name it, so
+// a missing file is not named twice in one line.
 std::string withSubject(const std::string& message, const std::string& subject)
 {
-    return subject.empty() ? message : message + " [" + subject + "]";
+    if (subject.empty() || message.find(subject) != std::string::npos)
+        return message;
+    return message + " [" + subject + "]";
 }
 
 std::string seconds(int milliseconds)
