@@ -48,30 +48,25 @@ std::optional<Outcome> waitForRun(Converte& w, int ms = 30000)
 
 TEST_F(WindowFixture, StartUpLoadsTheSixSettingsAndWritesTickedBoxesBack)
 {
+    // What the window shows after start-up.
+    struct Shown {
+        bool products = false, components = false, windows = false, importEnabled = false;
+    };
     struct Case {
         const char* name;
         std::map<std::string, std::string> stored;
-        bool prod, comp, windows, importEnabled;
+        Shown shown;
         Writes writes;
     };
     const Case cases[] = {
-        {"nothing stored", {}, false, false, false, false, {}},
-        {"products ticked", {{"CKTintas", "1"}}, true, false, false, true, {{"CKTintas", "1"}}},
+        {"nothing stored", {}, {}, {}},
+        {"products ticked", {{"CKTintas", "1"}}, {.products = true, .importEnabled = true}, {{"CKTintas", "1"}}},
         {"all three, in start-up order",
          {{"CKTintas", "1"}, {"CKTintasComp", "1"}, {"CKWindows", "1"}},
-         true,
-         true,
-         true,
-         true,
+         {.products = true, .components = true, .windows = true, .importEnabled = true},
          {{"CKTintasComp", "1"}, {"CKTintas", "1"}, {"CKWindows", "1"}}},
-        {"cleared boxes are not changes", {{"CKTintas", "0"}, {"CKTintasComp", "0"}}, false, false, false, false, {}},
-        {"a state this program never writes reads as clear",
-         {{"CKTintas", "2"}, {"CKWindows", "x"}},
-         false,
-         false,
-         false,
-         false,
-         {}},
+        {"cleared boxes are not changes", {{"CKTintas", "0"}, {"CKTintasComp", "0"}}, {}, {}},
+        {"a state this program never writes reads as clear", {{"CKTintas", "2"}, {"CKWindows", "x"}}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,11 +76,11 @@ TEST_F(WindowFixture, StartUpLoadsTheSixSettingsAndWritesTickedBoxesBack)
         settings.values["TintasComp"] = "comp.txt";
         settings.values["Reajuste"] = "2,5";
         Converte& w = open();
-        EXPECT_EQ(w.CKProd()->isChecked(), c.prod);
-        EXPECT_EQ(w.CKComp()->isChecked(), c.comp);
-        EXPECT_EQ(w.CKwindows()->isChecked(), c.windows);
+        EXPECT_EQ(w.CKProd()->isChecked(), c.shown.products);
+        EXPECT_EQ(w.CKComp()->isChecked(), c.shown.components);
+        EXPECT_EQ(w.CKwindows()->isChecked(), c.shown.windows);
         EXPECT_FALSE(w.CkApagar()->isChecked());
-        EXPECT_EQ(w.Botao_Importar().Enabled(), c.importEnabled);
+        EXPECT_EQ(w.Botao_Importar().Enabled(), c.shown.importEnabled);
         EXPECT_TRUE(w.Botao_Gravar().Enabled());
         EXPECT_EQ(settings.writes, c.writes);
         EXPECT_EQ(w.TXTProd()->text(), "/listas/produtos.txt");
