@@ -37,6 +37,17 @@ private:
     std::uint32_t m_value = 0;
 };
 
+// Property bags hold a colour as a signed 32-bit Long, so a system colour
+// reads back negative.
+constexpr std::int32_t storedColor(OleColor c)
+{
+    return static_cast<std::int32_t>(c.value());
+}
+constexpr OleColor colorFromStored(std::int32_t v)
+{
+    return OleColor(static_cast<std::uint32_t>(v));
+}
+
 inline constexpr std::uint32_t kSystemColorFlag = 0x80000000u;
 inline constexpr OleColor kSysButtonFace{0x8000000Fu};
 inline constexpr OleColor kSysButtonText{0x80000012u};

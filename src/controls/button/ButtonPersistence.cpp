@@ -9,15 +9,6 @@ namespace brimora::button {
 
 namespace {
 
-std::int32_t asStored(OleColor c)
-{
-    return static_cast<std::int32_t>(c.value());
-}
-OleColor asColor(std::int32_t v)
-{
-    return OleColor(static_cast<std::uint32_t>(v));
-}
-
 bool knownPictureCode(std::int16_t code)
 {
     for (std::int32_t sizing = Picture16; sizing <= PictureFit; ++sizing)
@@ -57,12 +48,12 @@ void BotaoXP2::writeProperties(host::PropertyBag& bag)
     bag.writeInt32(keys::ButtonStyle, m_model.buttonStyle, kDrawnButtonStyle);
     bag.writeInt32(keys::ButtonShape, m_model.buttonShape, ShapeRectangle);
     bag.writeFont(keys::Font, m_host.font());
-    bag.writeInt32(keys::ForeColor, asStored(m_host.foreColor()), asStored(kSysButtonText));
-    bag.writeInt32(keys::HoverForeColor, asStored(m_model.hoverForeColor), asStored(kSysButtonText));
-    bag.writeInt32(keys::HoverBackColorWritten, asStored(m_model.hoverBackColor), asStored(m_model.backColor));
+    bag.writeInt32(keys::ForeColor, storedColor(m_host.foreColor()), storedColor(kSysButtonText));
+    bag.writeInt32(keys::HoverForeColor, storedColor(m_model.hoverForeColor), storedColor(kSysButtonText));
+    bag.writeInt32(keys::HoverBackColorWritten, storedColor(m_model.hoverBackColor), storedColor(m_model.backColor));
     bag.writeBool(keys::ShowFocusRect, m_model.showFocusRect, true);
     bag.writeInt32(keys::HoverColorLocks, m_model.hoverColorLocks, LockBoth);
-    bag.writeInt32(keys::GradientColor, asStored(m_model.gradientColor), asStored(kSysButtonFace));
+    bag.writeInt32(keys::GradientColor, storedColor(m_model.gradientColor), storedColor(kSysButtonFace));
     bag.writeInt32(keys::GradientMode, m_model.gradientMode, GradientNone);
     bag.writeInt32(keys::CaptionStyle, m_model.captionStyle, CaptionFlat);
     bag.writeInt32(keys::Mode, m_model.mode);
@@ -71,7 +62,7 @@ void BotaoXP2::writeProperties(host::PropertyBag& bag)
     bag.writePicture(keys::Picture, m_model.picture);
     bag.writeInt16(keys::PictureSize, pixelSize, kDefaultPictureCode);
     bag.writeBool(keys::Enabled, m_host.enabled(), true);
-    bag.writeInt32(keys::BackColor, asStored(m_model.backColor));
+    bag.writeInt32(keys::BackColor, storedColor(m_model.backColor));
     bag.writeInt16(keys::MousePointer, m_host.mousePointer(), 0);
     bag.writePicture(keys::MouseIcon, m_host.mouseIcon());
 }
@@ -87,8 +78,8 @@ void BotaoXP2::readProperties(const host::PropertyBag& bag)
     m_model.buttonStyle = bag.readInt32(keys::ButtonStyle, kDrawnButtonStyle);
     m_model.buttonShape = static_cast<ButtonOutline>(bag.readInt32(keys::ButtonShape, ShapeRectangle));
     m_model.gradientMode = static_cast<GradientDirection>(bag.readInt32(keys::GradientMode, GradientNone));
-    m_model.gradientColor = asColor(bag.readInt32(keys::GradientColor, asStored(kSysButtonFace)));
-    m_host.setForeColor(asColor(bag.readInt32(keys::ForeColor, asStored(kSysButtonText))));
+    m_model.gradientColor = colorFromStored(bag.readInt32(keys::GradientColor, storedColor(kSysButtonFace)));
+    m_host.setForeColor(colorFromStored(bag.readInt32(keys::ForeColor, storedColor(kSysButtonText))));
     m_host.setFont(bag.readFont(keys::Font, m_host.font()));
     m_model.showFocusRect = bag.readBool(keys::ShowFocusRect, true);
     m_model.mode = static_cast<ButtonMode>(bag.readInt32(keys::Mode, ModeCommand));
@@ -99,10 +90,10 @@ void BotaoXP2::readProperties(const host::PropertyBag& bag)
     const std::int16_t pixelSize = bag.readInt16(keys::PictureSize, kDefaultPictureCode);
     m_model.picturePixelSize = knownPictureCode(pixelSize) ? pixelSize : kDefaultPictureCode;
     m_model.pictureAlign = static_cast<PictureAlignment>(bag.readInt32(keys::PictureAlign, PictureLeftEdge));
-    m_model.hoverForeColor = asColor(bag.readInt32(keys::HoverForeColor, asStored(kSysButtonText)));
+    m_model.hoverForeColor = colorFromStored(bag.readInt32(keys::HoverForeColor, storedColor(kSysButtonText)));
     m_host.setEnabled(bag.readBool(keys::Enabled, true));
-    m_model.backColor = asColor(bag.readInt32(keys::BackColor, asStored(m_host.parentBackColor())));
-    m_model.hoverBackColor = asColor(bag.readInt32(keys::HoverBackColor, asStored(m_model.backColor)));
+    m_model.backColor = colorFromStored(bag.readInt32(keys::BackColor, storedColor(m_host.parentBackColor())));
+    m_model.hoverBackColor = colorFromStored(bag.readInt32(keys::HoverBackColor, storedColor(m_model.backColor)));
     m_model.hoverColorLocks = static_cast<HoverLock>(bag.readInt32(keys::HoverColorLocks, LockBoth));
     m_model.captionStyle = static_cast<CaptionEffect>(bag.readInt32(keys::CaptionStyle, CaptionFlat));
 

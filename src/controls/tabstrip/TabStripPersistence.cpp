@@ -7,15 +7,6 @@ namespace brimora::tabstrip {
 
 namespace {
 
-std::int32_t asStored(OleColor c)
-{
-    return static_cast<std::int32_t>(c.value());
-}
-OleColor asColor(std::int32_t v)
-{
-    return OleColor(static_cast<std::uint32_t>(v));
-}
-
 // A load goes on past a value it cannot read; that value keeps what it had.
 template <typename Step>
 void tryStep(Step step)
@@ -50,12 +41,12 @@ void xpTarvelTab::writeProperties(host::PropertyBag& bag)
 {
     bag.writeInt32(keys::kAlignment, m_model.alignment);
     bag.writeInt32(keys::kTabHeight, m_model.tabHeight);
-    bag.writeInt32(keys::kBackColor, asStored(m_model.backColor));
-    bag.writeInt32(keys::kForeColor, asStored(m_model.foreColor));
-    bag.writeInt32(keys::kForeColorActive, asStored(m_model.foreColorActive));
-    bag.writeInt32(keys::kForeColorHot, asStored(m_model.foreColorHot));
-    bag.writeInt32(keys::kFrameColor, asStored(m_model.frameColor));
-    bag.writeInt32(keys::kMaskColor, asStored(m_model.maskColor));
+    bag.writeInt32(keys::kBackColor, storedColor(m_model.backColor));
+    bag.writeInt32(keys::kForeColor, storedColor(m_model.foreColor));
+    bag.writeInt32(keys::kForeColorActive, storedColor(m_model.foreColorActive));
+    bag.writeInt32(keys::kForeColorHot, storedColor(m_model.foreColorHot));
+    bag.writeInt32(keys::kFrameColor, storedColor(m_model.frameColor));
+    bag.writeInt32(keys::kMaskColor, storedColor(m_model.maskColor));
     bag.writeInt32(keys::kSelectedTab, m_model.selectedTab);
     bag.writeFont(keys::kFont, m_host.font());
     bag.writeInt32(keys::kNumberOfTabs, m_model.numberOfTabs);
@@ -79,7 +70,7 @@ void xpTarvelTab::readProperties(const host::PropertyBag& bag)
         tryStep([&] { (this->*set)(bag.readInt32(key, def)); });
     };
     const auto applyColor = [&](std::string_view key, void (xpTarvelTab::*set)(OleColor), OleColor def) {
-        tryStep([&] { (this->*set)(asColor(bag.readInt32(key, asStored(def)))); });
+        tryStep([&] { (this->*set)(colorFromStored(bag.readInt32(key, storedColor(def)))); });
     };
     apply(keys::kAlignment, &xpTarvelTab::setAlignment, m_model.alignment);
     apply(keys::kTabHeight, &xpTarvelTab::setTabHeight, defaults::kReadTabHeight);
