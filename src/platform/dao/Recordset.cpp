@@ -23,23 +23,6 @@ namespace brimora::dao {
 
 namespace {
 
-enum class Family { Text, Integer, Currency, Real, Other };
-
-Family familyOf(int type)
-{
-    switch (type) {
-    case dbText:
-    case dbMemo: return Family::Text;
-    case dbLong:
-    case dbInteger:
-    case dbByte: return Family::Integer;
-    case dbCurrency: return Family::Currency;
-    case dbDouble:
-    case dbSingle: return Family::Real;
-    default: return Family::Other;
-    }
-}
-
 // A value ready to bind. The text buffer is reused from record to record.
 struct Slot {
     enum class Kind : std::uint8_t { Null, Int, Real, Text, BorrowedText };

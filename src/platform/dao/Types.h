@@ -33,6 +33,24 @@ inline constexpr int dbUpdateRegular = 1;
 // DOUBLE, FLOAT dbDouble; others by their name or SQLite's affinity rules.
 int fieldTypeOf(std::string_view declaredType);
 
+// How both engines keep a field's value, whatever its exact DAO type.
+enum class Family { Text, Integer, Currency, Real, Other };
+
+constexpr Family familyOf(int type)
+{
+    switch (type) {
+    case dbText:
+    case dbMemo: return Family::Text;
+    case dbLong:
+    case dbInteger:
+    case dbByte: return Family::Integer;
+    case dbCurrency: return Family::Currency;
+    case dbDouble:
+    case dbSingle: return Family::Real;
+    default: return Family::Other;
+    }
+}
+
 struct Null {
     friend bool operator==(Null, Null) = default;
 };

@@ -15,23 +15,6 @@ namespace brimora::dao::pg {
 
 namespace {
 
-enum class Family { Text, Integer, Currency, Real, Other };
-
-Family familyOf(int type)
-{
-    switch (type) {
-    case dbText:
-    case dbMemo: return Family::Text;
-    case dbLong:
-    case dbInteger:
-    case dbByte: return Family::Integer;
-    case dbCurrency: return Family::Currency;
-    case dbDouble:
-    case dbSingle: return Family::Real;
-    default: return Family::Other;
-    }
-}
-
 // A numeric of the server ("-12.3400") as a currency amount, exactly.
 std::optional<Currency> currencyOf(std::string_view text)
 {
