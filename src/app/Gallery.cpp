@@ -185,20 +185,10 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
     return bag;
 }
 
+// Outside the button's shape the picture is transparent, as on a desktop.
 QImage toImage(const raster::Bitmap& bitmap, const std::optional<raster::Region>& shape)
 {
-    QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const RgbColor c = bitmap.pixel(x, y);
-            if (shape && !shape->contains(x, y))
-                line[x] = qRgba(0, 0, 0, 0);
-            else
-                line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
-        }
-    }
-    return image;
+    return shape ? bitmap.toQImage(*shape) : bitmap.toQImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
