@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace fs = std::filesystem;
@@ -60,10 +61,21 @@ double cpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One contender's run: wall clock and processor time, in seconds.
+// Page faults of the whole process so far: a start-up that writes on
+// memory the process has not touched before pays for each new page.
+long pageFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// One contender's run: wall clock and processor time, in seconds, and the
+// page faults it took.
 struct Cost {
     double wall = 0;
     double cpu = 0;
+    long faults = 0;
 };
 
 double median(std::vector<double> v)
@@ -230,6 +242,7 @@ template <typename Make>
             return false;
         }
     };
+    const long faults = pageFaults();
     const double cpu = cpuSeconds();
     const auto start = Clock::now();
     auto widget = make();
@@ -239,7 +252,7 @@ template <typename Make>
     while (!spy.painted)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const Cost s{secondsSince(start), cpuSeconds() - cpu};
+    const Cost s{secondsSince(start), cpuSeconds() - cpu, pageFaults() - faults};
     widget->removeEventFilter(&spy);
     return s;
 }
@@ -311,41 +324,61 @@ int main(int argc, char** argv)
         window::Converte probe(options);
         widgets = countWidgets(&probe);
     }
-    std::vector<double> ours, plain, oursCpu, plainCpu;
+    std::vector<double> ours, plain, oursCpu, plainCpu, oursFaults, plainFaults, ratios;
     constexpr int kStartupRounds = 41;
     for (int round = 0; round < kStartupRounds; ++round) {
         NoSettings settings;
         QuietDialogs dialogs;
-        const Cost o = firstFrame([&] {
-            window::ConverteOptions options;
-            options.directory = root;
-            options.settings = &settings;
-            options.dialogs = &dialogs;
-            options.twipsPerPixel = 15;
-            return std::make_unique<window::Converte>(options);
-        });
+        auto runOurs = [&] {
+            return firstFrame([&] {
+                window::ConverteOptions options;
+                options.directory = root;
+                options.settings = &settings;
+                options.dialogs = &dialogs;
+                options.twipsPerPixel = 15;
+                return std::make_unique<window::Converte>(options);
+            });
+        };
+        auto runPlain = [&] {
+            return firstFrame([&] {
+                auto w = std::make_unique<QWidget>();
+                w->resize(413, 269);
+                for (int i = 0; i < widgets; ++i) {
+                    QWidget* child = i % 3 == 0 ? static_cast<QWidget*>(new QLabel(QStringLiteral("Rótulo"), w.get()))
+                                     : i % 3 == 1
+                                         ? static_cast<QWidget*>(new QCheckBox(QStringLiteral("Caixa"), w.get()))
+                                         : static_cast<QWidget*>(new QLineEdit(w.get()));
+                    child->setGeometry((i * 37) % 380, (i * 23) % 240, 80, 20);
+                }
+                return w;
+            });
+        };
+        // Which goes first alternates, as in the import rounds: the second
+        // one finds the memory the first has just given back.
+        Cost o, p;
+        if (round % 2 == 0) {
+            o = runOurs();
+            p = runPlain();
+        } else {
+            p = runPlain();
+            o = runOurs();
+        }
         ours.push_back(o.wall);
         oursCpu.push_back(o.cpu);
-        const Cost p = firstFrame([&] {
-            auto w = std::make_unique<QWidget>();
-            w->resize(413, 269);
-            for (int i = 0; i < widgets; ++i) {
-                QWidget* child = i % 3 == 0   ? static_cast<QWidget*>(new QLabel(QStringLiteral("Rótulo"), w.get()))
-                                 : i % 3 == 1 ? static_cast<QWidget*>(new QCheckBox(QStringLiteral("Caixa"), w.get()))
-                                              : static_cast<QWidget*>(new QLineEdit(w.get()));
-                child->setGeometry((i * 37) % 380, (i * 23) % 240, 80, 20);
-            }
-            return w;
-        });
+        oursFaults.push_back(static_cast<double>(o.faults));
         plain.push_back(p.wall);
         plainCpu.push_back(p.cpu);
+        plainFaults.push_back(static_cast<double>(p.faults));
+        ratios.push_back(o.wall / p.wall);
     }
     std::printf("start-up to the first painted frame (%d widgets), median of %d\n", widgets, kStartupRounds);
     std::printf("  plain Qt window  %7.2f ms\n", median(plain) * 1000);
     std::printf("  Converte         %7.2f ms\n", median(ours) * 1000);
     std::printf("  ratio            %7.3f   (goal <= 1.5)\n", median(ours) / median(plain));
+    std::printf("  median of the rounds' own ratios %.3f\n", median(ratios));
     std::printf("  processor time: plain %.2f ms, Converte %.2f ms, ratio %.3f\n", median(plainCpu) * 1000,
                 median(oursCpu) * 1000, median(oursCpu) / median(plainCpu));
+    std::printf("  page faults a round: plain %.0f, Converte %.0f\n", median(plainFaults), median(oursFaults));
 
     std::error_code ignored;
     fs::remove_all(root, ignored);
