@@ -4,6 +4,11 @@
 
 #include <QImage>
 
+#include <vector>
+
+class QPainter;
+class QRegion;
+
 namespace brimora::window {
 
 // What the backdrop painter draws on: a surface measured in its own scale
@@ -23,9 +28,12 @@ public:
 // row is left out. A surface without height gets nothing.
 void Pintar_Fundo(BackdropSurface& surface);
 
-// A picture box that keeps what is drawn on it: an image of the box's size
-// in device pixels, so that on a scaled screen every band covers whole
-// device rows and stays crisp.
+// A picture box that keeps what is drawn on it, at the box's size in
+// device pixels, so that on a scaled screen every band covers whole device
+// rows and stays crisp. While every fill spans the whole width, as the
+// backdrop's bands do, it keeps one colour per row rather than every
+// pixel: a picture of 439 x 237 pixels is then 237 colours, and showing a
+// part of it writes only that part.
 class PictureSurface : public BackdropSurface {
 public:
     PictureSurface(int widthTwips, int heightTwips, int twipsPerPixel, qreal devicePixelRatio);
@@ -34,13 +42,25 @@ public:
     int scaleHeight() const override { return m_heightTwips; }
     void fillBox(int x1, int y1, int x2, int y2, RgbColor color) override;
 
-    const QImage& image() const { return m_image; }
+    // The whole picture, with the device pixel ratio it was drawn for.
+    const QImage& image() const;
+    // Draws what lies in `exposed` (the box's own pixels) as drawing
+    // image() at the box's corner would.
+    void draw(QPainter& painter, const QRegion& exposed) const;
 
 private:
     int m_widthTwips;
     int m_heightTwips;
     double m_devicePerTwip;
-    QImage m_image;
+    qreal m_devicePixelRatio;
+    int m_width;
+    int m_height;
+    // Each device row's colour, while the picture is rows alone.
+    std::vector<QRgb> m_rows;
+    // The pixels, made from the rows when asked for or when a fill does
+    // not span the width; from then on they are the picture.
+    QImage& pixels() const;
+    mutable QImage m_image;
 };
 
 } // namespace brimora::window

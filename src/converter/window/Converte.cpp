@@ -185,20 +185,24 @@ private:
 // A picture box that keeps what was drawn on it.
 class KeptPicture : public QWidget {
 public:
-    KeptPicture(const QImage* image, QWidget* parent) : QWidget(parent), m_image(image)
+    explicit KeptPicture(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void setPicture(const PictureSurface* picture)
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_picture = picture;
+        update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        if (!m_picture)
+            return;
         QPainter p(this);
-        p.drawImage(0, 0, *m_image);
+        m_picture->draw(p, event->region());
     }
 
 private:
-    const QImage* m_image;
+    const PictureSurface* m_picture = nullptr;
 };
 
 // A caption right-aligned to the box it names. The right edge is what
@@ -490,7 +494,7 @@ void Converte::applyPalette()
 void Converte::buildControls()
 {
     // Behind everything: the backdrop and its fan deck.
-    m_picture1 = new KeptPicture(&m_backdrop, this);
+    m_picture1 = new KeptPicture(this);
     m_picture1->setObjectName("Picture1");
     m_picture1->setGeometry(twips(-15, 450, 6585, 3555));
     auto* image1 = new SvgImage(asset("swatches.svg"), m_picture1);
@@ -711,10 +715,9 @@ void Converte::setTabOrder()
 void Converte::paintBackdrop()
 {
     const qreal dpr = devicePixelRatioF();
-    PictureSurface surface(6585, 3555, m_tpp, dpr);
-    Pintar_Fundo(surface);
-    m_backdrop = surface.image();
-    m_picture1->update();
+    m_backdrop = std::make_unique<PictureSurface>(6585, 3555, m_tpp, dpr);
+    Pintar_Fundo(*m_backdrop);
+    static_cast<KeptPicture*>(m_picture1)->setPicture(m_backdrop.get());
 }
 
 void Converte::loadSettings()
@@ -1033,6 +1036,11 @@ void Converte::message(MessageIcon icon, const std::string& text)
     request.icon = icon;
     request.buttons = host::MessageButtons::Ok;
     m_dialogs->messageBox(request);
+}
+
+const QImage& Converte::backdrop() const
+{
+    return m_backdrop->image();
 }
 
 QWidget* Converte::abaWidget() const

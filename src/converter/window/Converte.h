@@ -42,6 +42,7 @@ namespace brimora::window {
 
 class CurrencyEdit;
 class FormFile;
+class PictureSurface;
 
 struct ProgramVersion {
     int major = 0;
@@ -119,7 +120,8 @@ public:
     QWidget* PICImportacao() const { return m_picImportacao; }
     QWidget* PICEmbalegebs() const { return m_picEmbalagens; }
     QLabel* statusEmbalagens() const { return m_statusEmbalagens; }
-    const QImage& backdrop() const { return m_backdrop; }
+    // The backdrop as drawn on `Picture1`, at the device's pixels.
+    const QImage& backdrop() const;
 
     // The file choice of one of the two open-file pictures (0 products,
     // 1 components), as a click on it.
@@ -174,7 +176,7 @@ private:
     int m_tpp = 15;
     std::filesystem::path m_diretorioInicial;
     converter::DatabaseChoice m_database;
-    QImage m_backdrop;
+    std::unique_ptr<PictureSurface> m_backdrop;
 
     QWidget* m_picture1 = nullptr;
     QWidget* m_picture2 = nullptr;

@@ -5,12 +5,82 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 
 namespace brimora::raster {
 
 bool monoBitFor(RgbColor color)
 {
     return redOf(color) + greenOf(color) + blueOf(color) >= 384;
+}
+
+namespace {
+
+// Blocks from this size up are kept when released. Below it the C library's
+// heap reuses memory well; above it (128 KiB by default) a block is mapped
+// afresh for each request and given back when released.
+constexpr std::size_t kKeptFrom = 64 * 1024;
+
+// A few released blocks, with a bound on what they hold together: a window
+// has one or two surfaces this large.
+struct SparePixels {
+    static constexpr std::size_t kBlocks = 4;
+    static constexpr std::size_t kMostBytes = 4 * 1024 * 1024;
+    std::mutex mutex;
+    std::array<std::pair<void*, std::size_t>, kBlocks> blocks{};
+    std::size_t held = 0;
+};
+
+SparePixels& spares()
+{
+    // Never destroyed: bitmaps may be released while statics are torn down.
+    static SparePixels* s = new SparePixels;
+    return *s;
+}
+
+} // namespace
+
+void* Bitmap::takePixelMemory(std::size_t bytes)
+{
+    if (bytes >= kKeptFrom) {
+        SparePixels& s = spares();
+        const std::lock_guard lock(s.mutex);
+        for (auto& [memory, size] : s.blocks) {
+            if (memory && size == bytes) {
+                void* taken = std::exchange(memory, nullptr);
+                s.held -= size;
+                return taken;
+            }
+        }
+    }
+    void* memory = std::malloc(std::max<std::size_t>(bytes, 1));
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void Bitmap::releasePixelMemory(void* memory, std::size_t bytes) noexcept
+{
+    if (!memory)
+        return;
+    if (bytes >= kKeptFrom) {
+        SparePixels& s = spares();
+        const std::lock_guard lock(s.mutex);
+        if (s.held + bytes <= SparePixels::kMostBytes) {
+            for (auto& [spare, size] : s.blocks) {
+                if (!spare) {
+                    spare = memory;
+                    size = bytes;
+                    s.held += bytes;
+                    return;
+                }
+            }
+        }
+    }
+    std::free(memory);
 }
 
 Bitmap::Bitmap(int width, int height, PixelFormat format, RgbColor fill)

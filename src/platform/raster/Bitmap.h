@@ -77,6 +77,14 @@ public:
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
 private:
+    // Pixel memory of a large bitmap. A released block of a large size is
+    // kept for the next bitmap of that size, so that a window made again,
+    // or a control given a new surface at its size, writes on memory the
+    // process already holds: fresh pages cost a page fault each, which
+    // for a window's surfaces is more than drawing on them.
+    static void* takePixelMemory(std::size_t bytes);
+    static void releasePixelMemory(void* memory, std::size_t bytes) noexcept;
+
     // Makes room for the pixels without setting them.
     template <typename T>
     struct UninitialisedAllocator : std::allocator<T> {
@@ -85,6 +93,8 @@ private:
         struct rebind {
             using other = UninitialisedAllocator<U>;
         };
+        T* allocate(std::size_t n) { return static_cast<T*>(takePixelMemory(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t n) noexcept { releasePixelMemory(p, n * sizeof(T)); }
         template <typename U>
         void construct(U* p) noexcept
         {

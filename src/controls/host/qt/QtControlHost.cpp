@@ -426,10 +426,16 @@ protected:
         // The region leaves out the panels that lie opaque on the body.
         if (const auto& bitmap = m_host.m_surface.bitmap()) {
             for (const QRect& r : e->region()) {
-                if (m_host.m_scale == 1.0)
+                if (m_host.m_scale == 1.0) {
+                    // Each rectangle the painter's only clip: through the
+                    // clip of the whole uneven region an image goes span by
+                    // span through Qt's worker threads, where one rectangle
+                    // is a plain copy of rows.
+                    p.setClipRect(r);
                     drawSurface(p, *bitmap, r);
-                else
+                } else {
                     drawDeviceSurface(p, *bitmap, r, m_host.m_scale, m_host.deviceShift(), m_host.m_shape);
+                }
             }
         }
         inPaint = false;
