@@ -1,5 +1,8 @@
 #include "converter/window/Backdrop.h"
 
+#include <QPainter>
+#include <QRegion>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -92,5 +95,49 @@ TEST(Backdrop, OneBandPerPixelRowAndWholeDeviceRowsWhenScaled)
     for (int row = 0; row < 237; ++row) {
         EXPECT_EQ(rgbAt(b, 5, 2 * row), rgbAt(a, 5, row)) << row;
         EXPECT_EQ(rgbAt(b, 5, 2 * row + 1), rgbAt(a, 5, row)) << row;
+    }
+}
+
+TEST(Backdrop, DrawingAnExposedRegionShowsWhatTheWholePictureShowsThere)
+{
+    // A region the tab strip and the pictures on it cut out of the box,
+    // and a picture with a fill that does not span the width, which the
+    // surface then keeps pixel by pixel.
+    const QRegion exposed = QRegion(0, 0, 40, 237) + QRegion(400, 0, 39, 237) + QRegion(40, 230, 360, 7);
+    for (const bool narrowFill : {false, true}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << (narrowFill ? ", a narrow fill" : ""));
+            PictureSurface surface(6585, 3555, 15, ratio);
+            Pintar_Fundo(surface);
+            if (narrowFill)
+                surface.fillBox(0, 0, 1500, 3000, rgb(10, 20, 30));
+            QImage whole(QSize(439, 237) * ratio, QImage::Format_RGB32);
+            whole.setDevicePixelRatio(ratio);
+            whole.fill(Qt::black);
+            QImage parts = whole;
+            // The parts first: asking for the whole picture makes its pixels.
+            {
+                QPainter p(&parts);
+                surface.draw(p, exposed);
+            }
+            {
+                QPainter p(&whole);
+                p.drawImage(0, 0, surface.image());
+            }
+            int shown = 0;
+            for (int y = 0; y < parts.height(); ++y) {
+                for (int x = 0; x < parts.width(); ++x) {
+                    const bool inside =
+                        exposed.contains(QPoint(static_cast<int>(x / ratio), static_cast<int>(y / ratio)));
+                    const QRgb expected = inside ? whole.pixel(x, y) : qRgb(0, 0, 0);
+                    ASSERT_EQ(parts.pixel(x, y), expected) << x << ", " << y;
+                    shown += inside;
+                }
+            }
+            EXPECT_GT(shown, 0);
+            if (narrowFill) {
+                EXPECT_EQ(rgbAt(parts, 5, 5), 0x0A141Eu);
+            }
+        }
     }
 }

@@ -339,6 +339,40 @@ TEST(Pixels, SetAndGetHonourSurfaceAndClip)
     EXPECT_EQ(c.dc.getPixel(1, 2), kRed);
 }
 
+TEST(Bitmap, LargeBitmapsMadeAgainStartAsAskedOnTheMemoryTheLastOneGaveBack)
+{
+    // An odd size, so that no other test's surface is kept at it.
+    constexpr int kWidth = 317, kHeight = 211;
+    const RgbColor* released = nullptr;
+    {
+        auto used = Bitmap::create(kWidth, kHeight, PixelFormat::Color32, kRed);
+        used->setPixel(5, 5, kBlue);
+        released = used->data();
+    }
+    const struct {
+        PixelFormat format;
+        RgbColor fill;
+        RgbColor stored;
+    } cases[] = {
+        {PixelFormat::Color32, kWhite, kWhite},
+        {PixelFormat::Mono1, kRed, kBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format == PixelFormat::Mono1 ? "Mono1" : "Color32");
+        auto again = Bitmap::create(kWidth, kHeight, c.format, c.fill);
+        EXPECT_EQ(again->data(), released) << "the memory given back is taken again";
+        const RgbColor* begin = again->data();
+        EXPECT_EQ(std::count(begin, begin + std::size_t{kWidth} * kHeight, c.stored), std::ptrdiff_t{kWidth} * kHeight)
+            << "no pixel of the last bitmap shows through";
+        released = again->data();
+    }
+    // A copy has memory of its own.
+    const auto original = Bitmap::create(kWidth, kHeight, PixelFormat::Color32, kBlue);
+    const Bitmap copy = *original;
+    EXPECT_NE(copy.data(), original->data());
+    EXPECT_EQ(copy, *original);
+}
+
 TEST(Clip, EveryPrimitiveStaysInsideTheClipRegion)
 {
     Canvas c(10, 10);
