@@ -517,6 +517,9 @@ void Converte::buildControls()
     m_abaHost->setParentBackColor(kSysWindow);
     m_abaHost->setDialogs(m_dialogs);
     m_abaHost->setPaintsWholeSurface(true);
+    // Shown, the window gives the strip the focus, on which it paints
+    // again: its first painting waits for that.
+    m_abaHost->setPaintsWhenShown(!m_options.designMode);
     m_aba = &m_abaHost->emplace<tabstrip::xpTarvelTab>();
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());

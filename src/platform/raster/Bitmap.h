@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -95,10 +96,13 @@ private:
         };
         T* allocate(std::size_t n) { return static_cast<T*>(takePixelMemory(n * sizeof(T))); }
         void deallocate(T* p, std::size_t n) noexcept { releasePixelMemory(p, n * sizeof(T)); }
+        // A pixel made without a value keeps what the memory holds: a
+        // colour is a plain word, which the memory itself brings to life,
+        // and setting each one first would only be undone.
         template <typename U>
-        void construct(U* p) noexcept
+        void construct(U*) noexcept
         {
-            ::new (static_cast<void*>(p)) U;
+            static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
         }
         template <typename U, typename... Args>
         void construct(U* p, Args&&... args)

@@ -312,6 +312,64 @@ TEST(QtControlHost, APersistentSurfaceShowsItsLastDrawingAndTheBodyHoldsWidgets)
     EXPECT_EQ(host.windowFromPoint({onPanel.x(), onPanel.y()}), QtControlHost::handleOf(&panel));
 }
 
+namespace {
+
+// Paints its whole surface on every resize and on getting the focus, as the
+// tab strip does, in a colour that tells whether it has the focus.
+struct FocusPainter : Recorder {
+    using Recorder::Recorder;
+    bool focused = false;
+    bool persistentSurface() const override { return true; }
+    void resize() override
+    {
+        Recorder::resize();
+        draw();
+    }
+    void gotFocus() override
+    {
+        focused = true;
+        calls.push_back("gotfocus on " + std::to_string(host.surface().bitmap()->width()) + " pixels across");
+        draw();
+    }
+    void draw()
+    {
+        host.surface().fillRect({0, 0, host.scaleWidth(), host.scaleHeight()},
+                                focused ? rgb(0, 160, 0) : rgb(200, 0, 0));
+        host.refresh();
+    }
+};
+
+} // namespace
+
+TEST(QtControlHost, AControlLoadedInAHiddenWindowIsFirstResizedWhenItsWidgetFirstPaints)
+{
+    // The control's first resize waits for the window to be shown, and the
+    // focus the shown window gives it is drawn by that one full paint.
+    PropertyBag bag;
+    bag.writeInt32("Mode", 1);
+    std::vector<std::string> calls;
+    QWidget form;
+    form.resize(200, 150);
+    QtControlHost host(&form);
+    host.setPaintsWhenShown(true);
+    auto& control = host.emplace<FocusPainter>(calls);
+    host.setGeometry(10, 10, 120, 100);
+    host.start(&bag);
+    EXPECT_EQ(calls, std::vector<std::string>{"readProperties"});
+    host.setGeometry(10, 10, 130, 100);
+    host.widget()->setFocus();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(waitFor([&] { return control.focused; }));
+    const QImage shown = host.widget()->grab().toImage();
+    EXPECT_EQ(calls, (std::vector<std::string>{"readProperties", "gotfocus on 1 pixels across", "resize 130x100"}));
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 160, 0)) << "drawn with the focus";
+    EXPECT_EQ(shown.pixel(129, 99), qRgb(0, 160, 0));
+    // From then on it is resized as ever.
+    host.setGeometry(10, 10, 140, 100);
+    EXPECT_EQ(calls.back(), "resize 140x100");
+}
+
 TEST(QtControlHost, ArrowKeysAndAccessKeysReachTheControlInADialog)
 {
     QDialog dialog;

@@ -416,6 +416,12 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         inPaint = true;
+        if (m_host.m_resizeWhenShown) {
+            m_host.m_resizeWhenShown = false;
+            m_host.m_notifiedWidth = -1;
+            m_host.m_notifiedHeight = -1;
+            m_host.handleResize();
+        }
         // A paint the window system asks for goes to the control, unless its
         // surface keeps its drawing; the one that the control's own refresh
         // causes only shows the surface.
@@ -593,6 +599,10 @@ void QtControlHost::start(const PropertyBag* bag)
     // loaded in its place: the control lays itself out and paints from the
     // properties it now has. Without it a loaded control would show what
     // it drew half-way through reading.
+    if (m_paintsWhenShown && bag && !m_widget->isVisible()) {
+        m_resizeWhenShown = true;
+        return;
+    }
     m_notifiedWidth = -1;
     m_notifiedHeight = -1;
     handleResize();
@@ -622,6 +632,10 @@ void QtControlHost::setGeometry(int x, int y, int width, int height)
 void QtControlHost::handleResize()
 {
     if (!m_widget)
+        return;
+    // Until its first resize a control waiting to be shown keeps drawing
+    // on the surface it was loaded on.
+    if (m_resizeWhenShown)
         return;
     const int w = deviceWidth();
     const int h = deviceHeight();

@@ -74,6 +74,13 @@ public:
     // first resize follows, which would only paint it all again. Set
     // before start().
     void setPaintsWhenLoaded(bool paints) { m_paintsWhenLoaded = paints; }
+    // The control's first resize, which paints it, waits for the first
+    // paint of its widget when the control is started in a window not yet
+    // shown: what it draws before (the tab strip redraws itself when the
+    // shown window gives it the focus) goes to a one-pixel surface, and the
+    // control is laid out and painted once, with all it has been told by
+    // then. Set before start().
+    void setPaintsWhenShown(bool paints) { m_paintsWhenShown = paints; }
     // The control paints every pixel of its surface when it lays itself
     // out (both of the window's controls do): a new surface is not filled
     // first.
@@ -188,6 +195,9 @@ private:
     std::optional<raster::Region> m_shape;
     bool m_paintsWhenLoaded = false;
     bool m_paintsWholeSurface = false;
+    bool m_paintsWhenShown = false;
+    // The first resize waits for the widget's first paint.
+    bool m_resizeWhenShown = false;
     bool m_started = false;
     bool m_loading = false;
     int m_notifiedWidth = -1;
