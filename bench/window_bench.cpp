@@ -322,6 +322,9 @@ int main(int argc, char** argv)
         options.dialogs = &dialogs;
         options.twipsPerPixel = 15;
         window::Converte probe(options);
+        // The whole window, the packaging tab included, which it makes
+        // when the tab is first wanted: the plain window gets as many.
+        probe.PICEmbalegebs();
         widgets = countWidgets(&probe);
     }
     std::vector<double> ours, plain, oursCpu, plainCpu, oursFaults, plainFaults, ratios;

@@ -533,34 +533,45 @@ void Converte::buildControls()
     m_abaHost->widget()->setObjectName("ABA");
 
     buildImportPanel();
-    buildPackagingPanel();
-
-    // The buttons come from their stored bags, as the designer saved them.
-    auto makeButton = [&](QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot) {
-        hostSlot = std::make_unique<FormHost>(panel, name, m_options.designMode, &m_options.propertyChanged, &m_built);
-        hostSlot->setAmbientBackColor(kSysWindow);
-        hostSlot->setParentBackColor(kSysWindow);
-        hostSlot->setDialogs(m_dialogs);
-        auto& button = hostSlot->emplace<button::BotaoXP2>();
-        const QRect r = twips(3810, 2490, 1365, 315);
-        hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
-        // The button lays itself out and paints as it finishes reading.
-        hostSlot->setPaintsWhenLoaded(true);
-        hostSlot->setPaintsWholeSurface(true);
-        hostSlot->start(&form.bag(name));
-        hostSlot->widget()->setObjectName(name);
-        return &button;
-    };
-    m_botaoImportar = makeButton(m_picImportacao, "Botao_Importar", m_importarHost);
-    m_botaoGravar = makeButton(m_picEmbalagens, "Botao_Gravar", m_gravarHost);
-    if (!m_options.designMode) {
+    m_botaoImportar = makeButton(m_picImportacao, "Botao_Importar", m_importarHost, form);
+    if (!m_options.designMode)
         m_botaoImportar->events().Click = [this] { onImportarClick(); };
-        m_botaoGravar->events().Click = [this] { onGravarClick(); };
-    }
+    // The packaging tab is made when it is first wanted, unless the form
+    // being designed or told of shows it all, or a form read now will not be
+    // there later.
+    if (m_options.designMode || m_options.form || m_options.propertyChanged)
+        buildPackagingPanel(form);
 
     m_aba->events().TabPressed = [this](std::int16_t&) { onTabPressed(); };
     m_picImportacao->setVisible(true);
-    m_picEmbalagens->setVisible(false);
+}
+
+button::BotaoXP2* Converte::makeButton(QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot,
+                                       const FormFile& form)
+{
+    // The buttons come from their stored bags, as the designer saved them.
+    hostSlot = std::make_unique<FormHost>(panel, name, m_options.designMode, &m_options.propertyChanged, &m_built);
+    hostSlot->setAmbientBackColor(kSysWindow);
+    hostSlot->setParentBackColor(kSysWindow);
+    hostSlot->setDialogs(m_dialogs);
+    auto& button = hostSlot->emplace<button::BotaoXP2>();
+    const QRect r = twips(3810, 2490, 1365, 315);
+    hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
+    // The button lays itself out and paints as it finishes reading.
+    hostSlot->setPaintsWhenLoaded(true);
+    hostSlot->setPaintsWholeSurface(true);
+    hostSlot->start(&form.bag(name));
+    hostSlot->widget()->setObjectName(name);
+    return &button;
+}
+
+void Converte::ensurePackagingPanel() const
+{
+    if (m_picEmbalagens)
+        return;
+    auto* self = const_cast<Converte*>(this);
+    self->buildPackagingPanel(FormFile::converte());
+    self->linkPackagingTabOrder();
 }
 
 void Converte::buildImportPanel()
@@ -651,12 +662,13 @@ void Converte::buildImportPanel()
     connect(m_ckWindows, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckWindows); });
 }
 
-void Converte::buildPackagingPanel()
+void Converte::buildPackagingPanel(const FormFile& form)
 {
     const QFont regular = regularFont();
 
     m_picEmbalagens = pictureBox(m_abaHost->widget(), "PICEmbalegebs", kSysWindow);
     m_picEmbalagens->setGeometry(twips(135, 495, 5325, 2895));
+    m_picEmbalagens->setVisible(false);
 
     auto label = [&](const char* name, const QString& text, QRect geometry) {
         auto* l = new BoxCaption(text, m_picEmbalagens);
@@ -693,24 +705,28 @@ void Converte::buildPackagingPanel()
     line->setObjectName("Line1_4");
     const QRect r = twips(0, 2340, 5175, 15);
     line->setGeometry(r.x(), r.y(), r.width(), 1);
+
+    m_botaoGravar = makeButton(m_picEmbalagens, "Botao_Gravar", m_gravarHost, form);
+    if (!m_options.designMode)
+        m_botaoGravar->events().Click = [this] { onGravarClick(); };
 }
 
 void Converte::setTabOrder()
 {
-    QWidget* order[] = {m_abaHost->widget(),
-                        m_ckProd,
-                        m_txtProd,
-                        m_imgAbrir[0],
-                        m_ckComp,
-                        m_txtComp,
-                        m_imgAbrir[1],
-                        m_txtReajuste,
-                        m_ckApagar,
-                        m_ckWindows,
-                        m_importarHost->widget(),
-                        m_precoLata,
-                        m_precoGalao,
-                        m_gravarHost->widget()};
+    QWidget* order[] = {
+        m_abaHost->widget(), m_ckProd,   m_txtProd,   m_imgAbrir[0],           m_ckComp, m_txtComp, m_imgAbrir[1],
+        m_txtReajuste,       m_ckApagar, m_ckWindows, m_importarHost->widget()};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    if (m_picEmbalagens)
+        linkPackagingTabOrder();
+}
+
+void Converte::linkPackagingTabOrder()
+{
+    // The packaging tab's controls follow the import button, wherever it
+    // stands when they are made.
+    QWidget* order[] = {m_importarHost->widget(), m_precoLata, m_precoGalao, m_gravarHost->widget()};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -764,18 +780,21 @@ void Converte::updateImportEnabled()
 void Converte::onTabPressed()
 {
     if (m_aba->SelectedTab() != 1) {
+        ensurePackagingPanel();
         if (!m_options.designMode)
             Busca_Preco_Embalagens();
         m_picImportacao->setVisible(false);
         m_picEmbalagens->setVisible(true);
     } else {
         m_picImportacao->setVisible(true);
-        m_picEmbalagens->setVisible(false);
+        if (m_picEmbalagens)
+            m_picEmbalagens->setVisible(false);
     }
 }
 
 void Converte::Busca_Preco_Embalagens()
 {
+    ensurePackagingPanel();
     // The packaging table is never read while an import holds the database.
     if (m_run)
         return;
@@ -1046,6 +1065,32 @@ const QImage& Converte::backdrop() const
     return m_backdrop->image();
 }
 
+button::BotaoXP2& Converte::Botao_Gravar() const
+{
+    ensurePackagingPanel();
+    return *m_botaoGravar;
+}
+CurrencyEdit* Converte::Preco_Lata() const
+{
+    ensurePackagingPanel();
+    return m_precoLata;
+}
+CurrencyEdit* Converte::Preco_Galao() const
+{
+    ensurePackagingPanel();
+    return m_precoGalao;
+}
+QWidget* Converte::PICEmbalegebs() const
+{
+    ensurePackagingPanel();
+    return m_picEmbalagens;
+}
+QLabel* Converte::statusEmbalagens() const
+{
+    ensurePackagingPanel();
+    return m_statusEmbalagens;
+}
+
 QWidget* Converte::abaWidget() const
 {
     return m_abaHost->widget();
@@ -1056,6 +1101,7 @@ QWidget* Converte::botaoImportarWidget() const
 }
 QWidget* Converte::botaoGravarWidget() const
 {
+    ensurePackagingPanel();
     return m_gravarHost->widget();
 }
 
@@ -1071,8 +1117,10 @@ host::QtControlHost* Converte::formHost(std::string_view control) const
         return m_abaHost.get();
     if (control == "Botao_Importar")
         return m_importarHost.get();
-    if (control == "Botao_Gravar")
+    if (control == "Botao_Gravar") {
+        ensurePackagingPanel();
         return m_gravarHost.get();
+    }
     return nullptr;
 }
 

@@ -99,7 +99,8 @@ public:
     tabstrip::xpTarvelTab& ABA() const { return *m_aba; }
     QWidget* abaWidget() const;
     button::BotaoXP2& Botao_Importar() const { return *m_botaoImportar; }
-    button::BotaoXP2& Botao_Gravar() const { return *m_botaoGravar; }
+    // The packaging tab's controls are made when first asked for.
+    button::BotaoXP2& Botao_Gravar() const;
     QWidget* botaoImportarWidget() const;
     QWidget* botaoGravarWidget() const;
     // The owner-drawn controls the form file stores, in the form's order,
@@ -113,13 +114,13 @@ public:
     QLineEdit* TXTProd() const { return m_txtProd; }
     QLineEdit* TXTComp() const { return m_txtComp; }
     QLineEdit* TXTReajuste() const { return m_txtReajuste; }
-    CurrencyEdit* Preco_Lata() const { return m_precoLata; }
-    CurrencyEdit* Preco_Galao() const { return m_precoGalao; }
+    CurrencyEdit* Preco_Lata() const;
+    CurrencyEdit* Preco_Galao() const;
     QLabel* Label() const { return m_lendo; }
     QLabel* Mensagem() const { return m_mensagem; }
     QWidget* PICImportacao() const { return m_picImportacao; }
-    QWidget* PICEmbalegebs() const { return m_picEmbalagens; }
-    QLabel* statusEmbalagens() const { return m_statusEmbalagens; }
+    QWidget* PICEmbalegebs() const;
+    QLabel* statusEmbalagens() const;
     // The backdrop as drawn on `Picture1`, at the device's pixels.
     const QImage& backdrop() const;
 
@@ -148,7 +149,13 @@ private:
 
     void buildControls();
     void buildImportPanel();
-    void buildPackagingPanel();
+    // The packaging tab and its button: made with the window only where
+    // the whole form must stand at once, else when first wanted.
+    void buildPackagingPanel(const FormFile& form);
+    void ensurePackagingPanel() const;
+    void linkPackagingTabOrder();
+    button::BotaoXP2* makeButton(QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot,
+                                 const FormFile& form);
     void paintBackdrop();
     void loadSettings();
     void setTabOrder();

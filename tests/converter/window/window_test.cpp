@@ -552,3 +552,20 @@ TEST_F(WindowFixture, TabMovesThroughTheImportTabInReadingOrder)
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
     }
 }
+
+TEST_F(WindowFixture, TabMovesThroughThePackagingTabMadeWhenFirstSelected)
+{
+    Converte& w = open();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EQ(w.ABA().SelectedTab(), 2);
+    w.Preco_Lata()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return w.Preco_Lata()->hasFocus(); }));
+    const char* expected[] = {"Preco_Galao", "Botao_Gravar", "ABA", "Preco_Lata"};
+    for (const char* name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+    }
+}
