@@ -1,6 +1,7 @@
 #include "window_support.h"
 
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/qt/QtControlHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/window/CurrencyEdit.h"
 
@@ -13,10 +14,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace brimora;
 using namespace brimora::window;
 using namespace brimora::window::testing;
 using brimora::testing::waitFor;
+
+namespace {
+
+// The device pixel that shows pixel (x, y) of the tab strip's surface: on a
+// fractional scale the surface is drawn at the device's pixels from the
+// device pixel the strip's corner rounds to; on a whole one each of its
+// pixels is a square of device pixels.
+QPoint stripPixelOnDevice(const Converte& w, int x, int y)
+{
+    const qreal ratio = w.devicePixelRatioF();
+    const QPoint corner = w.abaWidget()->pos();
+    if (host::QtControlHost::drawingScale(ratio) == 1.0)
+        return QPoint(static_cast<int>(std::lround((corner.x() + x) * ratio)),
+                      static_cast<int>(std::lround((corner.y() + y) * ratio)));
+    return QPoint(static_cast<int>(std::lround(corner.x() * ratio)) + x,
+                  static_cast<int>(std::lround(corner.y() * ratio)) + y);
+}
+
+} // namespace
 
 // The real window on a real X server (run under xvfb-run by the CI): shown,
 // exposed and clicked through as a person would.
@@ -34,10 +56,22 @@ TEST_F(WindowFixture, SmokeOnX11ClicksThroughBothTabsAndImportsTheSamples)
     // The tab strip shows its tabs from the first frame, before anything
     // (focus, the pointer) makes it paint again: what the X server shows,
     // not a fresh rendering of the widgets.
+    // The X server's picture is at the device's pixels: the probes are the
+    // right edges of the two tabs, as the strip laid them out on its
+    // surface, where that surface lies on the device.
     QTest::qWait(200);
     const QImage first = w.screen()->grabWindow(w.winId()).toImage();
-    EXPECT_EQ(QColor(first.pixel(33 + 84, 27 + 12)), QColor(152, 160, 160));
-    EXPECT_EQ(QColor(first.pixel(33 + 164, 27 + 12)), QColor(152, 160, 160));
+    const tabstrip::TabStripLayout& layout = w.ABA().layout();
+    ASSERT_EQ(layout.tabRects.size(), 2u);
+    if (w.devicePixelRatioF() == 1.0) {
+        EXPECT_EQ(layout.tabRects[0].right, 84);
+        EXPECT_EQ(layout.tabRects[1].right, 164);
+    }
+    const int middle = (layout.tabRects[1].top + layout.tabRects[1].bottom) / 2;
+    for (const Rect& tab : layout.tabRects) {
+        const QPoint at = stripPixelOnDevice(w, tab.right, middle);
+        EXPECT_EQ(QColor(first.pixel(at)), QColor(152, 160, 160)) << "x " << at.x() << ", y " << at.y();
+    }
     w.activateWindow();
     (void)QTest::qWaitForWindowActive(&w);
 
