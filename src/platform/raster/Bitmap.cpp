@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -25,13 +26,21 @@ namespace {
 constexpr std::size_t kKeptFrom = 64 * 1024;
 
 // A few released blocks, with a bound on what they hold together: a window
-// has one or two surfaces this large.
+// has one or two surfaces this large. The newest are kept: a size just
+// given back is the likeliest to be asked for again, and sizes that stop
+// coming (a control resized step by step) leave as new ones arrive.
 struct SparePixels {
     static constexpr std::size_t kBlocks = 4;
     static constexpr std::size_t kMostBytes = 4 * 1024 * 1024;
+    struct Block {
+        void* memory = nullptr;
+        std::size_t bytes = 0;
+        std::uint64_t released = 0; // when, in releases
+    };
     std::mutex mutex;
-    std::array<std::pair<void*, std::size_t>, kBlocks> blocks{};
+    std::array<Block, kBlocks> blocks{};
     std::size_t held = 0;
+    std::uint64_t releases = 0;
 };
 
 SparePixels& spares()
@@ -48,11 +57,10 @@ void* Bitmap::takePixelMemory(std::size_t bytes)
     if (bytes >= kKeptFrom) {
         SparePixels& s = spares();
         const std::lock_guard lock(s.mutex);
-        for (auto& [memory, size] : s.blocks) {
-            if (memory && size == bytes) {
-                void* taken = std::exchange(memory, nullptr);
-                s.held -= size;
-                return taken;
+        for (SparePixels::Block& b : s.blocks) {
+            if (b.memory && b.bytes == bytes) {
+                s.held -= b.bytes;
+                return std::exchange(b, {}).memory;
             }
         }
     }
@@ -66,19 +74,25 @@ void Bitmap::releasePixelMemory(void* memory, std::size_t bytes) noexcept
 {
     if (!memory)
         return;
-    if (bytes >= kKeptFrom) {
+    if (bytes >= kKeptFrom && bytes <= SparePixels::kMostBytes) {
         SparePixels& s = spares();
         const std::lock_guard lock(s.mutex);
-        if (s.held + bytes <= SparePixels::kMostBytes) {
-            for (auto& [spare, size] : s.blocks) {
-                if (!spare) {
-                    spare = memory;
-                    size = bytes;
-                    s.held += bytes;
-                    return;
-                }
-            }
+        auto empty = [&] {
+            return std::find_if(s.blocks.begin(), s.blocks.end(), [](const auto& b) { return !b.memory; });
+        };
+        // Room is made by letting go of the longest kept.
+        while (s.held + bytes > SparePixels::kMostBytes || empty() == s.blocks.end()) {
+            auto oldest = s.blocks.end();
+            for (auto b = s.blocks.begin(); b != s.blocks.end(); ++b)
+                if (b->memory && (oldest == s.blocks.end() || b->released < oldest->released))
+                    oldest = b;
+            s.held -= oldest->bytes;
+            std::free(std::exchange(*oldest, {}).memory);
         }
+        auto slot = empty();
+        *slot = {memory, bytes, ++s.releases};
+        s.held += bytes;
+        return;
     }
     std::free(memory);
 }

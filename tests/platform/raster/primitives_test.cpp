@@ -1,6 +1,8 @@
 #include "RasterTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -365,6 +367,18 @@ TEST(Bitmap, LargeBitmapsMadeAgainStartAsAskedOnTheMemoryTheLastOneGaveBack)
         EXPECT_EQ(std::count(begin, begin + std::size_t{kWidth} * kHeight, c.stored), std::ptrdiff_t{kWidth} * kHeight)
             << "no pixel of the last bitmap shows through";
         released = again->data();
+    }
+    // Sizes that stop coming make room for new ones: after more released
+    // sizes than are kept, the newest is still there.
+    for (int extra = 1; extra <= 6; ++extra) {
+        auto other = Bitmap::create(kWidth + extra, kHeight);
+        released = other->data();
+    }
+    {
+        // Memory the C library hands out meanwhile is not what the pool keeps.
+        std::unique_ptr<void, decltype(&std::free)> meanwhile(
+            std::malloc(std::size_t{kWidth + 6} * kHeight * sizeof(RgbColor)), &std::free);
+        EXPECT_EQ(Bitmap::create(kWidth + 6, kHeight)->data(), released);
     }
     // A copy has memory of its own.
     const auto original = Bitmap::create(kWidth, kHeight, PixelFormat::Color32, kBlue);
