@@ -13,8 +13,9 @@
 // each operation is its own statement.
 //
 // The keys are kept as hashes (KeySet), since a seek must be answered
-// before the record is stored and the caller counts what it found; the
-// rows, the batch's keys and the stream's buffer stay bounded.
+// before the record is stored and the caller counts what it found. What
+// they cost in memory stays bounded (the set moves to a temporary file as
+// it grows), as do the rows, the batch's keys and the stream's buffer.
 
 #include "platform/dao/Types.h"
 #include "platform/dao/pg/Catalog.h"
