@@ -9,7 +9,6 @@
 #include "platform/dao/Location.h"
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,21 +125,9 @@ void Session::copyOut(std::string_view sql, std::string_view action, Row row)
 {
     copyOutStart(sql, action);
     std::string line;
-    // A row that cannot be taken still lets the stream end, so that the
-    // session can go on (and roll back) after the failure is reported.
-    std::exception_ptr failure;
-    while (copyOutLine(line, action)) {
-        if (failure)
-            continue;
-        try {
-            row(std::string_view(line));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
+    while (copyOutLine(line, action))
+        row(std::string_view(line));
     copyOutFinish(action);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 // An identifier as the server must see it: quoted, inner quotes doubled.
