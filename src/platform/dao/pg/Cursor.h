@@ -92,6 +92,9 @@ private:
     void resolveKey();
     bool bulkEligible() const;
     std::uint64_t keyHash(std::string_view key);
+    bool known(std::uint64_t hash);
+    void remember(std::uint64_t hash);
+    void keysLost(const Error& error);
     void loadKeys();
     bool canStage() const;
     void stageRow();

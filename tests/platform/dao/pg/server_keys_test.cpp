@@ -32,9 +32,7 @@ protected:
         schema = std::make_unique<ServerSchema>(server.url);
         PgRaw(schema->url())
             .exec("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT);"
-                  "CREATE UNIQUE INDEX Id_codigo ON Produtos (lower(Codigo COLLATE \"C\"));"
-                  "INSERT INTO Produtos SELECT 'P' || i, 'antes' FROM generate_series(0, "
-                  + std::to_string(kRows - 1) + ") AS i;");
+                  "CREATE UNIQUE INDEX Id_codigo ON Produtos (lower(Codigo COLLATE \"C\"));");
         char pattern[] = "/tmp/brimora-keys-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         temp = pattern;
@@ -45,6 +43,12 @@ protected:
             fs::remove_all(temp);
     }
 
+    void fill(int rows)
+    {
+        PgRaw(schema->url())
+            .exec("INSERT INTO Produtos SELECT 'P' || i, 'antes' FROM generate_series(0, " + std::to_string(rows - 1)
+                  + ") AS i");
+    }
     std::vector<std::string> counts()
     {
         return PgRaw(schema->url()).rows("SELECT count(*), count(*) FILTER (WHERE Descricao = 'depois') FROM Produtos");
@@ -62,6 +66,7 @@ std::string soughtCode(int i)
 
 TEST_F(ServerKeys, MoreCodesThanMemoryHoldsAreSoughtExactly)
 {
+    fill(kRows);
     testing::ScopedEnv tmpdir("TMPDIR", temp.c_str());
     Database db = Database::open(Location::server(schema->url()));
     Transaction transaction = db.beginTransaction();
@@ -92,6 +97,7 @@ TEST_F(ServerKeys, MoreCodesThanMemoryHoldsAreSoughtExactly)
 
 TEST_F(ServerKeys, NoFolderForTheCodesFailsTheSeekAndStoresNothing)
 {
+    fill(kRows);
     const std::string missing = (temp / "missing").string();
     testing::ScopedEnv tmpdir("TMPDIR", missing.c_str());
     Database db = Database::open(Location::server(schema->url()));
@@ -115,6 +121,43 @@ TEST_F(ServerKeys, NoFolderForTheCodesFailsTheSeekAndStoresNothing)
     db.execute("UPDATE Produtos SET Descricao = 'depois' WHERE Codigo = 'P7'");
     again.commit();
     EXPECT_EQ(counts(), std::vector<std::string>{std::to_string(kRows) + "|1"});
+}
+
+TEST_F(ServerKeys, NoFolderForTheCodesMidRunKeepsTheCommitFromStoringAnything)
+{
+    fill(2);
+    const std::string missing = (temp / "missing").string();
+    testing::ScopedEnv tmpdir("TMPDIR", missing.c_str());
+    Database db = Database::open(Location::server(schema->url()));
+    Transaction transaction = db.beginTransaction();
+    Recordset rs = db.openRecordset("Produtos");
+    rs.setIndex("Id_codigo");
+    int stored = 0;
+    try {
+        for (; stored < kRows; ++stored) {
+            const std::string code = "N" + std::to_string(stored);
+            rs.seek("=", code);
+            ASSERT_TRUE(rs.noMatch()) << code;
+            rs.addNew();
+            rs.setText("Codigo", code);
+            rs.setText("Descricao", "depois");
+            rs.update();
+        }
+        ADD_FAILURE() << "the codes went nowhere without a word";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::Kind::Io);
+        EXPECT_NE(std::string(error.what()).find("\"" + missing + "\""), std::string::npos) << error.what();
+    }
+    // Whole batches were merged into the table before the failure.
+    EXPECT_GT(stored, 65536);
+    rs.close();
+    try {
+        transaction.commit();
+        ADD_FAILURE() << "the commit stored a run that lost its codes";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("\"" + missing + "\""), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(counts(), std::vector<std::string>{"2|0"});
 }
 
 } // namespace
