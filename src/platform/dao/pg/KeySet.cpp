@@ -24,9 +24,9 @@ std::uint64_t stored(std::uint64_t hash)
 
 constexpr std::uint64_t kLowMask = (std::uint64_t{1} << 48) - 1;
 constexpr std::size_t kWidth = 6;
-// Keys a merge reads or writes at a time: its buffers are 48 KB each,
+// Keys a merge reads or writes at a time: its buffers are 24 KB each,
 // whatever the size of the store.
-constexpr std::size_t kBlock = 8192;
+constexpr std::size_t kBlock = 4096;
 // A bucket's run read at once from the file. Longer runs (a crowded
 // bucket) are narrowed by single reads first.
 constexpr std::size_t kRun = 1024;

@@ -61,7 +61,7 @@ public:
         // Where the store's file goes; empty: $TMPDIR, else /tmp.
         std::filesystem::path directory;
         // Keys the store holds in memory before it moves to a file.
-        std::size_t memoryKeys = std::size_t{1} << 17;
+        std::size_t memoryKeys = 98304;
         // Fresh hashes held before a merge (16 bytes each).
         std::size_t freshKeys = std::size_t{1} << 16;
     };

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using brimora::testing::PgRaw;
 using brimora::testing::ServerSchema;
 
-// More than the cursor keeps in memory (131,072 keys merged, 65,536 fresh).
+// More than the cursor keeps in memory (98,304 keys merged, 65,536 fresh).
 constexpr int kRows = 200000;
 
 class ServerKeys : public ::testing::Test {
