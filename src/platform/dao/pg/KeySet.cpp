@@ -172,6 +172,8 @@ KeySet::~KeySet()
 {
     if (m_file >= 0)
         ::close(m_file);
+    if (m_log >= 0)
+        ::close(m_log);
 }
 
 std::filesystem::path KeySet::directory() const
@@ -261,7 +263,7 @@ bool KeySet::contains(std::uint64_t hash) const
     const std::uint64_t key = stored(hash);
     if (key == m_lastKey)
         return m_lastFound;
-    const bool found = m_fresh.contains(hash) || (m_stored > 0 && storeHas(key));
+    const bool found = predicted(key) || m_fresh.contains(hash) || (m_stored > 0 && storeHas(key));
     m_lastKey = key;
     m_lastFound = found;
     return found;
@@ -273,6 +275,7 @@ void KeySet::insert(std::uint64_t hash)
         return;
     m_fresh.insert(hash);
     m_lastFound = true;
+    logKey(stored(hash));
     if (m_fresh.size() >= std::max<std::size_t>(m_limits.freshKeys, 1))
         mergeFresh();
 }
@@ -424,8 +427,95 @@ void KeySet::mergeIntoFile(std::span<const std::uint64_t> fresh)
         m_filter = std::move(created);
 }
 
+// ---- The order the keys came in
+
+// A table's codes are read in the order its rows lie, and a price list
+// imported again mostly comes in that order too. The keys are logged as
+// they come, and a lookup first compares the next few logged keys: a match
+// is a key of the set (nothing leaves it but by clear()), answered without
+// a read of the store; anything else is looked up as usual. The log is
+// only a shortcut: when it cannot be written or read, it is given up.
+void KeySet::logKey(std::uint64_t key)
+{
+    if (m_logBroken)
+        return;
+    if (!m_logOut)
+        m_logOut.reset(new std::uint64_t[kLogBlock]);
+    m_logOut[m_logged - m_logFlushed] = key;
+    if (++m_logged - m_logFlushed < kLogBlock)
+        return;
+    try {
+        if (m_log < 0)
+            m_log = createFile();
+    } catch (const Error&) {
+        dropLog();
+        return;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(m_logOut.get());
+    std::size_t size = kLogBlock * sizeof(std::uint64_t);
+    off_t offset = static_cast<off_t>(m_logFlushed * sizeof(std::uint64_t));
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_log, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            dropLog();
+            return;
+        }
+        p += n;
+        offset += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    m_logFlushed = m_logged;
+}
+
+std::uint64_t KeySet::logged(std::size_t i) const
+{
+    if (i >= m_logFlushed)
+        return m_logOut[i - m_logFlushed];
+    if (i < m_logInFirst || i >= m_logInFirst + m_logInCount) {
+        if (!m_logIn)
+            m_logIn.reset(new std::uint64_t[kLogBlock]);
+        const std::size_t count = std::min(kLogBlock, m_logFlushed - i);
+        const std::size_t size = count * sizeof(std::uint64_t);
+        const ssize_t n = ::pread(m_log, m_logIn.get(), size, static_cast<off_t>(i * sizeof(std::uint64_t)));
+        if (n != static_cast<ssize_t>(size)) {
+            m_logInCount = 0;
+            m_logBroken = true;
+            return 0;
+        }
+        m_logInFirst = i;
+        m_logInCount = count;
+    }
+    return m_logIn[i - m_logInFirst];
+}
+
+bool KeySet::predicted(std::uint64_t key) const
+{
+    for (std::size_t i = m_logNext; i < m_logged && i < m_logNext + kLookAhead && !m_logBroken; ++i) {
+        if (logged(i) == key) {
+            m_logNext = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeySet::dropLog()
+{
+    if (m_log >= 0)
+        ::close(m_log);
+    m_log = -1;
+    m_logOut.reset();
+    m_logIn.reset();
+    m_logBroken = true;
+    m_logged = m_logFlushed = m_logNext = m_logInFirst = m_logInCount = 0;
+}
+
 void KeySet::clear()
 {
+    dropLog();
+    m_logBroken = false;
     if (m_file >= 0)
         ::close(m_file);
     m_file = -1;

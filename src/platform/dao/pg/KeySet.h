@@ -49,8 +49,8 @@ private:
 // old one beside the sorted fresh hashes, and the room keeps the file's
 // first keys. A lookup past them is one read of its bucket's run, about 15
 // keys at a million; an empty bucket, and most keys a bounded filter of
-// the buckets rules out, need none. The file's pages are the system's
-// cache, not ours.
+// the buckets rules out, need none, nor do keys sought in the order they
+// came (see logKey). The files' pages are the system's cache, not ours.
 //
 // A store that cannot be written or read (no temporary folder, a full
 // disk) throws dao::Error: never an answer the set cannot vouch for. A
@@ -89,6 +89,10 @@ private:
     void mergeInMemory(std::span<const std::uint64_t> fresh);
     void mergeIntoFile(std::span<const std::uint64_t> fresh);
     void holdHead();
+    void logKey(std::uint64_t key);
+    std::uint64_t logged(std::size_t i) const;
+    bool predicted(std::uint64_t key) const;
+    void dropLog();
     int createFile() const;
     std::filesystem::path directory() const;
 
@@ -111,6 +115,20 @@ private:
     // With the store in a file, 64 bits a bucket, three of them set by
     // each key: most codes that are not there are told without a read.
     std::unique_ptr<std::uint64_t[]> m_filter;
+
+    // Every key in the order it came (64 bits each), in a file of its own
+    // past the first block, and the position of the next one expected.
+    static constexpr std::size_t kLogBlock = 4096;
+    static constexpr std::size_t kLookAhead = 8;
+    int m_log = -1;
+    mutable bool m_logBroken = false;
+    std::size_t m_logged = 0;
+    std::size_t m_logFlushed = 0;
+    std::unique_ptr<std::uint64_t[]> m_logOut;
+    mutable std::unique_ptr<std::uint64_t[]> m_logIn;
+    mutable std::size_t m_logInFirst = 0;
+    mutable std::size_t m_logInCount = 0;
+    mutable std::size_t m_logNext = 0;
 };
 
 } // namespace brimora::dao::pg

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -124,14 +125,17 @@ TEST_F(KeySetStore, TheFileIsUnnamedOwnerOnlyAndClosedByClear)
     for (std::uint64_t i = 900; i < 5000; ++i)
         set.insert(i << 40);
     ASSERT_TRUE(set.inFile());
-    // Nothing to find in the folder, to leave behind, or for others to read.
+    // Nothing to find in the folder, to leave behind, or for others to read:
+    // the store, and the log of the order the keys came in.
     EXPECT_TRUE(fs::is_empty(dir));
     const std::vector<fs::path> open = openFilesIn(dir);
-    ASSERT_EQ(open.size(), 1u);
-    struct stat info {};
-    ASSERT_EQ(::stat(open.front().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(info.st_nlink, 0u);
+    EXPECT_EQ(open.size(), 2u);
+    for (const fs::path& file : open) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_nlink, 0u);
+    }
 
     set.clear();
     EXPECT_TRUE(openFilesIn(dir).empty());
@@ -149,7 +153,42 @@ TEST_F(KeySetStore, TheFileIsUnnamedOwnerOnlyAndClosedByClear)
             other.insert(i);
         ASSERT_TRUE(other.inFile());
     }
-    EXPECT_EQ(openFilesIn(dir).size(), set.inFile() ? 1u : 0u);
+    EXPECT_EQ(openFilesIn(dir).size(), 1u); // the log; the store is in memory again
+}
+
+// A list imported again comes mostly in the order the table's codes were
+// read: those are answered from the log of that order. Codes left out,
+// new codes between them and a list in another order must still be
+// answered exactly.
+TEST_F(KeySetStore, KeysSoughtInOrMostlyInTheOrderTheyCameAreAnsweredExactly)
+{
+    KeySet set(KeySet::Limits{dir, 0, 3000});
+    std::vector<std::uint64_t> came;
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 50000; ++i) {
+        came.push_back(random() | 1u);
+        set.insert(came.back());
+    }
+    std::unordered_set<std::uint64_t> plain(came.begin(), came.end());
+    std::vector<std::uint64_t> sought;
+    for (std::size_t i = 0; i < came.size(); ++i) {
+        if (i % 100 == 7)
+            i += i % 300 == 7 ? 20 : 3; // left out: fewer and more than the log looks ahead
+        if (i % 50 == 0)
+            sought.push_back(random()); // new
+        if (i % 1000 == 999)
+            sought.push_back(came[i - 500]); // met before
+        if (i < came.size())
+            sought.push_back(came[i]);
+    }
+    std::vector<std::uint64_t> shuffled = sought;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const auto& order : {sought, shuffled, sought}) {
+        std::size_t wrong = 0;
+        for (std::uint64_t h : order)
+            wrong += set.contains(h) != (plain.count(h | 1u) == 1) ? 1 : 0;
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 // The keys a set was given before its store failed, and whether it still
@@ -231,6 +270,7 @@ TEST_F(KeySetStore, ADiskThatFillsMidMergeFailsClearlyAndKeepsTheOldStore)
     for (; given < 20000; ++given)
         set.insert(given * 0x9E3779B97F4A7C15u);
     ASSERT_TRUE(set.inFile());
+    const std::size_t filesBefore = openFilesIn(dir).size();
     {
         // Room for the store as it is, not for the next one.
         FileSizeLimit limit(20000 * 6 + 3000);
@@ -246,8 +286,9 @@ TEST_F(KeySetStore, ADiskThatFillsMidMergeFailsClearlyAndKeepsTheOldStore)
     EXPECT_EQ(given, 20999u);
     EXPECT_EQ(set.size(), given + 1);
     EXPECT_EQ(answeredOf(set, given + 1), given + 1);
-    // Only the old store's file is open: the half-written one is gone.
-    EXPECT_EQ(openFilesIn(dir).size(), 1u);
+    // The half-written store is gone; the old one is still open.
+    EXPECT_LE(openFilesIn(dir).size(), filesBefore);
+    EXPECT_GE(openFilesIn(dir).size(), 1u);
     // With room again, the set goes on.
     for (++given; given < 40000; ++given)
         set.insert(given * 0x9E3779B97F4A7C15u);
