@@ -1,9 +1,10 @@
 // The import run on a PostgreSQL server against psql doing the same by hand:
 // `\copy` of the same records into a staging table, then one
-// INSERT ... ON CONFLICT by code, in one transaction. Both into an empty
-// table (all inserts) and over the same records (all updates), on a
-// throw-away server of its own. Also the peak memory of the program
-// importing 100,000 and 1,000,000 records into the server.
+// INSERT ... ON CONFLICT by code, in one transaction. Into an empty table
+// (all inserts) and over the same records (all updates), the list in the
+// table's order or in another, on a throw-away server of its own. Also the
+// peak memory of the program importing 100,000 and 1,000,000 records into
+// the server.
 //
 //   pg_import_bench [N]     N product records (300000)
 
@@ -42,20 +43,21 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Distinct codes in scrambled order (7919 is prime and does not divide N).
-std::int64_t code(std::int64_t i, std::int64_t n)
+// Distinct codes in scrambled order (7919 and 7927 are primes that do not
+// divide N: two different orders of the same codes).
+std::int64_t code(std::int64_t i, std::int64_t n, std::int64_t step = 7919)
 {
-    return 1000000 + (i * 7919) % n;
+    return 1000000 + (i * step) % n;
 }
 
 // The same records as a price list (13 lines each) and in COPY's text form.
-void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n)
+void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n, std::int64_t step = 7919)
 {
     std::ofstream out(list, std::ios::binary);
     std::ofstream rows(copy, std::ios::binary);
     std::string record;
     for (std::int64_t i = 0; i < n; ++i) {
-        const std::int64_t c = code(i, n);
+        const std::int64_t c = code(i, n, step);
         const bench::ProductValues values = bench::productValues(c, i, std::to_string(c), {'.', false});
         record.clear();
         bench::appendProductRecord(record, values);
@@ -121,12 +123,13 @@ void freshTables(const std::string& url)
     createDatabase(dao::Location::server(url));
 }
 
-double timeOurs(const std::string& url, const fs::path& dir, bool compact, ImportResult& result)
+double timeOurs(const std::string& url, const fs::path& dir, bool compact, ImportResult& result,
+                const char* list = "produtos.txt")
 {
     ImportRequest request;
     request.directory = dir;
     request.database = dao::Location::server(url);
-    request.produtos = "produtos.txt";
+    request.produtos = list;
     request.ckProd = true;
     request.compact = compact;
     SilentReporter reporter;
@@ -192,13 +195,29 @@ int main(int argc, char** argv)
     }
 
     writeLists(dir / "produtos.txt", dir / "stage.tsv", n);
+    writeLists(dir / "reordered.txt", dir / "reordered.tsv", n, 7927);
     std::printf("%lld product records, distinct codes; server on a Unix socket (fsync off, the same for both);"
                 " median of %d rounds\n",
                 static_cast<long long>(n), 5);
     std::fflush(stdout);
 
     constexpr int kRounds = 5;
-    for (const bool overFull : {false, true}) {
+    struct Mode {
+        const char* name;
+        bool overFull;
+        const char* list; // ours, and psql's in COPY's form
+        const char* copy;
+    };
+    // A list imported again comes in the order of the table's rows, where
+    // the import answers its seeks from the order the codes were read; in
+    // any other order each costs a read of the code store's file once the
+    // table outgrows what is kept in memory.
+    const Mode modes[] = {
+        {"into an empty table (inserts)", false, "produtos.txt", "stage.tsv"},
+        {"over the same records (updates)", true, "produtos.txt", "stage.tsv"},
+        {"over the same records in another order (updates)", true, "reordered.txt", "reordered.tsv"},
+    };
+    for (const Mode& mode : modes) {
         std::vector<double> ours;
         std::vector<double> psql;
         ImportResult result;
@@ -206,19 +225,18 @@ int main(int argc, char** argv)
             // Alternate who goes first, so neither always meets a warmer cache.
             for (int turn = 0; turn < 2; ++turn) {
                 freshTables(url);
-                if (overFull)
+                if (mode.overFull)
                     timePsql(url, dir / "stage.tsv");
                 if ((turn + round) % 2 == 0)
-                    ours.push_back(timeOurs(url, dir, false, result));
+                    ours.push_back(timeOurs(url, dir, false, result, mode.list));
                 else
-                    psql.push_back(timePsql(url, dir / "stage.tsv"));
+                    psql.push_back(timePsql(url, dir / mode.copy));
             }
         }
         const double a = median(ours);
         const double b = median(psql);
-        std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n",
-                    overFull ? "over the same records (updates)" : "into an empty table (inserts)", a, b, a / b,
-                    result.message.c_str());
+        std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n", mode.name,
+                    a, b, a / b, result.message.c_str());
         std::fflush(stdout);
     }
     {

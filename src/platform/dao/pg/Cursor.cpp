@@ -368,6 +368,37 @@ std::uint64_t Cursor::keyHash(std::string_view key)
     return std::hash<std::string_view>{}(m_scratch);
 }
 
+// The table's codes kept where they cannot be (a temporary folder that is
+// missing or full): the seek or store at hand fails, and the transaction
+// is kept from committing what was stored before, as a run cannot go on
+// without knowing which codes it met.
+bool Cursor::known(std::uint64_t hash)
+{
+    try {
+        return m_known.contains(hash);
+    } catch (const Error& error) {
+        keysLost(error);
+        throw;
+    }
+}
+
+void Cursor::remember(std::uint64_t hash)
+{
+    try {
+        m_known.insert(hash);
+    } catch (const Error& error) {
+        keysLost(error);
+        throw;
+    }
+}
+
+void Cursor::keysLost(const Error& error)
+{
+    m_knownLoaded = false;
+    if (m_session->transactionDepth > 0 && !m_session->deferredFailure)
+        m_session->deferredFailure = error;
+}
+
 void Cursor::loadKeys()
 {
     if (m_knownLoaded && m_knownGeneration == m_session->generation)
@@ -380,9 +411,9 @@ void Cursor::loadKeys()
                            + " IS NOT NULL) TO STDOUT",
                        "ler os códigos da tabela", [&](std::string_view line) {
                            if (line.find('\\') == std::string_view::npos)
-                               m_known.insert(keyHash(line));
+                               remember(keyHash(line));
                            else
-                               m_known.insert(keyHash(unescapeCopyText(line)));
+                               remember(keyHash(unescapeCopyText(line)));
                        });
     m_knownLoaded = true;
     m_knownGeneration = m_session->generation;
@@ -396,7 +427,7 @@ void Cursor::seekText(std::string_view comparison, std::string_view key)
                     0, m_info.name);
     if (comparison == "=" && bulkEligible()) {
         loadKeys();
-        const bool found = m_known.contains(keyHash(key));
+        const bool found = known(keyHash(key));
         m_noMatch = !found;
         m_at = found ? At::Key : At::Nothing;
         if (found)
@@ -504,7 +535,7 @@ void Cursor::update()
         loadKeys();
         const std::string_view key = m_slots[m_keyColumn].value();
         const std::uint64_t hash = keyHash(key);
-        if (m_mode == Mode::Add && m_known.contains(hash))
+        if (m_mode == Mode::Add && known(hash))
             throw Error(Error::Kind::Constraint,
                         "Já existe um registro com o código \"" + std::string(key) + "\" na tabela \"" + m_info.name
                             + "\" (índice " + m_indexName + ").",
@@ -553,7 +584,7 @@ void Cursor::stageRow()
         m_knownGeneration = m_session->generation;
     }
     const std::uint64_t hash = keyHash(m_slots[m_keyColumn].value());
-    m_known.insert(hash);
+    remember(hash);
     if (!m_batchKeys.insert(hash))
         m_batchRepeats = true;
     ++m_staged;
@@ -677,7 +708,7 @@ void Cursor::storeDirect()
                              : "INSERT INTO " + m_info.qualified + " (" + names + ") VALUES (" + places + ")";
         m_session->exec(sql, values, "incluir o registro", m_info.name);
         if (m_knownLoaded && m_keyColumn >= 0 && m_assigned[m_keyColumn] && !m_slots[m_keyColumn].null)
-            m_known.insert(keyHash(m_slots[m_keyColumn].value()));
+            remember(keyHash(m_slots[m_keyColumn].value()));
         m_knownGeneration = m_session->generation;
         return;
     }

@@ -13,8 +13,9 @@
 // each operation is its own statement.
 //
 // The keys are kept as hashes (KeySet), since a seek must be answered
-// before the record is stored and the caller counts what it found; the
-// rows, the batch's keys and the stream's buffer stay bounded.
+// before the record is stored and the caller counts what it found. What
+// they cost in memory stays bounded (the set moves to a temporary file as
+// it grows), as do the rows, the batch's keys and the stream's buffer.
 
 #include "platform/dao/Types.h"
 #include "platform/dao/pg/Catalog.h"
@@ -91,6 +92,9 @@ private:
     void resolveKey();
     bool bulkEligible() const;
     std::uint64_t keyHash(std::string_view key);
+    bool known(std::uint64_t hash);
+    void remember(std::uint64_t hash);
+    void keysLost(const Error& error);
     void loadKeys();
     bool canStage() const;
     void stageRow();
