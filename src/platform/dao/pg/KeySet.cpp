@@ -52,12 +52,16 @@ std::uint64_t filterBits(std::uint64_t low)
            | std::uint64_t{1} << (low >> 13 & 63);
 }
 
-bool runHas(const unsigned char* run, std::size_t count, std::uint64_t wanted)
+// Halves the sorted run [first, first + count) round `wanted` until at most
+// `leave` keys are left or `wanted` is met (true). `at(i)` is the key at i:
+// a run in memory is searched to the end, one in the file only while a
+// single read per step saves reading the whole of it.
+template <typename At>
+bool narrow(std::size_t& first, std::size_t& count, std::size_t leave, std::uint64_t wanted, At at)
 {
-    std::size_t first = 0;
-    while (count > 0) {
+    while (count > leave) {
         const std::size_t half = count / 2;
-        const std::uint64_t value = get(run + (first + half) * kWidth);
+        const std::uint64_t value = at(first + half);
         if (value == wanted)
             return true;
         if (value < wanted) {
@@ -68,6 +72,12 @@ bool runHas(const unsigned char* run, std::size_t count, std::uint64_t wanted)
         }
     }
     return false;
+}
+
+bool runHas(const unsigned char* run, std::size_t count, std::uint64_t wanted)
+{
+    std::size_t first = 0;
+    return narrow(first, count, 0, wanted, [&](std::size_t i) { return get(run + i * kWidth); });
 }
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& directory, int code)
@@ -239,19 +249,12 @@ bool KeySet::storeHas(std::uint64_t key) const
     if ((m_filter[bucket] & bits) != bits)
         return false;
     unsigned char run[kRun * kWidth];
-    while (count > kRun) {
-        const std::size_t half = count / 2;
-        read(first + half, 1, run);
-        const std::uint64_t value = get(run);
-        if (value == wanted)
-            return true;
-        if (value < wanted) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
+    const bool met = narrow(first, count, kRun, wanted, [&](std::size_t i) {
+        read(i, 1, run);
+        return get(run);
+    });
+    if (met)
+        return true;
     if (count == 0)
         return false;
     read(first, count, run);
