@@ -47,14 +47,14 @@ DatabaseChoice chooseDatabase(const std::optional<std::string>& option, const st
         text = environmentValue;
         choice.source = DatabaseChoice::Source::Environment;
     } else if (settings) {
-        text = settings->read(kSectionBancoDeDados, kSettingsKey, "", kSettingsBufferSize * 10);
+        text = settings->read(kSectionBancoDeDados, kSettingsKey, "", kWholeSetting);
         if (!text.empty())
             choice.source = DatabaseChoice::Source::Settings;
     }
     if (text.empty())
         text = std::string(kDatabaseName);
     choice.location = dao::Location::parse(text, directory);
-    if (choice.location.isServer() && dao::withoutPassword(choice.location.url()) != choice.location.url()) {
+    if (choice.location.isServer() && dao::carriesPassword(choice.location.url())) {
         choice.refusal =
             "O endereço do banco de dados (" + std::string(sourceName(choice.source))
             + ") contém uma senha: " + choice.location.display()

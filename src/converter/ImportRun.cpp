@@ -5,7 +5,11 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 
+#include "common/VisibleText.h"
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -138,8 +142,9 @@ private:
 void Run::fail(std::string file, std::int64_t record, std::string what)
 {
     ++m_result.failureCount;
+    // Both may carry a list's own bytes, which a terminal would act on.
     if (m_result.failures.size() < kFailuresKept)
-        m_result.failures.push_back({std::move(file), record, std::move(what)});
+        m_result.failures.push_back({visibleText(file), record, visibleText(what)});
 }
 
 void Run::openDatabase()
@@ -360,6 +365,11 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
         if (!result.ok()) {
             ++summary.notStored;
             fail(file, counter, describe(result, linesPerRecord));
+        } else if (m_record.Codigo.empty()) {
+            // A row is found by its code: one without any would be a row
+            // no later list can reach.
+            ++summary.notStored;
+            fail(file, counter, "o registro não tem código e não foi gravado");
         } else if (!m_table) {
             ++summary.notStored;
         } else {
@@ -608,6 +618,25 @@ std::optional<std::string> notAPlainFile(const fs::path& path, const std::string
            + " - não é um arquivo comum (é um pipe, um dispositivo ou um socket); informe um arquivo de texto.";
 }
 
+// Why a ticked list that Arquivo_Existe turned down cannot be read: a list
+// that is there but may not be read is not "not found".
+std::string listRefusal(const fs::path& path, const std::string& text)
+{
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    switch (path.empty() ? ENOENT : error) {
+    case EACCES:
+    case EPERM: return "Arquivo - " + text + " - não pode ser lido (sem permissão de leitura).";
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR: return "Arquivo - " + text + " - não foi encontrado.";
+    default: return "Arquivo - " + text + " - não pode ser lido (" + std::strerror(error) + ").";
+    }
+}
+
 } // namespace
 
 std::optional<std::string> checkImport(const ImportRequest& request)
@@ -617,14 +646,14 @@ std::optional<std::string> checkImport(const ImportRequest& request)
     const fs::path produtosPath = resolve(request.directory, request.produtos);
     const bool produtos = Arquivo_Existe(produtosPath);
     if (!produtos && request.ckProd)
-        return "Arquivo - " + request.produtos + " - não foi encontrado.";
+        return listRefusal(produtosPath, request.produtos);
     if (request.ckProd)
         if (auto refusal = notAPlainFile(produtosPath, request.produtos))
             return refusal;
     const fs::path componentesPath = resolve(request.directory, request.componentes);
     const bool componentes = Arquivo_Existe(componentesPath);
     if (!componentes && request.ckComp)
-        return "Arquivo - " + request.componentes + " - não foi encontrado.";
+        return listRefusal(componentesPath, request.componentes);
     if (request.ckComp)
         if (auto refusal = notAPlainFile(componentesPath, request.componentes))
             return refusal;

@@ -134,15 +134,19 @@ bool PriceListFile::open(const std::filesystem::path& path, std::string& error)
         error = openErrorText(errno);
         return false;
     }
+    // What was opened is judged, not what the path named a moment ago: a
+    // list swapped for a pipe or a device after the checks could make the
+    // run wait for ever, holding the database's write lock.
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = openErrorText(EISDIR);
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? openErrorText(EISDIR)
+                                      : "não é um arquivo comum (é um pipe, um dispositivo ou um socket)";
         close();
         return false;
     }
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_buffer.assign(kBlockBytes, '\0');
-    scan(S_ISREG(info.st_mode));
+    scan();
     if (!m_error.empty()) {
         error = m_error;
         close();
@@ -156,7 +160,7 @@ bool PriceListFile::open(const std::filesystem::path& path, std::string& error)
     return true;
 }
 
-void PriceListFile::scan(bool seekable)
+void PriceListFile::scan()
 {
     Utf8Validator utf8;
     bool bom = false;
@@ -182,45 +186,28 @@ void PriceListFile::scan(bool seekable)
         total += n;
     };
 
-    if (!seekable) {
-        // One block decides; it stays in the buffer as the file's start.
-        const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, m_buffer.data(), m_buffer.size(), offset);
         if (n < 0) {
+            if (errno == EINTR)
+                continue;
             m_error = openErrorText(errno);
             return;
         }
-        m_end = static_cast<std::size_t>(n);
-        m_eof = n == 0;
-        m_blockHasNul = std::memchr(m_buffer.data(), '\0', m_end) != nullptr;
-        consume(m_buffer, m_end);
-    } else {
-        off_t offset = 0;
-        for (;;) {
-            const ssize_t n = ::pread(m_fd, m_buffer.data(), m_buffer.size(), offset);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_error = openErrorText(errno);
-                return;
-            }
-            if (n == 0)
-                break;
-            consume(m_buffer, static_cast<std::size_t>(n));
-            offset += n;
-            const bool encodingKnown = bom || !utf8.valid();
-            if (sawCr && encodingKnown && total >= kSniffBytes)
-                break;
-        }
+        if (n == 0)
+            break;
+        consume(m_buffer, static_cast<std::size_t>(n));
+        offset += n;
+        const bool encodingKnown = bom || !utf8.valid();
+        if (sawCr && encodingKnown && total >= kSniffBytes)
+            break;
     }
 
     m_encoding = (bom || (utf8.finish() && utf8.sawNonAscii())) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
-    if (!seekable && !bom && utf8.valid() && utf8.sawNonAscii())
-        m_encoding = TextEncoding::Utf8; // a block may end inside a character
     m_lfEndsLines = !sawCr;
     m_empty = total == 0 || (bom && total == 3);
-    if (bom && m_end >= 3)
-        m_pos = 3;
-    if (seekable && bom) {
+    if (bom) {
         if (::lseek(m_fd, 3, SEEK_SET) < 0)
             m_error = openErrorText(errno);
     }

@@ -19,7 +19,7 @@ enum class TextEncoding { Windows1252, Utf8 };
 // - line ends: CR LF and a lone CR end a line, a lone LF does not; a file with
 //   no CR at all is a Unix text file, where LF ends a line.
 // Both are found by one scan of the file (it stops as soon as both are known).
-// For a file that cannot be scanned twice (a pipe), the first block decides.
+// Only a regular file is read: a pipe, a device or a socket is refused.
 class PriceListFile {
 public:
     // Longest line kept; the rest of a longer line is read and dropped.
@@ -39,7 +39,7 @@ public:
     PriceListFile& operator=(const PriceListFile&) = delete;
 
     // False with a Portuguese reason when the file cannot be read as a list
-    // (missing, a folder, unreadable, binary).
+    // (missing, a folder, unreadable, not a regular file, binary).
     bool open(const std::filesystem::path& path, std::string& error);
     void close();
     bool isOpen() const { return m_fd >= 0; }
@@ -67,7 +67,7 @@ public:
 
 private:
     bool fill();
-    void scan(bool seekable);
+    void scan();
 
     int m_fd = -1;
     std::string m_buffer;

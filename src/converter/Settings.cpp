@@ -40,7 +40,7 @@ std::int16_t checkBoxState(std::string_view text)
 ConverterSettings loadSettings(SettingsStore& store)
 {
     auto read = [&](std::string_view section, std::string_view defaultValue) {
-        return store.read(section, kSettingsKey, defaultValue, kSettingsBufferSize);
+        return store.read(section, kSettingsKey, defaultValue, kWholeSetting);
     };
     ConverterSettings settings;
     settings.produtos = read(kSectionTintas, "");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,9 @@ inline constexpr std::string_view kSectionCKTintas = "CKTintas";         // "Pro
 inline constexpr std::string_view kSectionReajuste = "Reajuste";         // adjustment as typed
 inline constexpr std::string_view kSectionCKWindows = "CKWindows";       // "Programa Windows" ticked
 
-// Values are read as into a 100-character buffer: at most 99 come back.
-inline constexpr std::size_t kSettingsBufferSize = 100;
+// A setting comes back whole, however long: the path boxes hold longer
+// paths than the 99 characters a fixed receiving buffer would return.
+inline constexpr std::size_t kWholeSetting = std::numeric_limits<std::size_t>::max();
 
 // Where the settings live, so that tests and tools can use their own place.
 class SettingsStore {

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <map>
+#include <sys/wait.h>
+#include <thread>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +202,13 @@ TEST_F(ImportRunTest, BadListsAreReportedAndStoreNothingOfTheirs)
          "registro 2: o arquivo termina no meio do registro"},
         {"one huge line", std::string(3 << 20, 'x'), 0, "registro 1: linha longa demais"},
         {"amount out of range", good + product("30", "Cara", "1E300"), 1, "registro 2: valor fora da faixa"},
+        // A terminal would set its title and clear the screen.
+        {"terminal escapes in an amount", good + product("30", "Cara", "1E300\x1B]0;dono\x07\x1B[2J"), 1,
+         "valor fora da faixa permitida \"1E300\\x1B]0;dono\\x07\\x1B[2J\""},
+        {"only blank lines", crlf({"", "", "", "", "", "", "", "", "", "", "", "", ""}), 0,
+         "registro 1: o registro não tem código e não foi gravado"},
+        {"a code without digits", good + product("ABC", "Sem código", "1,00"), 1,
+         "registro 2: o registro não tem código e não foi gravado"},
     };
     for (const auto& c : cases) {
         fs::remove(db());
@@ -212,6 +225,7 @@ TEST_F(ImportRunTest, BadListsAreReportedAndStoreNothingOfTheirs)
         EXPECT_EQ(reporter.messages[0].first, MessageIcon::Critical) << c.name;
         EXPECT_NE(reporter.messages[0].second.find(c.failure), std::string::npos)
             << c.name << ": " << reporter.messages[0].second;
+        EXPECT_EQ(reporter.messages[0].second.find('\x1B'), std::string::npos) << c.name;
         const std::string stored =
             c.stored == 1 ? "Foi gravado 1 registro " : "Foram gravados " + std::to_string(c.stored) + " registros ";
         EXPECT_NE(reporter.messages[0].second.find(stored), std::string::npos) << reporter.messages[0].second;
@@ -223,6 +237,73 @@ TEST_F(ImportRunTest, BadListsAreReportedAndStoreNothingOfTheirs)
     writeFile(dir / "p.txt", good + crlf({"20", "Cortado"}));
     run();
     EXPECT_EQ(table("Codigo, Descricao"), std::vector<std::string>{"10|Boa"});
+}
+
+// The list is swapped for a named pipe between the checks and its reading,
+// and something holds the pipe's other end open: the run must not wait on
+// it, holding the database's write lock.
+TEST_F(ImportRunTest, AListSwappedForAPipeAfterTheChecksIsRefusedUnread)
+{
+    class Swapper : public CollectingReporter {
+    public:
+        fs::path list;
+        int writer = -1;
+        void listStarted(std::string_view) override
+        {
+            fs::remove(list);
+            ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+            writer = ::open(list.c_str(), O_RDWR | O_CLOEXEC);
+        }
+    } swapper;
+    swapper.list = dir / "p.txt";
+    writeFile(swapper.list, product("1", "Um", "1,00"));
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    // Bounds a reader that would wait on the pipe: it then sees its end.
+    std::promise<void> finished;
+    std::thread release([&, done = finished.get_future()] {
+        done.wait_for(std::chrono::seconds(3));
+        if (swapper.writer >= 0)
+            ::close(std::exchange(swapper.writer, -1));
+    });
+    const ImportResult result = runImport(request, swapper);
+    finished.set_value();
+    release.join();
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
+    EXPECT_NE(result.message.find("não é um arquivo comum"), std::string::npos) << result.message;
+    EXPECT_TRUE(table("Codigo").empty());
+}
+
+// A list that is there but may not be read is not "not found". Root reads
+// anything, so the check runs as an ordinary user.
+TEST_F(ImportRunTest, AListThatCannotBeReadIsNotReportedAsMissing)
+{
+    writeFile(dir / "p.txt", product("1", "Um", "1,00"));
+    fs::permissions(dir / "p.txt", fs::perms::none);
+    fs::permissions(dir.path(), fs::perms::all);
+    request.produtos = "p.txt";
+    request.ckProd = true;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const std::string refusal = checkImport(request).value_or("(nenhuma recusa)");
+        const bool written = ::write(fds[1], refusal.data(), refusal.size()) == static_cast<ssize_t>(refusal.size());
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string refusal;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        refusal.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(refusal, "Arquivo - p.txt - não pode ser lido (sem permissão de leitura).");
 }
 
 TEST_F(ImportRunTest, WipeKeepsABackupFirst)

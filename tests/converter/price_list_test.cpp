@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace brimora;
@@ -386,30 +387,26 @@ TEST(PriceListFile, LongUtf8LineIsCutBetweenCharacters)
     }
 }
 
-TEST(PriceListFile, ReadsFromAPipe)
+// What was opened is judged, not the name: a pipe (one with a writer that
+// never ends, or none at all) or a device is refused at once, before a
+// byte of it is read.
+TEST(PriceListFile, OnlyARegularFileIsReadPipesAndDevicesAreRefusedUnread)
 {
-    // A pipe cannot be read twice: its first block decides encoding and line ends.
-    const struct {
-        std::string bytes;
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"Pigmento A\xC3\xA7o\r\n12,5\r\n", {"Pigmento Aço", "12,5"}},
-        {"Pigmento A\xE7o\nx\r\n", {"Pigmento Aço\nx"}},
-        {"a\nb\n", {"a", "b"}},
-    };
-    for (const auto& c : cases) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        ASSERT_EQ(::write(fds[1], c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
-        ::close(fds[1]);
+    brimora::testing::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fila").c_str(), 0600), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "1\r\n", 3), 3);
+    const std::string paths[] = {(dir / "fila").string(), "/dev/fd/" + std::to_string(fds[0]), "/dev/zero"};
+    for (const std::string& path : paths) {
         PriceListFile file;
         std::string error;
-        ASSERT_TRUE(file.open("/dev/fd/" + std::to_string(fds[0]), error)) << error;
-        std::vector<std::string> lines;
-        PriceListFile::Line line;
-        while (file.readLine(line))
-            lines.push_back(line.text);
-        EXPECT_EQ(lines, c.lines);
-        ::close(fds[0]);
+        EXPECT_FALSE(file.open(path, error)) << path;
+        EXPECT_EQ(error, "não é um arquivo comum (é um pipe, um dispositivo ou um socket)") << path;
+        EXPECT_FALSE(file.isOpen());
     }
+    char left[4] = {};
+    EXPECT_EQ(::read(fds[0], left, sizeof left), 3) << "the pipe was read";
+    ::close(fds[0]);
+    ::close(fds[1]);
 }

@@ -23,7 +23,7 @@ public:
                      std::size_t bufferSize) override
     {
         reads.push_back(std::string(section) + "|" + std::string(key) + "|" + std::string(defaultValue) + "|"
-                        + std::to_string(bufferSize));
+                        + (bufferSize == kWholeSetting ? "whole" : std::to_string(bufferSize)));
         const auto it = values.find(std::string(section));
         return it == values.end() ? std::string(defaultValue) : it->second;
     }
@@ -41,8 +41,8 @@ TEST(Settings, StartUpReadsSixSectionsInOrderWithDefaults)
     RecordingStore store;
     const ConverterSettings s = loadSettings(store);
     const std::vector<std::string> expected = {
-        "Tintas|Arquivo Brimora||100",    "TintasComp|Arquivo Brimora||100", "CKTintasComp|Arquivo Brimora|0|100",
-        "CKTintas|Arquivo Brimora|0|100", "Reajuste|Arquivo Brimora|0|100",  "CKWindows|Arquivo Brimora|0|100",
+        "Tintas|Arquivo Brimora||whole",    "TintasComp|Arquivo Brimora||whole", "CKTintasComp|Arquivo Brimora|0|whole",
+        "CKTintas|Arquivo Brimora|0|whole", "Reajuste|Arquivo Brimora|0|whole",  "CKWindows|Arquivo Brimora|0|whole",
     };
     EXPECT_EQ(store.reads, expected);
     EXPECT_EQ(s.produtos, "");
@@ -71,7 +71,8 @@ TEST(Settings, ProfileFileRoundTrip)
     TempDir dir;
     const auto file = dir / "config" / "Kelvanto.ini";
     ProfileSettingsStore store(file);
-    const std::string longPath = "/" + std::string(150, 'p');
+    // Longer than the 99 characters a fixed receiving buffer returns.
+    const std::string longPath = "/srv/listas/" + std::string(150, 'p') + "/ação.txt";
     EXPECT_TRUE(writeSetting(store, kSectionTintas, longPath));
     EXPECT_TRUE(writeSetting(store, kSectionReajuste, "2,5"));
     EXPECT_TRUE(writeCheckBox(store, kSectionCKTintas, 1));
@@ -79,10 +80,10 @@ TEST(Settings, ProfileFileRoundTrip)
 
     const std::string text = readFile(file);
     EXPECT_NE(text.find("[Tintas]"), std::string::npos);
-    EXPECT_NE(text.find("Arquivo Brimora=" + longPath), std::string::npos); // stored whole
+    EXPECT_NE(text.find("[Tintas]\nArquivo Brimora=" + longPath + "\n"), std::string::npos); // stored whole
 
     const ConverterSettings s = loadSettings(store);
-    EXPECT_EQ(s.produtos, longPath.substr(0, 99)); // read back cut to 99 characters
+    EXPECT_EQ(s.produtos, longPath); // and read back whole
     EXPECT_EQ(s.componentes, "/dados/Ação/comp.txt");
     EXPECT_EQ(s.reajuste, "2,5");
     EXPECT_EQ(s.ckProd, 1);

@@ -35,8 +35,14 @@ private:
     std::string m_url;
 };
 
-// The URL with the password of its user part and any "password" parameter
-// replaced by "***"; the rest as given.
+// The URL with every stretch that is or may be a password replaced by
+// "***": the password of its user part, read as libpq reads it ('?' and
+// '#' may stand in it) and as a general URL parser would, and the values of
+// "password" and "sslpassword" parameters, their keys percent-decoded.
 std::string withoutPassword(std::string_view url);
+
+// True when the URL gives a password in any of those forms, an empty one
+// or a password key without a value included.
+bool carriesPassword(std::string_view url);
 
 } // namespace brimora::dao

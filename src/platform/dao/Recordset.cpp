@@ -111,6 +111,28 @@ std::optional<Currency> exactAmount(std::string_view text)
                                       : static_cast<std::int64_t>(magnitude));
 }
 
+// Digits with at most one point and an optional sign, blanks around.
+bool isPlainDecimal(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            digit = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
 
 } // namespace
@@ -793,17 +815,26 @@ Currency Recordset::getCurrency(std::string_view column) const
         return *c;
     if (std::holds_alternative<Null>(value))
         return {};
+    // Another program may have stored anything in the column; whatever is
+    // not an amount of the range is refused, never bent into one.
+    const auto notAnAmount = [&] {
+        return Error(Error::Kind::Usage,
+                     "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + tableName()
+                         + "\" não é um valor monetário.",
+                     SQLITE_MISMATCH, tableName() + "." + std::string(column));
+    };
     if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         if (*integer > kMaxUnits || *integer < -kMaxUnits)
-            throw Error(Error::Kind::Usage,
-                        "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + m_impl->table
-                            + "\" está fora da faixa de valores monetários.",
-                        SQLITE_MISMATCH, m_impl->table + "." + std::string(column));
+            throw notAnAmount();
         return Currency::fromUnits(*integer);
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
         if (auto exact = exactAmount(*text))
             return *exact;
+        // A plain decimal beyond the range would round through a double
+        // onto the range's edge.
+        if (isPlainDecimal(*text))
+            throw notAnAmount();
     }
     std::optional<double> number;
     if (const auto* real = std::get_if<double>(&value))
@@ -812,10 +843,7 @@ Currency Recordset::getCurrency(std::string_view column) const
         number = parseNumber(std::get<std::string>(value));
     std::optional<Currency> c = number ? Currency::fromDouble(*number) : std::nullopt;
     if (!c)
-        throw Error(Error::Kind::Usage,
-                    "O valor da coluna \"" + std::string(column) + "\" da tabela \"" + tableName()
-                        + "\" não é um valor monetário.",
-                    SQLITE_MISMATCH, m_impl->table + "." + std::string(column));
+        throw notAnAmount();
     return *c;
 }
 

@@ -293,8 +293,8 @@ TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
         {549755813887999, "real|54975581388.7999"},
         {12345678901234567, "integer|12345678901234567"},
         {INT64_MAX, "integer|9223372036854775807"},
-        // The REAL nearest to the lowest amount still reads back as it.
-        {INT64_MIN, "real|-922337203685478.0"},
+        // No REAL holds the lowest amount: the nearest one lies beyond the range.
+        {INT64_MIN, "integer|-9223372036854775808"},
         {INT64_MAX / 10000 * 10000, "integer|922337203685477"},
         {-(INT64_MAX / 10000 * 10000), "integer|-922337203685477"},
     };
@@ -313,6 +313,27 @@ TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
             EXPECT_EQ(rs.getCurrency("CustoConcentrado"), amount);
             EXPECT_EQ(rows("SELECT typeof(CustoConcentrado), CustoConcentrado FROM Produtos WHERE Codigo = '200'"),
                       c.stored);
+        }
+    }
+}
+
+// What another program may leave in an amount column: anything that is not
+// an amount of the range is refused as such, never bent onto its edge.
+TEST_F(RecordsetTest, ValuesOutsideTheCurrencyRangeAreRefusedAsNotAnAmount)
+{
+    const char* const stored[] = {
+        "'922337203685477.5808'", "'-922337203685477.5809'", "9.3e20", "-922337203685477.625",
+        "'abc'", "x'00ff'",
+    };
+    for (const char* value : stored) {
+        SCOPED_TRACE(value);
+        Sql(path).exec(std::string("UPDATE Produtos SET CustoConcentrado = ") + value + " WHERE Codigo = '200'");
+        Recordset rs = db.openRecordset("Produtos");
+        try {
+            rs.getCurrency("CustoConcentrado");
+            ADD_FAILURE() << "read as an amount";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("não é um valor monetário"), std::string::npos) << e.what();
         }
     }
 }

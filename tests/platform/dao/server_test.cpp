@@ -67,6 +67,40 @@ TEST(Location, UrlsNameServersAndNeverShowAPassword)
     }
 }
 
+// Every form in which libpq takes a password from a URL, and the forms a
+// user may have meant as one, are found and hidden; URLs without one are
+// neither refused nor changed.
+TEST(Location, PasswordsInEveryFormLibpqReadsAreFoundAndHidden)
+{
+    struct Case {
+        const char* url;
+        bool password;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"postgresql://user:ab?cd@/db", true, "postgresql://user:***@/db"},
+        {"postgresql://user:ab#cd@db1/k", true, "postgresql://user:***@db1/k"},
+        {"postgresql://user:@db1/k", true, "postgresql://user:***@db1/k"},
+        {"postgresql://db1/k?user=loja&passwor%64=x", true, "postgresql://db1/k?user=loja&passwor%64=***"},
+        {"postgresql://db1/k?%70assword=x&sslmode=require", true, "postgresql://db1/k?%70assword=***&sslmode=require"},
+        {"postgresql://db1/k?sslpassword=chave", true, "postgresql://db1/k?sslpassword=***"},
+        {"postgresql://db1/k?SSLPassword=chave", true, "postgresql://db1/k?SSLPassword=***"},
+        {"postgresql://db1/k?password", true, "postgresql://db1/k?password"},
+        {"postgresql://u:ab/cd@db1/k", true, "postgresql://u:***@db1/k"},
+        {"postgresql://u:s3nh@@db1:5433/k", true, "postgresql://u:***@db1:5433/k"},
+        {"postgresql://u:x@h/d?password=y", true, "postgresql://u:***@h/d?password=***"},
+        {"postgresql://loja@db1:5433/k?sslmode=require", false, "postgresql://loja@db1:5433/k?sslmode=require"},
+        {"postgresql://db1:5433/k?user=loja@matriz", false, "postgresql://db1:5433/k?user=loja@matriz"},
+        {"postgresql://db1:5433/a@b", false, "postgresql://db1:5433/a@b"},
+        {"postgresql:///k?host=/run/postgresql&passfile=/home/u/.pgpass", false,
+         "postgresql:///k?host=/run/postgresql&passfile=/home/u/.pgpass"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(carriesPassword(c.url), c.password) << c.url;
+        EXPECT_EQ(withoutPassword(c.url), c.shown) << c.url;
+    }
+}
+
 class ServerRecordset : public ::testing::Test {
 protected:
     void SetUp() override
@@ -182,6 +216,40 @@ TEST_F(ServerRecordset, TableOrderAndTypesAsTheConverterReadsThem)
     EXPECT_TRUE(rs.eof());
     EXPECT_FALSE(db.hasTable("Embalagem"));
     EXPECT_THROW(db.openRecordset("Embalagem"), Error);
+}
+
+// Another program can store in the server's columns what no currency amount
+// holds: each is refused as not an amount, and the two ends of the range
+// read back exactly.
+TEST_F(ServerRecordset, ValuesOutsideTheCurrencyRangeAreRefusedAsNotAnAmount)
+{
+    PgRaw(schema->url())
+        .exec("CREATE TABLE Embalagem (Lata NUMERIC(19,4), Galao TEXT, Quantia BIGINT);"
+              "INSERT INTO Embalagem VALUES (0, '0', 0)");
+    struct Case {
+        const char* column;
+        const char* value;
+    };
+    const Case refused[] = {
+        {"Lata", "922337203685477.5808"},  {"Lata", "999999999999999.9999"},  {"Lata", "-922337203685478"},
+        {"Lata", "-922337203685477.5809"}, {"Galao", "'texto'"},              {"Galao", "'-922337203685477.5809'"},
+        {"Quantia", "9223372036854775807"}, {"Quantia", "-922337203685478"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+        PgRaw(schema->url()).exec(std::string("UPDATE Embalagem SET ") + c.column + " = " + c.value);
+        Recordset rs = db.openRecordset("Embalagem");
+        try {
+            rs.getCurrency(c.column);
+            ADD_FAILURE() << "read as an amount";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("não é um valor monetário"), std::string::npos) << e.what();
+        }
+    }
+    PgRaw(schema->url()).exec("UPDATE Embalagem SET Lata = -922337203685477.5808, Galao = '922337203685477.5807'");
+    Recordset rs = db.openRecordset("Embalagem");
+    EXPECT_EQ(rs.getCurrency("Lata"), Currency::fromRaw(INT64_MIN));
+    EXPECT_EQ(rs.getCurrency("Galao"), Currency::fromRaw(INT64_MAX));
 }
 
 // An import streams its rows in batches of bounded size, so that memory
