@@ -1,5 +1,7 @@
 #include "app/Cli.h"
+#include "app/ImageFile.h"
 #include "app/WindowCommand.h"
+#include "common/VisibleText.h"
 #include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "converter/window/design/FormDesigner.h"
@@ -111,8 +113,9 @@ int runDesignCommand(int argc, char** argv)
         QApplication::processEvents();
     }
     const QImage image = shown->grab().toImage();
-    if (!image.save(QString::fromStdString(*screenshot), "PNG")) {
-        std::fprintf(stderr, "brimora design: cannot write %s\n", screenshot->c_str());
+    std::string why;
+    if (!writePng(image, *screenshot, why)) {
+        std::fprintf(stderr, "brimora design: cannot write %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
         return kExitWithErrors;
     }
     return kExitSuccess;

@@ -2,8 +2,10 @@
 
 #include "app/GalleryTabs.h"
 #include "app/GalleryTabsPage.h"
+#include "app/ImageFile.h"
 
 #include "common/NoCase.h"
+#include "common/VisibleText.h"
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/ButtonKeys.h"
 #include "controls/host/HostError.h"
@@ -381,9 +383,10 @@ bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
     const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom, Qt::IgnoreAspectRatio,
                                                   Qt::FastTransformation)
                                    : image;
-    if (scaled.save(QString::fromStdString(out), "PNG"))
+    std::string why;
+    if (writePng(scaled, out, why))
         return true;
-    std::fprintf(stderr, "brimora gallery: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "brimora gallery: cannot write %s: %s\n", visibleText(out).c_str(), why.c_str());
     return false;
 }
 

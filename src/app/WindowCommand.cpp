@@ -1,6 +1,8 @@
 #include "app/WindowCommand.h"
 
 #include "app/Cli.h"
+#include "app/ImageFile.h"
+#include "common/VisibleText.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/window/Converte.h"
@@ -151,8 +153,9 @@ int runWindowCommand(int argc, char** argv)
         converte.ABA().setSelectedTab(tab);
     QApplication::processEvents();
     const QImage image = converte.renderClientArea();
-    if (!image.save(QString::fromStdString(*screenshot), "PNG")) {
-        std::fprintf(stderr, "brimora window: cannot write %s\n", screenshot->c_str());
+    std::string why;
+    if (!writePng(image, *screenshot, why)) {
+        std::fprintf(stderr, "brimora window: cannot write %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
         return kExitWithErrors;
     }
     return kExitSuccess;

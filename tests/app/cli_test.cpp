@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -84,6 +85,10 @@ protected:
             const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            if (fileSizeLimit) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             ::unsetenv("LANG");
             ::unsetenv("LC_NUMERIC");
             for (const auto& [name, value] : env)
@@ -123,6 +128,7 @@ protected:
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
     fs::path stdoutTo; // where standard output goes instead of .stdout
+    rlim_t fileSizeLimit = 0; // RLIMIT_FSIZE of the run, in bytes, when set
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -385,6 +391,26 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAnError)
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_TRUE(contains(r.err, "the output could not be written")) << r.err;
     }
+}
+
+// Under a file-size limit the write that passes it fails and the run says
+// so, with the database as it was, instead of the signal ending it unheard.
+TEST_F(Cli, AFileSizeLimitFailsTheRunWithItsReasonAndKeepsTheDatabase)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    ASSERT_EQ(run({"import", "--products", "p.txt"}).status, 0);
+    std::string big;
+    for (int i = 2; i <= 3000; ++i)
+        big += product(std::to_string(i), "Tinta", "1,00");
+    spit(dir / "p.txt", big);
+    fileSizeLimit = fs::file_size(dir / "Brimora.mdb") + 4096;
+    const Result r = run({"import", "--products", "p.txt"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "nada foi gravado")) << r.err;
+    fileSizeLimit = 0;
+    EXPECT_TRUE(rows("PRAGMA integrity_check") == std::vector<std::string>{"ok"});
+    EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"1"});
 }
 
 TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)

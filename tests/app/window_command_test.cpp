@@ -24,11 +24,12 @@ struct Outcome {
 };
 
 // Runs the program through the shell with the given environment prefix;
-// stderr is kept.
-Outcome runBrimora(const std::string& env, const std::string& args, const fs::path& errFile)
+// stderr is kept, stdout goes to `out`.
+Outcome runBrimora(const std::string& env, const std::string& args, const fs::path& errFile,
+                   const std::string& out = "/dev/null")
 {
     const std::string command =
-        env + " '" + kBrimoraProgram.string() + "' " + args + " 2>'" + errFile.string() + "' >/dev/null";
+        env + " '" + kBrimoraProgram.string() + "' " + args + " 2>'" + errFile.string() + "' >" + out;
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -113,5 +114,38 @@ TEST(WindowCommand, ScaledScreensKeepTheLayoutAtTheDevicesPixels)
         // its last steel blue, never a blend of neighbouring bands.
         EXPECT_EQ(QColor(image.pixel(4, c.firstRow)), QColor(255, 255, 255));
         EXPECT_EQ(QColor(image.pixel(4, c.lastRow)), QColor(169, 209, 222));
+    }
+}
+
+// A picture that did not reach the disk is not a success, and no empty or
+// half-written file is left in its place; nor is a help text that went
+// nowhere.
+TEST(WindowCommand, PicturesAndHelpThatCannotBeWrittenFailWithTheReason)
+{
+    brimora::testing::TempDir dir{"brimora-window-cmd"};
+    const std::string shot = "'" + (dir.path() / "shot.png").string() + "'";
+    const struct {
+        const char* prefix;
+        std::string args;
+        const char* reason;
+        const char* out = "/dev/null";
+    } cases[] = {
+        {"", "window --screenshot /dev/full", "No space left on device"},
+        {"", "gallery --one /dev/full", "No space left on device"},
+        {"", "gallery --tabstrip /dev/full", "No space left on device"},
+        {"", "gallery --tabs-page /dev/full", "No space left on device"},
+        {"ulimit -f 1;", "window --screenshot " + shot, "File too large"},
+        {"ulimit -f 1;", "gallery --one --zoom 8 " + shot, "File too large"},
+        {"", "window --help", "the output could not be written", "/dev/full"},
+        {"", "design --help", "the output could not be written", "/dev/full"},
+        {"", "gallery --help", "the output could not be written", "/dev/full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome o =
+            runBrimora(std::string(c.prefix) + " QT_QPA_PLATFORM=offscreen", c.args, dir.path() / "err", c.out);
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "shot.png"));
     }
 }
