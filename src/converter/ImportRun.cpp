@@ -35,6 +35,43 @@ bool Arquivo_Existe(const fs::path& path)
 
 namespace {
 
+// A copy of a database in a private temporary folder, removed with it.
+class PreviewCopy {
+public:
+    PreviewCopy() = default;
+    PreviewCopy(const PreviewCopy&) = delete;
+    PreviewCopy& operator=(const PreviewCopy&) = delete;
+    ~PreviewCopy()
+    {
+        std::error_code ignored;
+        if (!m_folder.empty())
+            fs::remove_all(m_folder, ignored);
+    }
+
+    // Throws dao::Error when the copy cannot be made.
+    fs::path make(const fs::path& database)
+    {
+        std::error_code error;
+        fs::path temporary = fs::temp_directory_path(error);
+        if (error)
+            temporary = "/tmp";
+        std::string pattern = (temporary / "brimora-simulacao-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw dao::Error(dao::Error::Kind::Io,
+                             std::string("Não foi possível criar uma pasta temporária para a simulação: ")
+                                 + std::strerror(errno) + ".");
+        m_folder = pattern;
+        const fs::path copy = m_folder / fs::path(std::string(kDatabaseName));
+        dao::compactDatabase(database, copy);
+        // The copy takes the original's mode, which may forbid writing.
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
+        return copy;
+    }
+
+private:
+    fs::path m_folder;
+};
+
 fs::path resolve(const fs::path& directory, std::string_view text)
 {
     const fs::path path{std::string(text)};
@@ -125,6 +162,7 @@ private:
     dao::Location m_location;
     fs::path m_dbPath;
     std::string m_dbName; // how failures name the database
+    PreviewCopy m_preview; // declared before the database, so it outlives it
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;
     std::optional<dao::Recordset> m_table;
@@ -155,6 +193,12 @@ void Run::openDatabase()
         dao::OpenOptions options;
         options.pageCacheKiB = kImportPageCacheKiB;
         m_db.emplace(dao::Database::open(m_location, options));
+        if (m_db->isReadOnly() && m_request.dryRun && m_location.isFile()) {
+            // A dry run changes nothing, so it needs no right to write: it
+            // runs on a private copy, which it throws away.
+            m_db.reset();
+            m_db.emplace(dao::Database::open(m_preview.make(m_dbPath), options));
+        }
         if (m_db->isReadOnly() && !m_request.dryRun) {
             fail(m_dbName, 0, "o banco de dados é somente leitura; nada pôde ser gravado nele");
             m_tableError = "o banco de dados é somente leitura";

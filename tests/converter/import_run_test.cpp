@@ -1,6 +1,7 @@
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
 #include "converter/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/SqlProbe.h"
 #include "support/TestFiles.h"
 
@@ -426,14 +427,24 @@ TEST_F(ImportRunTest, DryRunChangesNothing)
     request.ckProd = true;
     request.ckApagar = true;
     request.dryRun = true;
-    const ImportResult result = run();
-    EXPECT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
-    EXPECT_EQ(result.products.inserted, 2); // the wipe ran first, inside the transaction
-    EXPECT_NE(result.message.find("Simulação"), std::string::npos);
-    EXPECT_TRUE(readFile(db()) == before);
-    EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb"));
-    EXPECT_EQ(readFile(dir / "BrimoraNew.mdb"), "left over");
-    EXPECT_TRUE(settings.writes.empty());
+    // Nor does it need the right to change anything: a database nobody may
+    // write is previewed on a private copy, which goes away with the run.
+    fs::create_directory(dir / "tmp");
+    const brimora::testing::ScopedEnv tmpdir("TMPDIR", (dir / "tmp").c_str());
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only database" : "writable database");
+        if (readOnly)
+            fs::permissions(db(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const ImportResult result = run();
+        EXPECT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+        EXPECT_EQ(result.products.inserted, 2); // the wipe ran first, inside the transaction
+        EXPECT_NE(result.message.find("Simulação"), std::string::npos);
+        EXPECT_TRUE(readFile(db()) == before);
+        EXPECT_FALSE(fs::exists(dir / "Brimora.bak.mdb"));
+        EXPECT_EQ(readFile(dir / "BrimoraNew.mdb"), "left over");
+        EXPECT_TRUE(settings.writes.empty());
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
 }
 
 TEST_F(ImportRunTest, OldFormTableMadeByHandIsUpgraded)
