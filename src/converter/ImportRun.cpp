@@ -161,7 +161,7 @@ private:
     ImportResult m_result;
     dao::Location m_location;
     fs::path m_dbPath;
-    std::string m_dbName; // how failures name the database
+    std::string m_dbName;  // how failures name the database
     PreviewCopy m_preview; // declared before the database, so it outlives it
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;

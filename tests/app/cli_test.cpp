@@ -127,7 +127,7 @@ protected:
     brimora::testing::TempDir tmp{"brimora-e2e"};
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
-    fs::path stdoutTo; // where standard output goes instead of .stdout
+    fs::path stdoutTo;        // where standard output goes instead of .stdout
     rlim_t fileSizeLimit = 0; // RLIMIT_FSIZE of the run, in bytes, when set
 };
 

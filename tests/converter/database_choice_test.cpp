@@ -52,12 +52,12 @@ TEST(DatabaseChoice, OptionThenVariableThenSettingThenTheFileBesideUs)
         // libpq reads each of these as a password, so they are refused alike.
         {"a '?' inside the password", "postgresql://loja:seg?redo@/k", nullptr, "", DatabaseChoice::Source::Option,
          "Brimora.mdb (/loja)", true},
-        {"a '#' inside the password", "postgresql://loja:seg#redo@db1/k", nullptr, "",
-         DatabaseChoice::Source::Option, "Brimora.mdb (/loja)", true},
+        {"a '#' inside the password", "postgresql://loja:seg#redo@db1/k", nullptr, "", DatabaseChoice::Source::Option,
+         "Brimora.mdb (/loja)", true},
         {"a percent-encoded key", std::nullopt, "postgresql://db1/k?user=loja&passwor%64=segredo", "",
          DatabaseChoice::Source::Environment, "Brimora.mdb (/loja)", true},
-        {"another one", std::nullopt, "postgresql://db1/k?%70assword=segredo", "",
-         DatabaseChoice::Source::Environment, "Brimora.mdb (/loja)", true},
+        {"another one", std::nullopt, "postgresql://db1/k?%70assword=segredo", "", DatabaseChoice::Source::Environment,
+         "Brimora.mdb (/loja)", true},
         {"the key's password", std::nullopt, nullptr, "postgresql://db1/k?sslpassword=segredo",
          DatabaseChoice::Source::Settings, "Brimora.mdb (/loja)", true},
     };

@@ -11,11 +11,11 @@
 #include <fcntl.h>
 #include <future>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <utility>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace brimora;
 using namespace brimora::converter;

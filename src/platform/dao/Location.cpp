@@ -56,10 +56,10 @@ struct Span {
 // the first '@' before any '/', and '?' or '#' may stand inside a password;
 // query keys are percent-decoded before they are looked up.
 struct SecretParts {
-    bool parsed = false;                  // libpq would accept its shape
-    std::optional<Span> userPassword;     // after "user:" up to the '@'
-    std::vector<Span> secretValues;       // values of password-bearing keys
-    bool secretKey = false;               // such a key is there, with or without a value
+    bool parsed = false;              // libpq would accept its shape
+    std::optional<Span> userPassword; // after "user:" up to the '@'
+    std::vector<Span> secretValues;   // values of password-bearing keys
+    bool secretKey = false;           // such a key is there, with or without a value
 };
 
 std::size_t schemeEnd(std::string_view url)
@@ -181,7 +181,8 @@ std::vector<Span> secretSpans(std::string_view url)
     const std::size_t end = parts.parsed ? std::min(url.find('?', start), url.size()) : url.size();
     const std::size_t at = url.substr(0, end).rfind('@');
     const std::size_t colon = url.find(':', start);
-    if (at != std::string_view::npos && at > start && colon < at && !(parts.parsed && !parts.userPassword && isPort(url, colon)))
+    if (at != std::string_view::npos && at > start && colon < at
+        && !(parts.parsed && !parts.userPassword && isPort(url, colon)))
         spans.push_back(Span{colon + 1, at});
 
     // In order, overlapping ones merged.

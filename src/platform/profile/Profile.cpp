@@ -1,6 +1,7 @@
 #include "platform/profile/Profile.h"
 
 #include "common/NoCase.h"
+#include "platform/profile/FileReplace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -93,6 +94,105 @@ std::optional<std::string> readFile(const fs::path& file)
     return content;
 }
 
+// A Windows editor's "Unicode" save is UTF-16 with a byte-order mark. Such
+// a file is read as text and written back in its own encoding.
+enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
+
+struct FileText {
+    std::string text; // UTF-8 for a UTF-16 file, the bytes as they are otherwise
+    FileEncoding encoding = FileEncoding::Bytes;
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+FileText decodeFile(std::string bytes)
+{
+    FileText file;
+    const bool little = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    const bool big = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+    if (!little && !big) {
+        file.text = std::move(bytes);
+        return file;
+    }
+    file.encoding = little ? FileEncoding::Utf16LittleEndian : FileEncoding::Utf16BigEndian;
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b));
+    };
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char16_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(file.text, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        // A lone surrogate has no UTF-8 form; it becomes U+FFFD.
+        appendUtf8(file.text, (u >= 0xD800 && u <= 0xDFFF) ? char32_t{0xFFFD} : char32_t{u});
+    }
+    return file;
+}
+
+std::string encodeFile(std::string_view text, FileEncoding encoding)
+{
+    if (encoding == FileEncoding::Bytes)
+        return std::string(text);
+    const bool little = encoding == FileEncoding::Utf16LittleEndian;
+    std::string out;
+    out.reserve(2 + text.size() * 2);
+    auto put = [&](char16_t u) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        out += little ? low : high;
+        out += little ? high : low;
+    };
+    put(0xFEFF);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        bool whole = i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!whole || (length == 1 && lead >= 0x80)) {
+            c = 0xFFFD; // a byte that is not UTF-8 has no UTF-16 form
+            i += 1;
+        } else {
+            i += length;
+        }
+        if (c >= 0x10000) {
+            put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
 // Some editors start a UTF-8 file with a byte-order mark; it is not part
 // of the first line, and a rewrite keeps it.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -102,17 +202,6 @@ std::string_view withoutMark(std::string_view content)
     if (content.starts_with(kByteOrderMark))
         content.remove_prefix(kByteOrderMark.size());
     return content;
-}
-
-// A file nobody may write is the user's way of freezing the settings; a
-// rename would replace it regardless of its own permissions, so they are
-// asked first. Root passes access(), hence the look at the mode too.
-bool mayWrite(const fs::path& target)
-{
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0)
-        return errno == ENOENT;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(target.c_str(), W_OK) == 0;
 }
 
 std::string homeFolder()
@@ -129,49 +218,6 @@ bool holdsLineBreakOrNul(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// Writes the whole content beside the file and renames it into place, so
-// that the file is either the old one or the new one, never half written.
-bool replaceFile(const fs::path& file, const std::string& content)
-{
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(file, ec)) {
-        target = fs::canonical(file, ec);
-        if (ec)
-            return false;
-    }
-    if (!mayWrite(target))
-        return false;
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec))
-        return false;
-
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0)
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    std::size_t written = 0;
-    while (ok && written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(pattern.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(pattern.c_str());
-    return ok;
-}
-
 } // namespace
 
 fs::path settingsFilePath()
@@ -186,9 +232,10 @@ std::string readProfileString(std::string_view section, std::string_view key, st
                               std::size_t size, const fs::path& file)
 {
     std::string value(defaultValue);
-    if (const std::optional<std::string> content = readFile(file)) {
+    if (std::optional<std::string> bytes = readFile(file)) {
+        const FileText content = decodeFile(std::move(*bytes));
         bool inSection = false;
-        for (const Line& line : splitLines(withoutMark(*content))) {
+        for (const Line& line : splitLines(withoutMark(content.text))) {
             if (const auto name = sectionName(line.text)) {
                 if (inSection)
                     break;
@@ -249,11 +296,14 @@ bool writeProfileString(std::string_view section, std::string_view key, std::str
 
     std::error_code ec;
     std::string content;
+    FileEncoding encoding = FileEncoding::Bytes;
     if (fs::exists(fs::symlink_status(file, ec)) || fs::exists(file, ec)) {
         std::optional<std::string> existing = readFile(file);
         if (!existing)
             return false;
-        content = std::move(*existing);
+        FileText decoded = decodeFile(std::move(*existing));
+        content = std::move(decoded.text);
+        encoding = decoded.encoding;
     }
 
     const std::string_view eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
@@ -305,7 +355,8 @@ bool writeProfileString(std::string_view section, std::string_view key, std::str
             result += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
         }
     }
-    return replaceFile(file, result);
+    std::string error;
+    return replaceFileContent(file, encodeFile(result, encoding), error);
 }
 
 bool writeProfileString(std::string_view section, std::string_view key, std::string_view value)

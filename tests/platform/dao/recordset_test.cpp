@@ -322,8 +322,7 @@ TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
 TEST_F(RecordsetTest, ValuesOutsideTheCurrencyRangeAreRefusedAsNotAnAmount)
 {
     const char* const stored[] = {
-        "'922337203685477.5808'", "'-922337203685477.5809'", "9.3e20", "-922337203685477.625",
-        "'abc'", "x'00ff'",
+        "'922337203685477.5808'", "'-922337203685477.5809'", "9.3e20", "-922337203685477.625", "'abc'", "x'00ff'",
     };
     for (const char* value : stored) {
         SCOPED_TRACE(value);

@@ -231,9 +231,14 @@ TEST_F(ServerRecordset, ValuesOutsideTheCurrencyRangeAreRefusedAsNotAnAmount)
         const char* value;
     };
     const Case refused[] = {
-        {"Lata", "922337203685477.5808"},  {"Lata", "999999999999999.9999"},  {"Lata", "-922337203685478"},
-        {"Lata", "-922337203685477.5809"}, {"Galao", "'texto'"},              {"Galao", "'-922337203685477.5809'"},
-        {"Quantia", "9223372036854775807"}, {"Quantia", "-922337203685478"},
+        {"Lata", "922337203685477.5808"},
+        {"Lata", "999999999999999.9999"},
+        {"Lata", "-922337203685478"},
+        {"Lata", "-922337203685477.5809"},
+        {"Galao", "'texto'"},
+        {"Galao", "'-922337203685477.5809'"},
+        {"Quantia", "9223372036854775807"},
+        {"Quantia", "-922337203685478"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(std::string(c.column) + " = " + c.value);

@@ -217,6 +217,36 @@ TEST(ProfileFile, AByteOrderMarkIsReadPastAndKept)
     EXPECT_EQ(readFile(file), mark + "[Reajuste]\nArquivo Brimora=10\n");
 }
 
+// A Windows editor's "Unicode" save: UTF-16 with its byte-order mark, in
+// either byte order. Read as text, and written back in the same encoding.
+TEST(ProfileFile, AUtf16FileIsReadAndWrittenBackInItsOwnEncoding)
+{
+    auto utf16 = [](std::u16string_view text, bool little) {
+        std::string bytes;
+        for (const char16_t u : std::u16string(1, u'\uFEFF') + std::u16string(text)) {
+            const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+            bytes += little ? low : high;
+            bytes += little ? high : low;
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "UTF-16LE" : "UTF-16BE");
+        TempDir dir;
+        const fs::path file = dir / "Kelvanto.ini";
+        writeFile(file, utf16(u"[Tintas]\r\nArquivo Brimora=C:\\Listas\\Ação 𝄞.txt\r\n[Reajuste]\r\n"
+                              u"Arquivo Brimora=2,5\r\n",
+                              little));
+        EXPECT_EQ(readProfileString("Tintas", "Arquivo Brimora", "", 1000, file), "C:\\Listas\\Ação 𝄞.txt");
+        EXPECT_EQ(readProfileString("Reajuste", "Arquivo Brimora", "", 1000, file), "2,5");
+        ASSERT_TRUE(writeProfileString("Reajuste", "Arquivo Brimora", "10", file));
+        ASSERT_TRUE(writeProfileString("CKTintas", "Arquivo Brimora", "1", file));
+        EXPECT_EQ(readFile(file), utf16(u"[Tintas]\r\nArquivo Brimora=C:\\Listas\\Ação 𝄞.txt\r\n[Reajuste]\r\n"
+                                        u"Arquivo Brimora=10\r\n[CKTintas]\r\nArquivo Brimora=1\r\n",
+                                        little));
+    }
+}
+
 TEST(ProfileWrite, WritesOverACorruptFileWithoutLosingIt)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/window/Converte.h"
+#include "platform/profile/FileReplace.h"
 #include "platform/profile/Profile.h"
 
 #include <fstream>
@@ -133,38 +134,12 @@ std::string formText(const FormFile& form)
 
 bool saveForm(const FormFile& form, const fs::path& file, std::string* error)
 {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), ec);
-        if (ec)
-            return fail(ec.message());
-    }
-    fs::path temporary = file;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail("the file cannot be created");
-        out << formText(form);
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ec);
-            return fail("the file cannot be written");
-        }
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(temporary, ec);
-        return fail(why);
-    }
-    return true;
+    std::string why;
+    if (profile::replaceFileContent(file, formText(form), why, 0644))
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace brimora::window::design

@@ -43,8 +43,10 @@ LoadedForm loadWindowForm();
 
 // The form's text as the designer writes it.
 std::string formText(const FormFile& form);
-// Writes the form through a temporary file and a rename, so a failure
-// leaves the old file whole. False with the reason in *error.
+// Writes the form as a file that keeps its protections: a failure leaves
+// the old file whole, a link stays a link, a read-only form is refused, and
+// its mode, owner, group and links stay (profile::replaceFileContent).
+// False with the reason in *error.
 bool saveForm(const FormFile& form, const std::filesystem::path& file, std::string* error);
 
 } // namespace brimora::window::design

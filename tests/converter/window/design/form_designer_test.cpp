@@ -435,6 +435,39 @@ TEST_F(DesignerFixture, ASaveThatFailsIsToldAndKeepsTheFormModified)
     EXPECT_FALSE(d.close());
 }
 
+// The form file keeps what its owner made of it: a link, a protection, a
+// mode; and a name planted beside it is never written through.
+TEST(FormStore, TheSavedFormKeepsItsLinkItsProtectionAndItsMode)
+{
+    brimora::testing::TempDir dir;
+    const FormFile form = FormFile::converte();
+    auto slurp = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto spit = [](const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+
+    fs::create_directory(dir / "formas");
+    spit(dir / "formas" / "Converte.form", "velho");
+    fs::permissions(dir / "formas" / "Converte.form",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("formas/Converte.form", dir / "Converte.form");
+    spit(dir / "alheio", "de outro");
+    fs::create_symlink(dir / "alheio", dir / "Converte.form.new");
+    std::string error;
+    ASSERT_TRUE(design::saveForm(form, dir / "Converte.form", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "Converte.form"));
+    EXPECT_EQ(slurp(dir / "formas" / "Converte.form"), design::formText(form));
+    EXPECT_EQ(fs::status(dir / "formas" / "Converte.form").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(slurp(dir / "alheio"), "de outro");
+
+    fs::permissions(dir / "formas" / "Converte.form", fs::perms::owner_read);
+    EXPECT_FALSE(design::saveForm(FormFile::fromText(""), dir / "Converte.form", &error));
+    EXPECT_EQ(slurp(dir / "formas" / "Converte.form"), design::formText(form));
+    EXPECT_EQ(fs::status(dir / "formas" / "Converte.form").permissions(), fs::perms::owner_read);
+}
+
 // ---- Undo ----------------------------------------------------------------------
 
 TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
