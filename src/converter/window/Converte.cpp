@@ -742,8 +742,10 @@ void Converte::paintBackdrop()
 void Converte::loadSettings()
 {
     const converter::ConverterSettings s = converter::loadSettings(*m_settings);
-    m_txtProd->setText(QString::fromStdString(s.produtos));
-    m_txtComp->setText(QString::fromStdString(s.componentes));
+    m_prodPath.load(s.produtos);
+    m_compPath.load(s.componentes);
+    m_txtProd->setText(QString::fromStdString(m_prodPath.shown()));
+    m_txtComp->setText(QString::fromStdString(m_compPath.shown()));
     // A loaded state counts as a change of the box: its click handling runs
     // when the state differs from the clear box it starts as.
     auto apply = [this](QCheckBox* box, std::int16_t state) {
@@ -829,10 +831,14 @@ void Converte::imgAbrir_Click(int index)
     // Without a window manager nothing gives the keyboard back to the window.
     activateWindow();
     pVoltarDiretorio();
-    if (!chosen.empty())
-        (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(chosen));
-    converter::writeSetting(*m_settings, converter::kSectionTintas, m_txtProd->text().toStdString());
-    converter::writeSetting(*m_settings, converter::kSectionTintasComp, m_txtComp->text().toStdString());
+    if (!chosen.empty()) {
+        converter::PathText& path = index == 0 ? m_prodPath : m_compPath;
+        path.load(chosen);
+        (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(path.shown()));
+    }
+    converter::writeSetting(*m_settings, converter::kSectionTintas, m_prodPath.path(m_txtProd->text().toStdString()));
+    converter::writeSetting(*m_settings, converter::kSectionTintasComp,
+                            m_compPath.path(m_txtComp->text().toStdString()));
 }
 
 void Converte::pVoltarDiretorio()
@@ -866,8 +872,8 @@ void Converte::onImportarClick()
     QCoreApplication::processEvents();
     converter::ImportRequest request;
     request.directory = m_diretorioInicial;
-    request.produtos = m_txtProd->text().toStdString();
-    request.componentes = m_txtComp->text().toStdString();
+    request.produtos = m_prodPath.path(m_txtProd->text().toStdString());
+    request.componentes = m_compPath.path(m_txtComp->text().toStdString());
     request.ckProd = m_ckProd->isChecked();
     request.ckComp = m_ckComp->isChecked();
     request.ckApagar = m_ckApagar->isChecked();

@@ -5,6 +5,7 @@
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
 #include "converter/LocaleNumbers.h"
+#include "converter/PathText.h"
 #include "converter/Settings.h"
 #endif
 
@@ -197,6 +198,9 @@ private:
     QCheckBox* m_ckWindows = nullptr;
     QLineEdit* m_txtProd = nullptr;
     QLineEdit* m_txtComp = nullptr;
+    // The bytes behind the two path boxes (a file name need not be text).
+    converter::PathText m_prodPath;
+    converter::PathText m_compPath;
     QLineEdit* m_txtReajuste = nullptr;
     QWidget* m_imgAbrir[2] = {nullptr, nullptr};
     QLabel* m_lendo = nullptr;

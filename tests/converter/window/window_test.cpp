@@ -405,6 +405,37 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     EXPECT_EQ(settings.writes, (Writes{{"Tintas", "p.txt"}, {"TintasComp", "c.txt"}, {"Reajuste", "10"}}));
 }
 
+// A file name need not be text. A remembered list whose name is not UTF-8
+// is shown with its odd byte escaped, and opens the very file it names,
+// never the one whose name the replacement character would spell; a box
+// the user edits holds what was typed.
+TEST_F(WindowFixture, APathThatIsNotTextIsShownEscapedAndStillOpensItsFile)
+{
+    const std::string odd = "lista\xFF.txt";
+    writeFile(dir.path() / odd, product("1", "Certa", "1,00"));
+    writeFile(dir.path() / "lista\xEF\xBF\xBD.txt", product("2", "Errada", "1,00"));
+    settings.values = {{"Tintas", odd}, {"CKTintas", "1"}, {"Reajuste", "0"}};
+    Converte& w = open();
+    EXPECT_EQ(w.TXTProd()->text(), QStringLiteral("lista\\xFF.txt"));
+    settings.writes.clear();
+    click(w.botaoImportarWidget());
+    ASSERT_EQ(waitForRun(w), Outcome::Succeeded) << (dialogs.messages.empty() ? "" : dialogs.messages.back().text);
+    EXPECT_EQ(sql().rows("SELECT Descricao FROM Produtos"), std::vector<std::string>{"Certa"});
+    EXPECT_EQ(settings.writes, (Writes{{"Tintas", odd}, {"TintasComp", ""}, {"Reajuste", "0"}}));
+
+    // Chosen in the file dialog: the same. Typed over: taken as typed.
+    dialogs.fileAnswers = {(dir.path() / odd).string()};
+    settings.writes.clear();
+    click(w.findChild<QWidget*>("imgAbrir1"));
+    EXPECT_EQ(w.TXTComp()->text().toStdString(), (dir.path() / "lista\\xFF.txt").string());
+    EXPECT_EQ(settings.writes, (Writes{{"Tintas", odd}, {"TintasComp", (dir.path() / odd).string()}}));
+    w.TXTProd()->setText(QStringLiteral("outra.txt"));
+    settings.writes.clear();
+    dialogs.fileAnswers = {std::nullopt};
+    click(w.findChild<QWidget*>("imgAbrir0"));
+    EXPECT_EQ(settings.writes, (Writes{{"Tintas", "outra.txt"}, {"TintasComp", (dir.path() / odd).string()}}));
+}
+
 TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsItWas)
 {
     sql().exec("INSERT INTO Produtos (Codigo, Descricao) VALUES ('999', 'Antes')");
