@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brimora::profile {
 namespace {
@@ -244,6 +245,31 @@ TEST(ProfileFile, AUtf16FileIsReadAndWrittenBackInItsOwnEncoding)
         EXPECT_EQ(readFile(file), utf16(u"[Tintas]\r\nArquivo Brimora=C:\\Listas\\Ação 𝄞.txt\r\n[Reajuste]\r\n"
                                         u"Arquivo Brimora=10\r\n[CKTintas]\r\nArquivo Brimora=1\r\n",
                                         little));
+    }
+}
+
+// Root writing a user's 640 settings file leaves it the user's, readable by
+// them; a second name of the file sees the new setting too.
+TEST(ProfileWrite, TheFileKeepsItsOwnerModeAndHardLinks)
+{
+    TempDir dir;
+    const fs::path file = dir / "Kelvanto.ini";
+    writeFile(file, "[Tintas]\nArquivo Brimora=a.txt\n");
+    fs::create_hard_link(file, dir / "copia.ini");
+    ::chmod(file.c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(writeProfileString("Reajuste", "Arquivo Brimora", "10", file));
+    EXPECT_EQ(readProfileString("Reajuste", "Arquivo Brimora", "", 100, dir / "copia.ini"), "10");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
     }
 }
 
