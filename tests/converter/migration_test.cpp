@@ -292,7 +292,11 @@ TEST(Migration, IntoTheServerWithItsOwnTypesAndFoldedNames)
                                         "idcol integer", "longtextcol text", "timecol timestamp without time zone",
                                         "warranty integer"}));
     EXPECT_EQ(pg.rows("SELECT cost::text, acquired::text FROM \"Asset Items\" WHERE \"Asset No\" = '30050'"),
-              std::vector<std::string>{"1995.5000|1997-09-02 00:00:00"});
+              std::vector<std::string>{"1995.5|1997-09-02 00:00:00"});
+    // Amounts as the server keeps every amount.
+    EXPECT_EQ(pg.rows("SELECT numeric_precision, numeric_scale FROM information_schema.columns WHERE table_schema = '"
+                      + schema.name() + "' AND column_name = 'cost'"),
+              std::vector<std::string>{"19|4"});
     EXPECT_EQ(pg.rows("SELECT count(*) FROM \"Asset Items\""), std::vector<std::string>{"65"});
     EXPECT_EQ(pg.rows("SELECT datetimecol::text, longtextcol FROM datetest WHERE idcol IN (3, 4) ORDER BY idcol"),
               (std::vector<std::string>{"1898-01-01 00:00:00|Pre-1900 years", "0632-01-01 00:00:00|Pre-1000 years"}));
