@@ -130,12 +130,16 @@ std::string columnType(int type, int precision, int scale)
     case dbDate: return "DATETIME";
     case dbBinary: return "VARBINARY";
     case dbLongBinary: return "BLOB";
-    // NUMERIC affinity stores a decimal as an integer or a real when that
-    // holds it exactly, and as its text otherwise.
+    // NUMERIC affinity keeps a decimal of up to 15 digits as a number, as
+    // exactly as it was written (SQLite keeps 15 significant digits when it
+    // turns text into a number). A longer one would lose digits that way:
+    // TEXT affinity keeps it as its text.
     case dbDecimal:
-        if (precision > 0)
+        if (precision > 0 && precision <= 15)
             return "DECIMAL(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-        return "DECIMAL";
+        if (precision > 0)
+            return "DECIMAL TEXT(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        return "DECIMAL TEXT";
     case dbMemo: return "LONGTEXT";
     default: return "TEXT";
     }
