@@ -310,7 +310,22 @@ public:
             m_skipped.push_back(std::move(skipped));
         }
 
-        // The target.
+        // The target. A file made here goes again unless the run commits.
+        struct MadeFile {
+            fs::path path;
+            bool keep = false;
+            ~MadeFile()
+            {
+                std::error_code ec;
+                if (!path.empty() && !keep)
+                    fs::remove(path, ec);
+            }
+        } made;
+        if (!m_request.inPlace && m_request.target.isFile() && !m_request.dryRun) {
+            std::error_code ec;
+            if (!fs::exists(m_request.target.path(), ec))
+                made.path = m_request.target.path();
+        }
         dao::Database db;
         if (inPlace) {
             db = dao::Database::create(inPlace->temp());
@@ -350,9 +365,24 @@ public:
         const bool whole = std::all_of(m_result.tables.begin(), m_result.tables.end(), [](const TableSummary& t) {
             return t.status == TableSummary::Status::Copied || t.status == TableSummary::Status::Skipped;
         });
+        // Rows the file declares but could not give are lost data: nothing
+        // is kept then. A column or index left out is named and the rest kept.
+        if (m_lostRows) {
+            if (transaction)
+                transaction->rollback();
+            m_result.outcome = MigrationResult::Outcome::FinishedWithErrors;
+            m_result.message = m_request.dryRun
+                                   ? "Simulação: registros do arquivo do Access não puderam ser lidos (veja as tabelas"
+                                     " indicadas); nada foi gravado."
+                                   : "Registros do arquivo do Access não puderam ser lidos (veja as tabelas indicadas):"
+                                     " a conversão foi desfeita, nada foi gravado e o arquivo do Access ficou como"
+                                     " estava.";
+            return;
+        }
         if (transaction) {
             transaction->commit();
             m_result.written = true;
+            made.keep = true;
         }
         if (inPlace) {
             db.close();
@@ -499,6 +529,7 @@ private:
             summary.notes.push_back("o Access declara " + plural(reader.declaredRows(), "registro", "registros")
                                     + ", foram lidos " + std::to_string(rows) + " (arquivo danificado?)");
             whole = false;
+            m_lostRows = true;
         }
         if (out) {
             const std::int64_t stored = db.rowCount(name);
@@ -506,6 +537,7 @@ private:
                 summary.notes.push_back("gravados " + std::to_string(stored) + " de " + std::to_string(rows)
                                         + " registros");
                 whole = false;
+                m_lostRows = true;
             }
             whole = copyIndexes(reader, plan, db, name, summary) && whole;
         } else {
@@ -586,13 +618,15 @@ private:
             if (t.status != TableSummary::Status::Skipped)
                 ++copied;
         std::string text;
-        if (m_request.dryRun)
+        if (m_request.dryRun && whole)
             text = "Simulação: " + plural(copied, "tabela seria convertida", "tabelas seriam convertidas")
                    + "; nada foi gravado.";
+        else if (m_request.dryRun)
+            text = "Simulação: a conversão teria erros nas tabelas indicadas; nada foi gravado.";
         else if (whole)
             text = "Conversão concluída: " + plural(copied, "tabela convertida", "tabelas convertidas") + ".";
         else
-            text = "Conversão concluída com erros: veja as tabelas indicadas.";
+            text = "Conversão gravada com erros: o que não pôde ser convertido está indicado nas tabelas.";
         if (m_result.kept)
             text += " O original do Access foi guardado como " + quoted(*m_result.kept) + ".";
         return text;
@@ -603,6 +637,7 @@ private:
     MigrationResult& m_result;
     std::vector<TableSummary> m_skipped;
     std::set<std::string> m_indexNames;
+    bool m_lostRows = false;
 };
 
 } // namespace

@@ -181,6 +181,18 @@ TEST(Migration, RefusalsLeaveEverythingAsItWas)
              return request;
          },
          MigrationResult::Outcome::Refused, "\"DateTest\" já existe"},
+        {"rows lost to a zero-filled page",
+         [&](const fs::path& d) {
+             // Page 19 holds DateTest's rows in this file.
+             std::string damaged = bytes;
+             std::fill(damaged.begin() + 19 * 4096, damaged.begin() + 20 * 4096, '\0');
+             testing::writeFile(d / "a.mdb", damaged);
+             MigrationRequest request;
+             request.accessFile = d / "a.mdb";
+             request.target = dao::Location::file(d / "novo.mdb");
+             return request;
+         },
+         MigrationResult::Outcome::FinishedWithErrors, "nada foi gravado"},
         {"cancelled",
          [&](const fs::path& d) {
              static std::atomic<bool> stop{true};
