@@ -177,8 +177,9 @@ int runMigrateCommand(int argc, char** argv)
 
     if (!accessArgument) {
         if (database.location.isServer()) {
-            std::fprintf(stderr, "O banco de dados escolhido é um servidor (%s): informe o arquivo do Access a "
-                                 "converter, por exemplo: brimora migrate /caminho/Brimora.mdb\n",
+            std::fprintf(stderr,
+                         "O banco de dados escolhido é um servidor (%s): informe o arquivo do Access a "
+                         "converter, por exemplo: brimora migrate /caminho/Brimora.mdb\n",
                          database.location.display().c_str());
             return kExitRefused;
         }
@@ -196,8 +197,8 @@ int runMigrateCommand(int argc, char** argv)
         request.accessFile = path;
         request.inPlace = true;
     } else {
-        request.accessFile = fs::path(*accessArgument).is_absolute() ? fs::path(*accessArgument)
-                                                                     : *directory / *accessArgument;
+        request.accessFile =
+            fs::path(*accessArgument).is_absolute() ? fs::path(*accessArgument) : *directory / *accessArgument;
         if (database.accessFile) {
             std::error_code ec;
             if (!fs::equivalent(database.location.path(), request.accessFile, ec)) {

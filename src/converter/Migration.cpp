@@ -1,5 +1,7 @@
 #include "converter/Migration.h"
 
+#include "converter/InPlace.h"
+
 #include "common/NoCase.h"
 #include "platform/access/AccessFile.h"
 #include "platform/dao/Database.h"
@@ -108,162 +110,6 @@ void writeValue(dao::RowWriter& out, const ColumnPlan& column, const access::Val
     };
     std::visit(Visitor{out, column, inexact}, value);
 }
-
-// ---- In place: the original kept under a second name, the new file
-// renamed over the first.
-
-bool sameFile(const fs::path& a, const fs::path& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
-           && sa.st_ino == sb.st_ino;
-}
-
-bool sameBytes(const fs::path& a, const fs::path& b)
-{
-    std::error_code ec;
-    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec)
-        return false;
-    std::ifstream ia(a, std::ios::binary);
-    std::ifstream ib(b, std::ios::binary);
-    std::string ba(1 << 16, '\0');
-    std::string bb(1 << 16, '\0');
-    while (ia && ib) {
-        ia.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-        ib.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-        if (ia.gcount() != ib.gcount() || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(ia.gcount())) != 0)
-            return false;
-    }
-    return true;
-}
-
-bool syncPath(const fs::path& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A copy of the original, written under a temporary name and linked into
-// place only when whole, so that the kept name never shows half a file.
-std::string copyKept(const fs::path& source, const fs::path& kept)
-{
-    const fs::path partial = kept.parent_path() / (".Brimora.access.mdb.copia");
-    std::error_code ec;
-    fs::remove(partial, ec);
-    if (!fs::copy_file(source, partial, ec))
-        return ec.message();
-    if (!syncPath(partial, O_RDONLY)) {
-        const std::string why = std::strerror(errno);
-        fs::remove(partial, ec);
-        return why;
-    }
-    const int rc = ::link(partial.c_str(), kept.c_str());
-    const int cause = errno;
-    fs::remove(partial, ec);
-    return rc == 0 ? std::string() : std::strerror(cause);
-}
-
-class InPlace {
-public:
-    InPlace(const fs::path& accessFile)
-        : m_original(accessFile)
-        , m_kept(accessFile.parent_path() / std::string(kAccessKeptName))
-        , m_temp(accessFile.parent_path() / std::string(kMigrationTempName))
-    {
-    }
-    InPlace(const InPlace&) = delete;
-    InPlace& operator=(const InPlace&) = delete;
-    ~InPlace() { abandon(); }
-
-    const fs::path& kept() const { return m_kept; }
-    const fs::path& temp() const { return m_temp; }
-
-    // Removes what an interrupted run left. Returns a refusal, or nothing.
-    std::optional<std::string> prepare()
-    {
-        std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(m_temp, ec)))
-            fs::remove(m_temp, ec);
-        if (fs::symlink_status(m_kept, ec).type() != fs::file_type::not_found) {
-            // Left by a run that was stopped before its rename: the same
-            // file, or the same bytes, may be taken again.
-            if (fs::is_regular_file(fs::symlink_status(m_kept, ec))
-                && (sameFile(m_kept, m_original) || sameBytes(m_kept, m_original)))
-                return std::nullopt;
-            return "O arquivo " + quoted(m_kept)
-                   + " já existe; ele guardaria o original do Access. Mova-o ou renomeie-o e tente de novo."
-                     " Nada foi alterado.";
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::string> keepOriginal()
-    {
-        std::error_code ec;
-        if (fs::exists(m_kept, ec))
-            return std::nullopt;
-        if (::link(m_original.c_str(), m_kept.c_str()) == 0) {
-            m_madeKept = true;
-            return std::nullopt;
-        }
-        const int cause = errno;
-        if (cause == EACCES || cause == EROFS || cause == ENOSPC || cause == EDQUOT)
-            return "O original não pôde ser guardado como " + quoted(m_kept) + ": " + std::strerror(cause)
-                   + ". Nada foi alterado.";
-        // Where the file system has no hard links, a copy.
-        const std::string why = copyKept(m_original, m_kept);
-        if (!why.empty())
-            return "O original não pôde ser guardado como " + quoted(m_kept) + ": " + why + ". Nada foi alterado.";
-        m_madeKept = true;
-        return std::nullopt;
-    }
-
-    // The new file takes the original's mode, owner and group (what the
-    // process may set), then its name in one step.
-    std::optional<std::string> replaceOriginal()
-    {
-        struct stat st {};
-        if (::stat(m_original.c_str(), &st) == 0) {
-            if (::chown(m_temp.c_str(), st.st_uid, st.st_gid) != 0) {
-                // Not the owner's to give away: at least the group.
-                if (::chown(m_temp.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0)
-                    st.st_mode &= ~static_cast<mode_t>(S_IRWXG);
-            }
-            ::chmod(m_temp.c_str(), st.st_mode & 07777);
-        }
-        if (!syncPath(m_temp, O_RDONLY))
-            return "O novo banco de dados não pôde ser gravado no disco: " + std::string(std::strerror(errno)) + ".";
-        if (::rename(m_temp.c_str(), m_original.c_str()) != 0)
-            return "O novo banco de dados não pôde tomar o nome " + quoted(m_original) + ": "
-                   + std::strerror(errno) + ".";
-        syncPath(m_original.parent_path(), O_RDONLY | O_DIRECTORY);
-        m_done = true;
-        return std::nullopt;
-    }
-
-    void abandon() noexcept
-    {
-        if (m_done)
-            return;
-        std::error_code ec;
-        fs::remove(m_temp, ec);
-        if (m_madeKept)
-            fs::remove(m_kept, ec);
-        m_madeKept = false;
-    }
-
-private:
-    fs::path m_original;
-    fs::path m_kept;
-    fs::path m_temp;
-    bool m_madeKept = false;
-    bool m_done = false;
-};
 
 // ---- The copy
 
@@ -462,7 +308,8 @@ private:
         }
         std::set<std::string> columnNames;
         for (const ColumnPlan& c : plan)
-            if (c.copied && !columnNames.insert(lowerAscii(db.isOpen() ? db.storedName(c.source.name) : c.source.name)).second)
+            if (c.copied
+                && !columnNames.insert(lowerAscii(db.isOpen() ? db.storedName(c.source.name) : c.source.name)).second)
                 return failed(summary, "duas colunas teriam o nome \"" + c.source.name + "\"");
 
         std::vector<access::Value> row;
@@ -572,11 +419,11 @@ private:
             bool allText = true;
             bool available = true;
             for (const std::string& field : source.columns) {
-                auto it = std::find_if(plan.begin(), plan.end(),
-                                       [&](const ColumnPlan& c) { return c.source.name == field; });
+                auto it =
+                    std::find_if(plan.begin(), plan.end(), [&](const ColumnPlan& c) { return c.source.name == field; });
                 available = available && it != plan.end() && it->copied && !it->asBlob;
-                allText = allText && it != plan.end()
-                          && (it->target.type == dao::dbText || it->target.type == dao::dbMemo);
+                allText =
+                    allText && it != plan.end() && (it->target.type == dao::dbText || it->target.type == dao::dbMemo);
                 index.fields.push_back(field);
             }
             if (!available) {

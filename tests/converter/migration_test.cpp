@@ -297,9 +297,10 @@ TEST(Migration, IntoTheServerWithItsOwnTypesAndFoldedNames)
                       + "' ORDER BY 1"),
               (std::vector<std::string>{"Asset Items", "datetest", "embalagem", "produtos"}));
     EXPECT_EQ(pg.rows("SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = '"
-                      + schema.name() + "' AND table_name IN ('Asset Items', 'datetest')"
-                                        " AND column_name IN ('Asset No', 'acquired', 'cost', 'warranty', 'idcol',"
-                                        " 'timecol', 'longtextcol') ORDER BY 1"),
+                      + schema.name()
+                      + "' AND table_name IN ('Asset Items', 'datetest')"
+                        " AND column_name IN ('Asset No', 'acquired', 'cost', 'warranty', 'idcol',"
+                        " 'timecol', 'longtextcol') ORDER BY 1"),
               (std::vector<std::string>{"Asset No text", "acquired timestamp without time zone", "cost numeric",
                                         "idcol integer", "longtextcol text", "timecol timestamp without time zone",
                                         "warranty integer"}));

@@ -117,8 +117,7 @@ bool offerNewDatabase(host::Dialogs& dialogs, const converter::DatabaseChoice& c
     return true;
 }
 
-std::optional<converter::MigrationResult> offerConversion(host::Dialogs& dialogs, const fs::path& path,
-                                                          QWidget* parent)
+std::optional<converter::MigrationResult> offerConversion(host::Dialogs& dialogs, const fs::path& path, QWidget* parent)
 {
     const std::string question =
         "O arquivo " + quoted(path)
@@ -128,8 +127,8 @@ std::optional<converter::MigrationResult> offerConversion(host::Dialogs& dialogs
     if (ask(dialogs, question) != host::kAnswerYes)
         return std::nullopt;
     converter::MigrationResult result = convertWithProgress(path, parent);
-    const MessageIcon icon =
-        result.outcome == converter::MigrationResult::Outcome::Succeeded ? MessageIcon::Information : MessageIcon::Critical;
+    const MessageIcon icon = result.outcome == converter::MigrationResult::Outcome::Succeeded ? MessageIcon::Information
+                                                                                              : MessageIcon::Critical;
     tell(dialogs, icon, summaryText(result));
     return result;
 }
@@ -187,10 +186,10 @@ DatabaseStart prepareDatabase(const DatabaseStartRequest& request)
     DatabaseStart start;
     start.database = request.database;
     if (isMenuStart(request)) {
-        const std::string stored =
-            request.settings ? request.settings->read(converter::kSectionBancoDeDados, kFirstStartKey, "",
-                                                      converter::kSettingsBufferSize * 10)
-                             : std::string();
+        const std::string stored = request.settings
+                                       ? request.settings->read(converter::kSectionBancoDeDados, kFirstStartKey, "",
+                                                                converter::kSettingsBufferSize * 10)
+                                       : std::string();
         if (!stored.empty()) {
             start.database = stored;
         } else if (request.askFirstStart) {

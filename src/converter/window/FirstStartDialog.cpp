@@ -72,7 +72,8 @@ FirstStartDialog::FirstStartDialog(host::Dialogs& dialogs, const std::string& se
     layout->addWidget(heading);
 
     auto* grid = new QGridLayout;
-    m_open = new QRadioButton(qs("&Abrir um banco de dados existente (Brimora.mdb, deste programa ou do Access):"), this);
+    m_open =
+        new QRadioButton(qs("&Abrir um banco de dados existente (Brimora.mdb, deste programa ou do Access):"), this);
     m_openPath = new QLineEdit(this);
     auto* browse = new QPushButton(qs("&Procurar..."), this);
     m_create = new QRadioButton(qs("&Criar um banco de dados novo na pasta:"), this);

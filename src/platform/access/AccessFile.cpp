@@ -86,8 +86,8 @@ struct TableReader::State {
 
     [[noreturn]] void damaged(const std::string& what) const
     {
-        throw AccessError(AccessError::Kind::Damaged, "O arquivo do Access " + quoted(file->path)
-                                                          + " está danificado: " + what + " (tabela \"" + name + "\").");
+        throw AccessError(AccessError::Kind::Damaged, "O arquivo do Access " + quoted(file->path) + " está danificado: "
+                                                          + what + " (tabela \"" + name + "\").");
     }
 
     // A memo's or OLE object's bytes: in the row itself, on one page of
@@ -162,7 +162,8 @@ struct TableReader::State {
             case ColumnType::Single: return singleValue(bytes);
             case ColumnType::Double: return doubleValue(bytes);
             case ColumnType::DateTime: return dateTimeValue(bytes);
-            case ColumnType::Binary: return Blob{std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
+            case ColumnType::Binary:
+                return Blob{std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
             case ColumnType::Text: return text(bytes);
             case ColumnType::Guid: return guidValue(bytes);
             case ColumnType::Numeric: return decimalValue(bytes, column.scale);
@@ -214,10 +215,10 @@ AccessFile AccessFile::open(const fs::path& path, ReadOptions options)
                                 " alterado.");
     const auto size = fs::file_size(path, ec);
     if (ec || size == 0 || size % static_cast<std::uintmax_t>(header->pageSize) != 0)
-        throw AccessError(AccessError::Kind::Damaged,
-                          "O arquivo do Access " + quoted(path) + " está incompleto ou danificado (" + std::to_string(size)
-                              + " bytes não formam páginas inteiras de " + std::to_string(header->pageSize)
-                              + " bytes).");
+        throw AccessError(AccessError::Kind::Damaged, "O arquivo do Access " + quoted(path)
+                                                          + " está incompleto ou danificado (" + std::to_string(size)
+                                                          + " bytes não formam páginas inteiras de "
+                                                          + std::to_string(header->pageSize) + " bytes).");
 
     auto handle = std::make_shared<Handle>();
     handle->path = path;
@@ -236,10 +237,11 @@ AccessFile AccessFile::open(const fs::path& path, ReadOptions options)
     }
     if (!handle->mdb)
         throw AccessError(AccessError::Kind::Damaged,
-                          "O arquivo do Access " + quoted(path) + " não pôde ser lido (danificado ou de formato não suportado).");
+                          "O arquivo do Access " + quoted(path)
+                              + " não pôde ser lido (danificado ou de formato não suportado).");
     if (!mdb_read_catalog(handle->mdb, MDB_ANY) || handle->mdb->num_catalog == 0)
-        throw AccessError(AccessError::Kind::Damaged,
-                          "O catálogo do arquivo do Access " + quoted(path) + " não pôde ser lido (arquivo danificado).");
+        throw AccessError(AccessError::Kind::Damaged, "O catálogo do arquivo do Access " + quoted(path)
+                                                          + " não pôde ser lido (arquivo danificado).");
     return AccessFile(std::move(handle));
 }
 

@@ -263,7 +263,8 @@ std::int64_t Database::rowCount(std::string_view table)
 {
     if (m_server) {
         const pg::TableInfo info = pg::requireTable(*m_server, table);
-        const pg::Result result = m_server->exec("SELECT count(*) FROM " + info.qualified, "contar os registros", table);
+        const pg::Result result =
+            m_server->exec("SELECT count(*) FROM " + info.qualified, "contar os registros", table);
         return std::stoll(std::string(result.text(0, 0)));
     }
     if (!isOpen())

@@ -114,8 +114,7 @@ TEST(DatabaseStart, AMissingDatabaseIsOfferedWithWhereItWasLookedFor)
     const DatabaseStart result = prepareDatabase(request);
     EXPECT_TRUE(result.created);
     ASSERT_EQ(start.dialogs.messages().size(), 2u);
-    EXPECT_NE(start.dialogs.messages()[0].text.find("\"" + (shop / "Brimora.mdb").string() + "\""),
-              std::string::npos)
+    EXPECT_NE(start.dialogs.messages()[0].text.find("\"" + (shop / "Brimora.mdb").string() + "\""), std::string::npos)
         << start.dialogs.messages()[0].text;
     EXPECT_NE(start.dialogs.messages()[0].text.find("pasta de trabalho"), std::string::npos);
     dao::Database db = dao::Database::open(shop / "Brimora.mdb");

@@ -56,8 +56,8 @@ TEST(AccessValue, DecimalKeepsEveryDigitAndItsScale)
         // 2^64 + 1: a value no 64-bit integer or double holds.
         {bytes({0x00, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0}), 0, "18446744073709551617"},
         // 28 nines with 10 decimals, the largest precision Access allows.
-        {bytes({0x00, 0, 0, 0, 0, 0x5E, 0xCE, 0x4F, 0x20, 0x61, 0x02, 0x25, 0x3E, 0xFF, 0xFF, 0xFF, 0x0F}),
-         10, "999999999999999999.9999999999"},
+        {bytes({0x00, 0, 0, 0, 0, 0x5E, 0xCE, 0x4F, 0x20, 0x61, 0x02, 0x25, 0x3E, 0xFF, 0xFF, 0xFF, 0x0F}), 10,
+         "999999999999999999.9999999999"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decimalValue(c.raw, c.scale).toString(), c.text) << c.text;
@@ -72,14 +72,14 @@ TEST(AccessValue, DateTimesBeforeEighteenHundredAndTimesOfDay)
     const Case cases[] = {
         {0.0, "1899-12-30 00:00:00"},
         {44532.0, "2021-12-02 00:00:00"},
-        {0.5, "1899-12-30 12:00:00"},        // a time of day alone
+        {0.5, "1899-12-30 12:00:00"}, // a time of day alone
         {0.75 + 1.0 / 86400, "1899-12-30 18:00:01"},
         {-1.0, "1899-12-29 00:00:00"},
         // Before 1899-12-30 the fraction still counts forward into the day.
         {-1.25, "1899-12-29 06:00:00"},
         {-0.5, "1899-12-30 12:00:00"},
         {-36522.0, "1800-01-01 00:00:00"},
-        {-657434.0, "0100-01-01 00:00:00"},  // the first day Access accepts
+        {-657434.0, "0100-01-01 00:00:00"}, // the first day Access accepts
         {2958465.999988426, "9999-12-31 23:59:59"},
         {1.0 - 0.1 / 86400, "1899-12-31 00:00:00"}, // rounds into the next day
     };
@@ -117,8 +117,8 @@ TEST(AccessValue, Jet3TextIsConvertedFromItsCodePage)
 
 TEST(AccessValue, GuidTextHasItsFirstThreeGroupsLittleEndian)
 {
-    EXPECT_EQ(guidValue(bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD,
-                               0xEE, 0xFF})),
+    EXPECT_EQ(guidValue(bytes(
+                  {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF})),
               "{00112233-4455-6677-8899-AABBCCDDEEFF}");
 }
 

@@ -12,9 +12,10 @@ namespace brimora::dao {
 namespace {
 
 const std::vector<ColumnSpec> kColumns = {
-    {"Código", dbText},   {"Ativo", dbBoolean}, {"Qtd", dbByte},       {"Preço", dbCurrency},
-    {"Peso", dbSingle},   {"Data", dbDate},     {"Foto", dbLongBinary}, {"Exato", dbDecimal, 28, 10},
-    {"Obs", dbMemo},      {"Curto", dbDecimal, 10, 4},
+    {"Código", dbText},          {"Ativo", dbBoolean},         {"Qtd", dbByte},
+    {"Preço", dbCurrency},       {"Peso", dbSingle},           {"Data", dbDate},
+    {"Foto", dbLongBinary},      {"Exato", dbDecimal, 28, 10}, {"Obs", dbMemo},
+    {"Curto", dbDecimal, 10, 4},
 };
 
 void writeRows(Database& db, bool nulInText)
@@ -58,10 +59,11 @@ TEST(TableWriter, FileKeepsEveryValueExactly)
         EXPECT_THROW(out.endRow(), Error); // a row short of values
     }
     testing::Sql sql(path);
-    EXPECT_EQ(sql.rows("SELECT \"Código\", Ativo, Qtd, typeof(\"Preço\"), Peso, Data, hex(Foto), Exato,"
-                       " hex(CAST(Obs AS BLOB)), Curto, typeof(Curto), typeof(Exato) FROM \"Itens da Loja\" WHERE Ativo = 1"),
-              std::vector<std::string>{"A\t1\\x|1|255|integer|1.5|1899-12-29 06:00:00|0001FF5C|"
-                                       "123456789012345678.1234567891|610062|-12345.6789|real|text"});
+    EXPECT_EQ(
+        sql.rows("SELECT \"Código\", Ativo, Qtd, typeof(\"Preço\"), Peso, Data, hex(Foto), Exato,"
+                 " hex(CAST(Obs AS BLOB)), Curto, typeof(Curto), typeof(Exato) FROM \"Itens da Loja\" WHERE Ativo = 1"),
+        std::vector<std::string>{"A\t1\\x|1|255|integer|1.5|1899-12-29 06:00:00|0001FF5C|"
+                                 "123456789012345678.1234567891|610062|-12345.6789|real|text"});
     EXPECT_EQ(sql.rows("SELECT count(*) FROM \"Itens da Loja\" WHERE Ativo IS NULL AND Obs IS NULL"),
               std::vector<std::string>{"1"});
     // The amount reads back like any price.
@@ -85,8 +87,8 @@ TEST(TableWriter, ServerDeclaresItsOwnTypesAndFoldsPlainNames)
     EXPECT_EQ(pg.rows("SELECT column_name || ' ' || data_type FROM information_schema.columns WHERE table_schema = '"
                       + schema.name() + "' ORDER BY ordinal_position"),
               (std::vector<std::string>{"Código text", "ativo boolean", "qtd smallint", "Preço numeric", "peso real",
-                                        "data timestamp without time zone", "foto bytea", "exato numeric",
-                                        "obs text", "curto numeric"}));
+                                        "data timestamp without time zone", "foto bytea", "exato numeric", "obs text",
+                                        "curto numeric"}));
     EXPECT_EQ(pg.rows("SELECT \"Código\", ativo::text, qtd, \"Preço\"::text, peso, data::text, encode(foto, 'hex'),"
                       " exato::text, curto::text FROM \"Itens da Loja\" WHERE ativo"),
               std::vector<std::string>{"A\t1\\x|true|255|92233720368547.758|1.5|1899-12-29 06:00:00|0001ff5c|"
