@@ -21,6 +21,7 @@ constexpr const char* kUsage = "Usage: brimora <command> [options]\n"
                                "  import      import a product list and/or a component list into Brimora.mdb\n"
                                "  packaging   show or store the prices of the 1 L can and the 3.6 L gallon\n"
                                "  init-db     create an empty Brimora.mdb\n"
+                               "  migrate     bring a shop's Access database over (Brimora.mdb kept as Brimora.access.mdb)\n"
                                "  gallery     render push buttons and tab strips to a PNG\n"
                                "\n"
                                "Options:\n"
@@ -146,6 +147,8 @@ int runCommand(int argc, char** argv)
         return runPackagingCommand(argc - 1, argv + 1);
     if (command == "init-db")
         return runInitDbCommand(argc - 1, argv + 1);
+    if (command == "migrate")
+        return runMigrateCommand(argc - 1, argv + 1);
     std::fprintf(stderr, "brimora: unknown command '%s'\n\n%s", argv[1], kUsage);
     return kExitRefused;
 }

@@ -21,6 +21,7 @@ int runCli(int argc, char** argv);
 int runImportCommand(int argc, char** argv);
 int runPackagingCommand(int argc, char** argv);
 int runInitDbCommand(int argc, char** argv);
+int runMigrateCommand(int argc, char** argv);
 
 // The options of a command: "--name VALUE", "--name=VALUE", "-C DIR",
 // "-CDIR" and flags. Reports misuse on stderr.

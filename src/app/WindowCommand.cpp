@@ -1,5 +1,10 @@
 #include "app/WindowCommand.h"
 
+#include "controls/host/qt/QtDialogs.h"
+#include "converter/DatabaseChoice.h"
+#include "converter/Settings.h"
+#include "converter/window/DatabaseStart.h"
+
 #include "app/Cli.h"
 #include "app/ImageFile.h"
 #include "common/VisibleText.h"
@@ -73,6 +78,22 @@ bool hasDisplay()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// Before the window: the first start's question, and the offers to
+// convert an Access file or create a missing database.
+static std::optional<std::string> startDatabase(const CommandLine& line, const std::filesystem::path& directory)
+{
+    host::QtDialogs dialogs;
+    converter::ProfileSettingsStore settings;
+    window::DatabaseStartRequest request;
+    request.directory = directory;
+    request.directoryGiven = line.has("-C");
+    request.database = line.value("--database");
+    request.settings = &settings;
+    request.dialogs = &dialogs;
+    request.environmentValue = std::getenv(std::string(converter::kDatabaseVariable).c_str());
+    return window::prepareDatabase(request).database;
+}
+
 int runWindowCommand(int argc, char** argv)
 {
     CommandLine line("window", {"--help"}, {"-C", "--database", "--screenshot", "--tab"});
@@ -139,6 +160,8 @@ int runWindowCommand(int argc, char** argv)
     options.form = &form.form;
     options.directory = *directory;
     options.database = line.value("--database");
+    if (!screenshot)
+        options.database = startDatabase(line, *directory);
     options.locale = converter::NumberLocale::fromEnvironment();
     options.version = {BRIMORA_VERSION_MAJOR, BRIMORA_VERSION_MINOR, BRIMORA_VERSION_PATCH};
     window::Converte converte(options);

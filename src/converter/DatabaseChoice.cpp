@@ -1,7 +1,9 @@
 #include "converter/DatabaseChoice.h"
 
 #include "converter/ImportRun.h"
+#include "converter/Migration.h"
 #include "converter/Settings.h"
+#include "platform/access/AccessFormat.h"
 
 #include <cstdlib>
 
@@ -61,6 +63,9 @@ DatabaseChoice chooseDatabase(const std::optional<std::string>& option, const st
             + ". Senhas não são aceitas ali; guarde-a no arquivo de senhas do PostgreSQL (~/.pgpass),"
               " num arquivo de serviço (pg_service.conf) ou na variável PGPASSWORD, e informe o endereço sem ela.";
         choice.location = dao::Location::file(directory / std::string(kDatabaseName));
+    } else if (choice.location.isFile() && access::isAccessFile(choice.location.path())) {
+        choice.accessFile = true;
+        choice.refusal = accessFileMessage(choice.location.path());
     }
     return choice;
 }

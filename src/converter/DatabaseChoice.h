@@ -22,6 +22,9 @@ struct DatabaseChoice {
     Source source = Source::Default;
     // Set when the choice cannot be used; location is then the default.
     std::string refusal;
+    // The file there is a genuine Access database: refused (with how to
+    // convert it) until it is converted.
+    bool accessFile = false;
 
     bool ok() const { return refusal.empty(); }
     // What the window's title bar or status shows, e.g.
@@ -35,6 +38,8 @@ struct DatabaseChoice {
 // `directory`. A URL that carries a password is refused: passwords belong
 // in libpq's password file (~/.pgpass), its service file or PGPASSWORD,
 // never in a command line, a variable others can read, or the settings.
+// A file that turns out to be an Access database is refused too, before
+// anything reads a list or writes a byte, saying how to convert it.
 DatabaseChoice chooseDatabase(const std::optional<std::string>& option, const std::filesystem::path& directory,
                               SettingsStore* settings);
 // As above with the variable's value given (tests).

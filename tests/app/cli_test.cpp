@@ -1,3 +1,4 @@
+#include "support/AccessTestFiles.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"
 
@@ -295,13 +296,80 @@ TEST_F(Cli, DryRunChangesNothing)
 TEST_F(Cli, DatabaseThatIsNotSqliteIsLeftAlone)
 {
     spit(dir / "p.txt", product("1", "Um", "1"));
-    const std::string access = std::string("\0\x01\0\0Standard Jet DB\0", 19) + std::string(4096, '\x11');
-    spit(dir / "Brimora.mdb", access);
+    const std::string other = std::string("PK\x03\x04", 4) + std::string(4096, '\x11');
+    spit(dir / "Brimora.mdb", other);
     const Result r = run({"import", "--products", "p.txt"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "Brimora.mdb")) << r.err;
-    EXPECT_TRUE(slurp(dir / "Brimora.mdb") == access);
+    EXPECT_TRUE(slurp(dir / "Brimora.mdb") == other);
     EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
+}
+
+TEST_F(Cli, AnAccessFileWhereTheDatabaseShouldBeIsRefusedByEveryCommand)
+{
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    // A Jet 4 header is enough: the refusal comes before anything else.
+    const std::string access = std::string("\0\x01\0\0Standard Jet DB\0", 19) + std::string(4096 - 19, '\0');
+    spit(dir / "Brimora.mdb", access);
+    const std::vector<std::vector<std::string>> commands = {
+        {"import", "--products", "p.txt"},
+        {"import", "--products", "p.txt", "--dry-run"},
+        {"packaging"},
+        {"packaging", "--lata", "1,00", "--galao", "2,00"},
+        {"init-db"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : std::string()));
+        const Result r = run(command);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, "Brimora.mdb\" é um banco de dados do Access")) << r.err;
+        EXPECT_TRUE(contains(r.err, "brimora migrate")) << r.err;
+        EXPECT_TRUE(contains(r.err, "Brimora.access.mdb")) << r.err;
+        EXPECT_TRUE(slurp(dir / "Brimora.mdb") == access);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << "a file appeared";
+    }
+}
+
+TEST_F(Cli, MigrateInPlaceThenIntoTheDatabaseWithItsExitStatuses)
+{
+    const fs::path mdb = brimora::testing::copyAccessFile("DateTestDatabase.mdb", dir, "Brimora.mdb");
+    const fs::path accdb = brimora::testing::copyAccessFile("ASampleDatabase.accdb", dir, "loja.accdb");
+    BRIMORA_REQUIRE_ACCESS_FILE(mdb);
+    const std::string original = slurp(mdb);
+
+    Result r = run({"migrate", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "\"DateTest\": 6 registros, 6 colunas")) << r.out;
+    EXPECT_TRUE(slurp(mdb) == original);
+    EXPECT_FALSE(fs::exists(dir / "Brimora.access.mdb"));
+
+    r = run({"migrate"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Conversão concluída")) << r.out;
+    EXPECT_TRUE(slurp(dir / "Brimora.access.mdb") == original);
+    EXPECT_EQ(rows("SELECT count(*) FROM DateTest"), std::vector<std::string>{"6"});
+
+    r = run({"migrate"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "já é um banco de dados deste programa")) << r.err;
+
+    r = run({"migrate", "loja.accdb"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "\"Asset Items\": 65 registros, 13 colunas, 1 índice único")) << r.out;
+    EXPECT_TRUE(contains(r.out, "consulta salva")) << r.out;
+    EXPECT_EQ(rows("SELECT count(*) FROM \"Asset Items\""), std::vector<std::string>{"65"});
+
+    // The table holds rows now: refused by name, nothing written.
+    r = run({"migrate", "loja.accdb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "\"Asset Items\" já existe")) << r.err;
+    EXPECT_EQ(rows("SELECT count(*) FROM \"Asset Items\""), std::vector<std::string>{"65"});
+
+    EXPECT_EQ(run({"migrate", "a.mdb", "b.mdb"}).status, 1);
+    EXPECT_EQ(run({"migrate", "--code-page", "x"}).status, 1);
+    r = run({"migrate", "missing.mdb"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "missing.mdb")) << r.err;
 }
 
 TEST_F(Cli, CompactionLeftoverThatCannotBeRemovedIsReported)

@@ -114,6 +114,37 @@ std::string quoteIdentifier(std::string_view name)
     return out;
 }
 
+std::string columnType(int type, int precision, int scale)
+{
+    switch (type) {
+    case dbBoolean: return "BOOLEAN";
+    case dbByte: return "BYTE";
+    case dbInteger: return "SMALLINT";
+    case dbLong: return "INTEGER";
+    case dbCurrency: return "CURRENCY";
+    // REAL affinity, so that 2.0 stays a real and is not made an integer.
+    case dbSingle: return "REAL";
+    case dbDouble: return "DOUBLE";
+    // Dates are ISO 8601 text; the declared name keeps NUMERIC affinity,
+    // which leaves such text as it is.
+    case dbDate: return "DATETIME";
+    case dbBinary: return "VARBINARY";
+    case dbLongBinary: return "BLOB";
+    // NUMERIC affinity keeps a decimal of up to 15 digits as a number, as
+    // exactly as it was written (SQLite keeps 15 significant digits when it
+    // turns text into a number). A longer one would lose digits that way:
+    // TEXT affinity keeps it as its text.
+    case dbDecimal:
+        if (precision > 0 && precision <= 15)
+            return "DECIMAL(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        if (precision > 0)
+            return "DECIMAL TEXT(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        return "DECIMAL TEXT";
+    case dbMemo: return "LONGTEXT";
+    default: return "TEXT";
+    }
+}
+
 int fieldTypeOf(std::string_view declaredType)
 {
     const std::string upper = upperWord(declaredType);
@@ -255,6 +286,11 @@ void Statement::bindDouble(int index, double value)
 void Statement::bindTextStatic(int index, std::string_view text)
 {
     sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void Statement::bindBlob(int index, std::string_view bytes)
+{
+    sqlite3_bind_blob64(m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
 void Statement::bindText(int index, std::string_view text)

@@ -38,6 +38,11 @@ struct Connection {
 
 std::string quoteIdentifier(std::string_view name);
 
+// The SQL type a file declares for a field type (dbText, dbCurrency, ...),
+// chosen so that SQLite's affinity keeps each value as it was given and
+// fieldTypeOf reads the field type back.
+std::string columnType(int type, int precision, int scale);
+
 class Statement {
 public:
     Statement() = default;
@@ -57,6 +62,7 @@ public:
     // The text must stay alive until the statement is stepped and reset.
     void bindTextStatic(int index, std::string_view text);
     void bindText(int index, std::string_view text);
+    void bindBlob(int index, std::string_view bytes);
 
     // true while a row is available; false when done. Throws Error.
     bool step(std::string_view action);
@@ -72,6 +78,10 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     std::string m_sql;
 };
+
+class Statement;
+// Binds an amount the way a currency column keeps amounts (Recordset.cpp).
+void bindCurrency(Statement& statement, int index, Currency value);
 
 // Resets a statement when it goes out of scope, so no read stays open.
 class StatementReset {

@@ -3,6 +3,7 @@
 #include "platform/dao/Error.h"
 #include "platform/dao/Location.h"
 #include "platform/dao/TableDef.h"
+#include "platform/dao/TableWriter.h"
 #include "platform/dao/Types.h"
 
 #include <chrono>
@@ -116,6 +117,23 @@ public:
     // transaction. On a server: the server's own maintenance (VACUUM
     // ANALYZE) of the tables of the current schema that the login owns.
     void compact();
+
+    // ---- Whole tables (bringing another database's tables over)
+
+    // The name a new table or column gets: on a server a name that can be
+    // written unquoted is folded to lower case, as the server folds it in
+    // the system's own SQL; a file keeps it as given.
+    std::string storedName(std::string_view name) const;
+    // False on a server: its text cannot hold a NUL character, so such
+    // text goes into a binary column there.
+    bool textHoldsNul() const { return !m_server; }
+    // CREATE TABLE with each column's SQL type chosen by the engine from
+    // its field type. Throws Error (AlreadyExists when the table is there).
+    void createTable(std::string_view table, const std::vector<ColumnSpec>& columns);
+    void dropTable(std::string_view table);
+    std::int64_t rowCount(std::string_view table);
+    // Appends rows to a table, every column in table order.
+    RowWriter appendRows(std::string_view table);
 
 private:
     friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);

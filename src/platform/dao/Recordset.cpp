@@ -858,4 +858,14 @@ bool Recordset::isOpen() const
     return m_impl != nullptr || m_server != nullptr;
 }
 
+void bindCurrency(Statement& statement, int index, Currency value)
+{
+    Slot slot;
+    setCurrencyNumber(slot, value);
+    if (slot.kind == Slot::Kind::Int)
+        statement.bindInt(index, slot.i);
+    else
+        statement.bindDouble(index, slot.d);
+}
+
 } // namespace brimora::dao

@@ -1,5 +1,8 @@
 #include "platform/dao/pg/Dialect.h"
 
+#include "common/NoCase.h"
+#include "platform/dao/Types.h"
+
 #include <array>
 #include <cctype>
 
@@ -138,6 +141,38 @@ std::string translate(std::string_view sql)
     for (const Rule& rule : kRules)
         text = replaceAll(std::move(text), rule.embedded, rule.server);
     return caseBlind(std::move(text));
+}
+
+std::string columnType(int type, int precision, int scale)
+{
+    switch (type) {
+    case dbBoolean: return "boolean";
+    case dbByte:
+    case dbInteger: return "smallint";
+    case dbLong: return "integer";
+    case dbCurrency: return "NUMERIC(19,4)";
+    case dbSingle: return "real";
+    case dbDouble: return "double precision";
+    case dbDate: return "timestamp";
+    case dbBinary:
+    case dbLongBinary: return "bytea";
+    case dbDecimal:
+        if (precision > 0)
+            return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        return "numeric";
+    default: return "text";
+    }
+}
+
+std::string storedName(std::string_view name)
+{
+    auto plain = [](char c, bool first) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (!first && c >= '0' && c <= '9');
+    };
+    bool unquoted = !name.empty();
+    for (std::size_t i = 0; i < name.size() && unquoted; ++i)
+        unquoted = plain(name[i], i == 0);
+    return unquoted ? lowerAscii(name) : std::string(name);
 }
 
 } // namespace brimora::dao::pg
