@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "app/Cli.h"
 #include "app/GalleryTabs.h"
 #include "app/GalleryTabsPage.h"
 
@@ -28,13 +29,42 @@ namespace brimora::app {
 
 namespace {
 
-const char* const kUsage =
-    "usage: brimora gallery [--zoom N] OUT.png\n"
-    "       brimora gallery --one [--size WxH] [--look normal|hover|pressed|default]\n"
-    "                       [--ambient RRGGBB] [--zoom N] OUT.png KEY=VALUE ...\n"
-    "KEY is a stored property key (Caption, CapAlign, Shape, cBack, Gradient, Mode, Value,\n"
-    "Enabled, ...); numbers are decimal or 0x hex. Image takes a picture file or one of\n"
-    "the built-in pictures @bitmap and @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n";
+constexpr const char* kGalleryHelp =
+    "Uso: brimora gallery [--zoom N] SAIDA.png\n"
+    "     brimora gallery --one [--size LxA] [--look normal|hover|pressed|default]\n"
+    "                     [--ambient RRGGBB] [--zoom N] SAIDA.png CHAVE=VALOR ...\n"
+    "     brimora gallery --tabs [--zoom N] SAIDA.png\n"
+    "     brimora gallery --tabstrip [--size LxA] [--focus] [--hover X,Y] [--press X,Y]\n"
+    "                     [--ambient RRGGBB] [--zoom N] SAIDA.png CHAVE=VALOR ...\n"
+    "     brimora gallery --tabs-page [--page 1|2|3] [--zoom N] SAIDA.png CHAVE=VALOR ...\n"
+    "\n"
+    "Desenha os controles num PNG. Sem forma: uma folha dos formatos e aparências do\n"
+    "botão. --one: um botão carregado das suas propriedades guardadas (CHAVE é uma\n"
+    "chave guardada: Caption, CapAlign, Shape, cBack, Gradient, Mode, Value, Enabled,\n"
+    "...). --tabs: uma folha de faixas de abas. --tabstrip: uma faixa carregada das\n"
+    "suas chaves (Alignment, TabHeight, BackColor, ForeColor, ForeColorActive,\n"
+    "ForeColorHot, FrameColor, MaskColor, SelectedTab, Font, NumberOfTabs, TabWidthN,\n"
+    "TabTextN, TabPictureN), depois com o foco, o ponteiro e um clique pelo seu\n"
+    "hospedeiro; sem chaves, uma faixa nova sobre um fundo da cor --ambient.\n"
+    "--tabs-page: as páginas de propriedades da faixa.\n"
+    "\n"
+    "Números em decimal ou hexadecimal 0x. Image e TabPictureN levam um arquivo de\n"
+    "imagem ou uma das imagens embutidas @bitmap e @icon; Font leva\n"
+    "NOME[,PONTOS][,bold][,italic][,underline].\n"
+    "\n"
+    "  --size LxA              tamanho do controle em pixels\n"
+    "  --look APARÊNCIA        normal, hover (ponteiro em cima), pressed ou default\n"
+    "  --ambient RRGGBB        cor de fundo do hospedeiro\n"
+    "  --focus                 a faixa com o foco\n"
+    "  --hover X,Y             o ponteiro sobre o ponto X,Y da faixa\n"
+    "  --press X,Y             um clique no ponto X,Y da faixa\n"
+    "  --page 1|2|3            a página aberta: 1 Tabs, 2 fonte, 3 cores\n"
+    "  --zoom N                a imagem ampliada N vezes (1 a 16)\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n"
+    "\n"
+    "Código de saída: 0 gravado; 1 uso incorreto ou chave inválida; 2 o PNG não pôde\n"
+    "ser gravado.\n";
 
 } // namespace
 
@@ -476,10 +506,34 @@ int renderSheet(const std::string& out, int zoom)
         y += kGap;
     }
     p.end();
-    return saveImage(sheet, out, zoom) ? 0 : 1;
+    return saveImage(sheet, out, zoom) ? kExitSuccess : kExitWithErrors;
 }
 
 } // namespace
+
+const Command& galleryCommand()
+{
+    static const Command command{
+        "gallery",
+        "desenha botões e faixas de abas num PNG",
+        kGalleryHelp,
+        {{"--one"},
+         {"--tabs"},
+         {"--tabstrip"},
+         {"--tabs-page"},
+         {"--size", Operand::Text},
+         {"--look", Operand::Choice, "normal hover pressed default"},
+         {"--ambient", Operand::Text},
+         {"--focus"},
+         {"--hover", Operand::Text},
+         {"--press", Operand::Text},
+         {"--page", Operand::Choice, "1 2 3"},
+         {"--zoom", Operand::Text}},
+        Operand::File,
+        runGallery,
+    };
+    return command;
+}
 
 QImage renderGalleryButton(const GalleryButton& wanted)
 {
@@ -541,9 +595,6 @@ int runGallery(int argc, char** argv)
                     throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
                 zoom = parseZoom(args[++i]);
-            } else if (a == "--help" || a == "-h") {
-                std::fputs(kUsage, stdout);
-                return 0;
             } else {
                 takeOperand(a, out, wanted.properties, one, "--one");
             }
@@ -555,10 +606,9 @@ int runGallery(int argc, char** argv)
             raster::ensureGuiApplication();
             return renderSheet(out, zoom);
         }
-        return saveImage(renderGalleryButton(wanted), out, zoom) ? 0 : 1;
+        return saveImage(renderGalleryButton(wanted), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
-        return 2;
+        return usageError("gallery", e.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/GalleryTabs.h"
 
+#include "app/Cli.h"
 #include "app/Gallery.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
@@ -21,16 +22,6 @@ namespace brimora::app {
 using namespace gallery;
 
 namespace {
-
-const char* const kUsage =
-    "usage: brimora gallery --tabs [--zoom N] OUT.png\n"
-    "       brimora gallery --tabstrip [--size WxH] [--focus] [--hover X,Y] [--press X,Y]\n"
-    "                       [--ambient RRGGBB] [--zoom N] OUT.png KEY=VALUE ...\n"
-    "KEY is a stored property key of the tab strip (Alignment, TabHeight, BackColor, ForeColor,\n"
-    "ForeColorActive, ForeColorHot, FrameColor, MaskColor, SelectedTab, Font, NumberOfTabs,\n"
-    "TabWidthN, TabTextN, TabPictureN); numbers are decimal or 0x hex. TabPictureN takes a\n"
-    "picture file or @bitmap or @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n"
-    "Without keys the strip is a new instance on a container of the --ambient colour.\n";
 
 enum class KeyKind { Number, Text, Font, Picture };
 
@@ -219,7 +210,7 @@ int renderSheet(const std::string& out, int zoom)
         p.drawImage(x, y + kLabel, images[i]);
     }
     p.end();
-    return saveImage(sheet, out, zoom) ? 0 : 1;
+    return saveImage(sheet, out, zoom) ? kExitSuccess : kExitWithErrors;
 }
 
 } // namespace
@@ -286,9 +277,6 @@ int runTabsGallery(int argc, char** argv)
                     throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
                 zoom = parseZoom(args[++i]);
-            } else if (a == "--help" || a == "-h") {
-                std::fputs(kUsage, stdout);
-                return 0;
             } else {
                 takeOperand(a, out, wanted.properties, single, "--tabstrip");
             }
@@ -300,10 +288,9 @@ int runTabsGallery(int argc, char** argv)
         raster::ensureGuiApplication();
         if (sheet)
             return renderSheet(out, zoom);
-        return saveImage(renderGalleryTabStrip(wanted), out, zoom) ? 0 : 1;
+        return saveImage(renderGalleryTabStrip(wanted), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
-        return 2;
+        return usageError("gallery", e.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/GalleryTabsPage.h"
 
+#include "app/Cli.h"
 #include "app/Gallery.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
@@ -19,10 +20,6 @@ namespace brimora::app {
 using namespace gallery;
 
 namespace {
-
-const char* const kUsage = "usage: brimora gallery --tabs-page [--page 1|2|3] [--zoom N] OUT.png KEY=VALUE ...\n"
-                           "KEY is a stored property key of the tab strip, as for --tabstrip. --page opens\n"
-                           "another page than the first (Tabs): 2 the font page, 3 the colour page.\n";
 
 // The stored key's value from its text; throws for a key the strip does
 // not store.
@@ -97,10 +94,6 @@ int runTabsPageGallery(int argc, char** argv)
             const std::string& a = args[i];
             if (a == "--tabs-page")
                 continue;
-            if (a == "--help" || a == "-h") {
-                std::fputs(kUsage, stdout);
-                return 0;
-            }
             if (a == "--page" && i + 1 < args.size()) {
                 page = std::atoi(args[++i].c_str());
                 if (page < 1 || page > 3)
@@ -130,10 +123,9 @@ int runTabsPageGallery(int argc, char** argv)
         }
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("the property pages need a widget application");
-        return saveImage(renderTabsPage(properties, page), out, zoom) ? 0 : 1;
+        return saveImage(renderTabsPage(properties, page), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
-        return 2;
+        return usageError("gallery", e.what());
     }
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -130,6 +134,28 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// The whole of standard output as one JSON object; a stray byte before or
+// after it fails the parse.
+QJsonObject jsonOf(const Result& r)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << ": " << r.out;
+    EXPECT_TRUE(document.isObject()) << r.out;
+    return document.object();
+}
+
+std::string text(const QJsonValue& value)
+{
+    return value.toString().toStdString();
+}
+
+std::int64_t count(const QJsonValue& value)
+{
+    EXPECT_TRUE(value.isDouble()) << "not a number";
+    return value.toInteger(-1);
+}
+
 } // namespace
 
 TEST_F(Cli, InitDbCreatesOnceAndRefusesToOverwrite)
@@ -181,7 +207,7 @@ TEST_F(Cli, RefusalsAndBadUsage)
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {"no list", true, {"import"}, "name at least one list"},
+        {"no list", true, {"import"}, "indique ao menos uma tabela"},
         {"empty adjustment",
          true,
          {"import", "--products", "p.txt", "--adjust", ""},
@@ -196,11 +222,11 @@ TEST_F(Cli, RefusalsAndBadUsage)
          false,
          {"import", "--products", "p.txt"},
          "Banco de dados - Brimora.mdb - não foi encontrado.\n"},
-        {"unknown option", true, {"import", "--produtos", "p.txt"}, "unknown option '--produtos'"},
-        {"missing value", true, {"import", "--products"}, "needs a value"},
-        {"no such folder", true, {"import", "-C", "nowhere", "--products", "p.txt"}, "does not exist"},
-        {"unknown command", true, {"importar"}, "unknown command"},
-        {"bad amount", true, {"packaging", "--lata", "doze"}, "not an amount"},
+        {"unknown option", true, {"import", "--produtos", "p.txt"}, "opção desconhecida '--produtos'"},
+        {"missing value", true, {"import", "--products"}, "precisa de um valor"},
+        {"no such folder", true, {"import", "-C", "nowhere", "--products", "p.txt"}, "não existe"},
+        {"unknown command", true, {"importar"}, "comando desconhecido"},
+        {"bad amount", true, {"packaging", "--lata", "doze"}, "não é um valor"},
         {"packaging without database", false, {"packaging"}, "Banco de dados - Brimora.mdb - não foi encontrado."},
         {"password in the URL",
          true,
@@ -223,19 +249,81 @@ TEST_F(Cli, RefusalsAndBadUsage)
     EXPECT_FALSE(fs::exists(dir / "config" / "Kelvanto.ini"));
 }
 
-TEST_F(Cli, HelpAndVersion)
+// Every command answers -h, --help, `help COMMAND` and --version alike, and
+// ends bad usage with 1; the help names what the command takes.
+TEST_F(Cli, CommandTableHelpVersionAndExitStatus)
 {
-    for (const char* command : {"import", "packaging", "init-db"}) {
-        const Result r = run({command, "--help"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_TRUE(contains(r.out, std::string("Usage: brimora ") + command)) << r.out;
+    const Result version = run({"--version"});
+    ASSERT_EQ(version.status, 0);
+    ASSERT_TRUE(version.out.starts_with("brimora ")) << version.out;
+
+    const struct {
+        const char* command;
+        const char* usage;                // the first line of its help starts so
+        std::vector<std::string> mention; // what its help must name
+    } commands[] = {
+        {"window", "Uso: brimora [window", {"--screenshot", "--tab 1|2", "--database"}},
+        {"design", "Uso: brimora design", {"--form", "--reset", "--select", "--pages"}},
+        {"import", "Uso: brimora import", {"--products", "--components", "--adjust", "--quiet", "--json"}},
+        {"packaging", "Uso: brimora packaging", {"--lata", "--galao", "--quiet", "--json"}},
+        {"init-db", "Uso: brimora init-db", {"--database", "--quiet"}},
+        {"gallery",
+         "Uso: brimora gallery",
+         {"gallery [--zoom N] SAIDA.png", "gallery --one", "gallery --tabs [", "gallery --tabstrip",
+          "gallery --tabs-page", "Código de saída"}},
+    };
+    const Result top = run({"--help"});
+    ASSERT_EQ(top.status, 0);
+    EXPECT_TRUE(top.out.starts_with("Uso: brimora [COMANDO]")) << top.out;
+    EXPECT_EQ(run({"-h"}).out, top.out);
+    EXPECT_EQ(run({"help"}).out, top.out);
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(contains(top.out, std::string("\n  ") + c.command + " ")) << top.out;
+        const Result help = run({"help", c.command});
+        ASSERT_EQ(help.status, 0) << help.err;
+        EXPECT_TRUE(help.out.starts_with(c.usage)) << help.out;
+        for (const std::string& word : c.mention)
+            EXPECT_TRUE(contains(help.out, word)) << word;
+        for (const char* flag : {"-h", "--help"}) {
+            const Result r = run({c.command, flag});
+            EXPECT_EQ(r.status, 0) << flag;
+            EXPECT_EQ(r.out, help.out) << flag;
+        }
+        const Result own = run({c.command, "--version"});
+        EXPECT_EQ(own.status, 0);
+        EXPECT_EQ(own.out, version.out);
     }
-    Result r = run({"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(contains(r.out, "Commands:"));
-    r = run({"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("brimora ")) << r.out;
+
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } usage[] = {
+        {{"help", "importar"}, 1, "comando desconhecido 'importar'"},
+        {{"help", "import", "packaging"}, 1, "um comando só"},
+        {{"import", "--wipe=sim", "--products", "p.txt"}, 1, "a opção '--wipe' não leva valor"},
+        {{"init-db", "a mais"}, 1, "argumento inesperado 'a mais'"},
+        {{"packaging", "--json", "--lata"}, 1, "a opção '--lata' precisa de um valor"},
+        // The value of an option is never taken for -h, --help or --version.
+        {{"import", "--products", "--help"}, 1, "Brimora.mdb - não foi encontrado"},
+        {{"import", "--adjust", "--version"}, 1, "indique ao menos uma tabela"},
+        {{"gallery", "--one"}, 1, "brimora gallery: "},
+        {{"gallery", "--one", "x.png", "Shape=abc"}, 1, "Tente 'brimora gallery --help'"},
+        {{"gallery", "--tabstrip", "--hover", "12", "x.png"}, 1, "brimora gallery: "},
+        {{"gallery", "--tabs-page", "--page", "4", "x.png"}, 1, "brimora gallery: "},
+        {{"gallery", (dir / "nowhere" / "x.png").string()}, 2, "x.png"},
+        {{"window", "--tab", "3", "--screenshot", "x.png"}, 1, "--tab leva 1 (importação) ou 2 (embalagens)"},
+        {{"design", "--select", "ABA"}, 1, "--select vai com --screenshot"},
+    };
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    for (const auto& c : usage) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.err)) << c.args.back() << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args.back() << ": " << r.out;
+    }
 }
 
 TEST_F(Cli, PackagingPricesStoreAndPrint)
@@ -383,7 +471,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAnError)
     for (const auto& args : commands) {
         const Result r = run(args);
         EXPECT_EQ(r.status, 2) << args.back();
-        EXPECT_TRUE(contains(r.err, "the output could not be written")) << r.err;
+        EXPECT_TRUE(contains(r.err, "a saída não pôde ser escrita")) << r.err;
     }
 }
 
@@ -394,7 +482,7 @@ TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)
     // Under pt_BR the point groups thousands: "12.50" is a slip, not 1250.
     const Result r = run({"packaging", "--lata", "12.50"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "'12.50' is not an amount for --lata")) << r.err;
+    EXPECT_TRUE(contains(r.err, "'12.50' não é um valor para --lata")) << r.err;
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"10|20"});
     EXPECT_EQ(run({"packaging", "--lata", "1.250,00"}).status, 0);
     EXPECT_TRUE(rows("SELECT Lata FROM Embalagem") == std::vector<std::string>{"1250"});
@@ -438,4 +526,110 @@ TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
     first.exec("COMMIT");
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
     EXPECT_TRUE(rows("SELECT count(*) FROM Produtos") == std::vector<std::string>{"0"});
+}
+
+// A script reads the same facts from --json as the rows in the database show.
+TEST_F(Cli, JsonSummaryAgreesWithTheStoredRows)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("10", "Dez", "1,00") + product("20", "Vinte", "2,00") + product("10", "Dez de novo", "3,00")
+                            + crlf({"30", "Cortado", "G"}));
+    spit(dir / "c.txt", component("C1", "Base", "4,00"));
+    Result r = run({"import", "--products", "p.txt", "--components", "c.txt", "--json"});
+    ASSERT_EQ(r.status, 2) << r.err;
+    QJsonObject json = jsonOf(r);
+    EXPECT_EQ(text(json["outcome"]), "finished_with_errors");
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros")) << r.err;
+    EXPECT_TRUE(contains(r.err, text(json["message"]))) << text(json["message"]);
+    EXPECT_EQ(text(json["database"]), (dir / "Brimora.mdb").string());
+    const QJsonObject products = json["lists"]["products"].toObject();
+    EXPECT_EQ(text(products["path"]), (dir / "p.txt").string());
+    EXPECT_EQ(count(products["read"]), 4);
+    EXPECT_EQ(count(products["inserted"]), 2);
+    EXPECT_EQ(count(products["updated"]), 1);
+    EXPECT_EQ(count(products["not_stored"]), 1);
+    EXPECT_EQ(count(json["lists"]["components"]["inserted"]), 1);
+    EXPECT_EQ(count(json["failure_count"]), 1);
+    const QJsonObject failure = json["failures"][0].toObject();
+    EXPECT_EQ(text(failure["file"]), (dir / "p.txt").string());
+    EXPECT_EQ(count(failure["record"]), 4);
+    EXPECT_TRUE(contains(text(failure["message"]), "termina no meio do registro")) << text(failure["message"]);
+    EXPECT_TRUE(json["compacted"].toBool());
+    EXPECT_TRUE(json["backup"].isNull());
+    EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos ORDER BY Codigo")
+                == (std::vector<std::string>{"10|Dez de novo", "20|Vinte", "C1|Base"}));
+
+    // A wipe names its copy, which holds the rows the table had.
+    spit(dir / "p.txt", product("40", "Quarenta", "4,00"));
+    r = run({"import", "--products", "p.txt", "--wipe", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json = jsonOf(r);
+    EXPECT_EQ(text(json["outcome"]), "succeeded");
+    EXPECT_FALSE(json["lists"].toObject().contains("components"));
+    EXPECT_TRUE(json["wiped"].toBool());
+    EXPECT_EQ(count(json["wiped_rows"]), 3);
+    EXPECT_EQ(text(json["backup"]), (dir / "Brimora.bak.mdb").string());
+    EXPECT_TRUE(brimora::testing::Sql(dir / "Brimora.bak.mdb").rows("SELECT count(*) FROM Produtos")
+                == std::vector<std::string>{"3"});
+    EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"40"});
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com sucesso !")) << r.err;
+
+    // A refusal is a document too, and writes nothing.
+    r = run({"import", "--products", "nada.txt", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(text(jsonOf(r)["outcome"]), "refused");
+
+    // Amounts as decimal strings with a point, whatever the locale.
+    for (const char* locale : {"pt_BR.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        env["LC_ALL"] = locale;
+        r = run({"packaging", "--lata", locale[0] == 'p' ? "1.234,5" : "1,234.5", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        json = jsonOf(r);
+        EXPECT_TRUE(json["saved"].toBool());
+        EXPECT_TRUE(json["galao"].isNull());
+        EXPECT_EQ(text(json["lata"]), "1234.50");
+        EXPECT_TRUE(rows("SELECT printf('%.2f', Lata) FROM Embalagem") == std::vector<std::string>{text(json["lata"])});
+        EXPECT_TRUE(contains(r.err, "gravados com sucesso")) << r.err;
+    }
+}
+
+TEST_F(Cli, SummaryCountsAreGroupedAsTheLocaleGroupsAndQuietKeepsOnlyErrors)
+{
+    ASSERT_EQ(run({"init-db", "--quiet"}).status, 0);
+    std::string list;
+    for (int i = 0; i < 1200; ++i)
+        list += component("K" + std::to_string(i), "Base", "1,00");
+    spit(dir / "c.txt", list);
+    const struct {
+        const char* locale;
+        const char* summary;
+    } cases[] = {
+        {"pt_BR.UTF-8", "lidos 1.200, inseridos 1.200, atualizados 0, não gravados 0"},
+        {"en_US.UTF-8", "lidos 1,200, inseridos 0, atualizados 1,200, não gravados 0"},
+        {"C", "lidos 1200, inseridos 0, atualizados 1200, não gravados 0"},
+    };
+    for (const auto& c : cases) {
+        env["LC_ALL"] = c.locale;
+        const Result r = run({"import", "--components", "c.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, c.summary)) << c.locale << ": " << r.out;
+    }
+    EXPECT_EQ(count(jsonOf(run({"import", "--components", "c.txt", "--json"}))["lists"]["components"]["read"]), 1200);
+
+    Result r = run({"import", "--components", "c.txt", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    r = run({"packaging", "--lata", "1", "--galao", "2", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"1|2"});
+    spit(dir / "c.txt", component("K1", "Base", "1,00") + crlf({"K2", "UN"}));
+    r = run({"import", "--components", "c.txt", "--quiet"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros")) << r.err;
+    r = run({"init-db", "--quiet"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "já existe")) << r.err;
 }
