@@ -82,7 +82,8 @@ protected:
     {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ::chdir(dir.c_str());
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(126);
             const fs::path outPath = stdoutTo.empty() ? dir / ".stdout" : stdoutTo;
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -143,6 +144,19 @@ QJsonObject jsonOf(const Result& r)
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << ": " << r.out;
     EXPECT_TRUE(document.isObject()) << r.out;
     return document.object();
+}
+
+// The value at a path of member names ("lists", "products", "read").
+QJsonValue at(const QJsonValue& value)
+{
+    return value;
+}
+
+template <typename... Keys>
+QJsonValue at(const QJsonValue& value, const char* key, Keys... keys)
+{
+    EXPECT_TRUE(value.isObject()) << "no object holds " << key;
+    return at(value.toObject().value(QLatin1String(key)), keys...);
 }
 
 std::string text(const QJsonValue& value)
@@ -307,7 +321,7 @@ TEST_F(Cli, CommandTableHelpVersionAndExitStatus)
         {{"init-db", "a mais"}, 1, "argumento inesperado 'a mais'"},
         {{"packaging", "--json", "--lata"}, 1, "a opção '--lata' precisa de um valor"},
         // The value of an option is never taken for -h, --help or --version.
-        {{"import", "--products", "--help"}, 1, "Brimora.mdb - não foi encontrado"},
+        {{"import", "--products", "--help"}, 1, "/--help - não foi encontrado"},
         {{"import", "--adjust", "--version"}, 1, "indique ao menos uma tabela"},
         {{"gallery", "--one"}, 1, "brimora gallery: "},
         {{"gallery", "--one", "x.png", "Shape=abc"}, 1, "Tente 'brimora gallery --help'"},
@@ -538,24 +552,24 @@ TEST_F(Cli, JsonSummaryAgreesWithTheStoredRows)
     Result r = run({"import", "--products", "p.txt", "--components", "c.txt", "--json"});
     ASSERT_EQ(r.status, 2) << r.err;
     QJsonObject json = jsonOf(r);
-    EXPECT_EQ(text(json["outcome"]), "finished_with_errors");
+    EXPECT_EQ(text(at(json, "outcome")), "finished_with_errors");
     EXPECT_TRUE(contains(r.err, "Importação finalizada com erros")) << r.err;
-    EXPECT_TRUE(contains(r.err, text(json["message"]))) << text(json["message"]);
-    EXPECT_EQ(text(json["database"]), (dir / "Brimora.mdb").string());
-    const QJsonObject products = json["lists"]["products"].toObject();
-    EXPECT_EQ(text(products["path"]), (dir / "p.txt").string());
-    EXPECT_EQ(count(products["read"]), 4);
-    EXPECT_EQ(count(products["inserted"]), 2);
-    EXPECT_EQ(count(products["updated"]), 1);
-    EXPECT_EQ(count(products["not_stored"]), 1);
-    EXPECT_EQ(count(json["lists"]["components"]["inserted"]), 1);
-    EXPECT_EQ(count(json["failure_count"]), 1);
-    const QJsonObject failure = json["failures"][0].toObject();
-    EXPECT_EQ(text(failure["file"]), (dir / "p.txt").string());
-    EXPECT_EQ(count(failure["record"]), 4);
-    EXPECT_TRUE(contains(text(failure["message"]), "termina no meio do registro")) << text(failure["message"]);
-    EXPECT_TRUE(json["compacted"].toBool());
-    EXPECT_TRUE(json["backup"].isNull());
+    EXPECT_TRUE(contains(r.err, text(at(json, "message")))) << text(at(json, "message"));
+    EXPECT_EQ(text(at(json, "database")), (dir / "Brimora.mdb").string());
+    const QJsonObject products = at(json, "lists", "products").toObject();
+    EXPECT_EQ(text(at(products, "path")), (dir / "p.txt").string());
+    EXPECT_EQ(count(at(products, "read")), 4);
+    EXPECT_EQ(count(at(products, "inserted")), 2);
+    EXPECT_EQ(count(at(products, "updated")), 1);
+    EXPECT_EQ(count(at(products, "not_stored")), 1);
+    EXPECT_EQ(count(at(json, "lists", "components", "inserted")), 1);
+    EXPECT_EQ(count(at(json, "failure_count")), 1);
+    const QJsonObject failure = at(json, "failures").toArray().at(0).toObject();
+    EXPECT_EQ(text(at(failure, "file")), (dir / "p.txt").string());
+    EXPECT_EQ(count(at(failure, "record")), 4);
+    EXPECT_TRUE(contains(text(at(failure, "message")), "termina no meio do registro")) << text(at(failure, "message"));
+    EXPECT_TRUE(at(json, "compacted").toBool());
+    EXPECT_TRUE(at(json, "backup").isNull());
     EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos ORDER BY Codigo")
                 == (std::vector<std::string>{"10|Dez de novo", "20|Vinte", "C1|Base"}));
 
@@ -564,11 +578,11 @@ TEST_F(Cli, JsonSummaryAgreesWithTheStoredRows)
     r = run({"import", "--products", "p.txt", "--wipe", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     json = jsonOf(r);
-    EXPECT_EQ(text(json["outcome"]), "succeeded");
-    EXPECT_FALSE(json["lists"].toObject().contains("components"));
-    EXPECT_TRUE(json["wiped"].toBool());
-    EXPECT_EQ(count(json["wiped_rows"]), 3);
-    EXPECT_EQ(text(json["backup"]), (dir / "Brimora.bak.mdb").string());
+    EXPECT_EQ(text(at(json, "outcome")), "succeeded");
+    EXPECT_FALSE(at(json, "lists").toObject().contains("components"));
+    EXPECT_TRUE(at(json, "wiped").toBool());
+    EXPECT_EQ(count(at(json, "wiped_rows")), 3);
+    EXPECT_EQ(text(at(json, "backup")), (dir / "Brimora.bak.mdb").string());
     EXPECT_TRUE(brimora::testing::Sql(dir / "Brimora.bak.mdb").rows("SELECT count(*) FROM Produtos")
                 == std::vector<std::string>{"3"});
     EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"40"});
@@ -577,7 +591,15 @@ TEST_F(Cli, JsonSummaryAgreesWithTheStoredRows)
     // A refusal is a document too, and writes nothing.
     r = run({"import", "--products", "nada.txt", "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(text(jsonOf(r)["outcome"]), "refused");
+    EXPECT_EQ(text(at(jsonOf(r), "outcome")), "refused");
+
+    // No amount stored yet: null, not zero.
+    r = run({"packaging", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json = jsonOf(r);
+    EXPECT_FALSE(at(json, "saved").toBool());
+    EXPECT_TRUE(at(json, "lata").isNull());
+    EXPECT_TRUE(at(json, "galao").isNull());
 
     // Amounts as decimal strings with a point, whatever the locale.
     for (const char* locale : {"pt_BR.UTF-8", "en_US.UTF-8"}) {
@@ -586,10 +608,10 @@ TEST_F(Cli, JsonSummaryAgreesWithTheStoredRows)
         r = run({"packaging", "--lata", locale[0] == 'p' ? "1.234,5" : "1,234.5", "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         json = jsonOf(r);
-        EXPECT_TRUE(json["saved"].toBool());
-        EXPECT_TRUE(json["galao"].isNull());
-        EXPECT_EQ(text(json["lata"]), "1234.50");
-        EXPECT_TRUE(rows("SELECT printf('%.2f', Lata) FROM Embalagem") == std::vector<std::string>{text(json["lata"])});
+        EXPECT_TRUE(at(json, "saved").toBool());
+        EXPECT_EQ(text(at(json, "lata")), "1234.50");
+        EXPECT_EQ(text(at(json, "galao")), "0.00");
+        EXPECT_TRUE(rows("SELECT printf('%.2f', Lata) FROM Embalagem") == std::vector<std::string>{text(at(json, "lata"))});
         EXPECT_TRUE(contains(r.err, "gravados com sucesso")) << r.err;
     }
 }
@@ -615,7 +637,7 @@ TEST_F(Cli, SummaryCountsAreGroupedAsTheLocaleGroupsAndQuietKeepsOnlyErrors)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(contains(r.out, c.summary)) << c.locale << ": " << r.out;
     }
-    EXPECT_EQ(count(jsonOf(run({"import", "--components", "c.txt", "--json"}))["lists"]["components"]["read"]), 1200);
+    EXPECT_EQ(count(at(jsonOf(run({"import", "--components", "c.txt", "--json"})), "lists", "components", "read")), 1200);
 
     Result r = run({"import", "--components", "c.txt", "--quiet"});
     EXPECT_EQ(r.status, 0);
