@@ -33,4 +33,7 @@ for page in "$root"/usr/share/man/man1/brimora.1.gz "$root"/usr/share/man/pt_BR/
 done
 
 echo "== hardening"
-hardening-check "$root/usr/bin/brimora"
+# Debian 12's C start-up files carry no control-flow (IBT/SHSTK) note, so no
+# executable linked there gets one, Debian's own neither; our objects are
+# still built with -fcf-protection. Every other check must pass.
+hardening-check --nocfprotection "$root/usr/bin/brimora"

@@ -146,7 +146,7 @@ raster::FontDesc parseFont(const std::string& value)
             char* end = nullptr;
             const double points = std::strtod(part.c_str(), &end);
             if (end == part.c_str() || *end != '\0' || points <= 0)
-                throw std::runtime_error("Font: \"" + part + "\" is not a point size or style");
+                throw std::runtime_error("Font: \"" + part + "\" não é um tamanho em pontos nem um estilo");
             f.pointSize = points;
         }
         ++field;
@@ -164,7 +164,7 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
     std::string error;
     host::PicturePtr p = raster::Picture::loadFile(value, &error);
     if (!p)
-        throw std::runtime_error(key + ": cannot load \"" + value + "\": " + error);
+        throw std::runtime_error(key + ": não foi possível carregar \"" + value + "\": " + error);
     return p;
 }
 
@@ -195,7 +195,7 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
     for (const auto& [key, value] : wanted.properties) {
         const std::string k = lower(key);
         if (!isStoredKey(k))
-            throw std::runtime_error("\"" + key + "\" is not a stored property key of the button");
+            throw std::runtime_error("\"" + key + "\" não é uma chave de propriedade guardada do botão");
         if (isKey(k, keys::Caption)) {
             bag.set(key, value);
         } else if (isKey(k, keys::Font)) {
@@ -206,10 +206,10 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
             bag.set(key, lower(value) == "true");
         } else if (auto n = host::PropertyBag::parseNumber(value)) {
             if (*n < -2147483648ll || *n > 0xFFFFFFFFll)
-                throw std::runtime_error(key + ": " + value + " does not fit in 32 bits");
+                throw std::runtime_error(key + ": " + value + " não cabe em 32 bits");
             bag.set(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(*n)));
         } else {
-            throw std::runtime_error(key + ": \"" + value + "\" is not a number");
+            throw std::runtime_error(key + ": \"" + value + "\" não é um número");
         }
     }
     return bag;
@@ -257,7 +257,7 @@ int gallery::parseZoom(const std::string& text)
     char* end = nullptr;
     const long z = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || z < 1 || z > 16)
-        throw std::runtime_error("--zoom wants a whole number from 1 to 16, got \"" + text + "\"");
+        throw std::runtime_error("--zoom leva um número inteiro de 1 a 16, não \"" + text + "\"");
     return static_cast<int>(z);
 }
 
@@ -266,16 +266,16 @@ void gallery::takeOperand(const std::string& arg, std::string& out,
                           const char* keyValueOption)
 {
     if (arg.rfind("--", 0) == 0)
-        throw std::runtime_error("unknown or incomplete option \"" + arg + "\"");
+        throw std::runtime_error("opção desconhecida ou incompleta \"" + arg + "\"");
     const auto eq = arg.find('=');
     if (out.empty() && eq == std::string::npos) {
         out = arg;
     } else if (eq != std::string::npos && eq > 0) {
         if (!keyValuesAllowed)
-            throw std::runtime_error(std::string("KEY=VALUE pairs need ") + keyValueOption);
+            throw std::runtime_error(std::string("pares CHAVE=VALOR pedem ") + keyValueOption);
         properties.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
     } else {
-        throw std::runtime_error("unexpected argument \"" + arg + "\"");
+        throw std::runtime_error("argumento inesperado \"" + arg + "\"");
     }
 }
 
@@ -413,7 +413,7 @@ bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
                                    : image;
     if (scaled.save(QString::fromStdString(out), "PNG"))
         return true;
-    std::fprintf(stderr, "brimora gallery: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "brimora gallery: não foi possível gravar %s\n", out.c_str());
     return false;
 }
 
@@ -547,7 +547,7 @@ QImage renderGalleryButton(const GalleryButton& wanted)
     try {
         button.readProperties(bag);
     } catch (const host::HostError& e) {
-        throw std::runtime_error(std::string("cannot load the properties: ") + e.what());
+        throw std::runtime_error(std::string("as propriedades não puderam ser carregadas: ") + e.what());
     }
     const float cx = static_cast<float>(host.scaleWidth()) / 2;
     const float cy = static_cast<float>(host.scaleHeight()) / 2;
@@ -583,16 +583,16 @@ int runGallery(int argc, char** argv)
                 one = true;
             } else if (a == "--size" && hasValue) {
                 if (!parseSize(args[++i], wanted.width, wanted.height))
-                    throw std::runtime_error("--size wants WIDTHxHEIGHT, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--size leva LARGURAxALTURA, não \"" + args[i] + "\"");
             } else if (a == "--look" && hasValue) {
                 wanted.look = args[++i];
                 if (wanted.look != "normal" && wanted.look != "hover" && wanted.look != "pressed"
                     && wanted.look != "default")
-                    throw std::runtime_error("--look wants normal, hover, pressed or default, got \"" + wanted.look
+                    throw std::runtime_error("--look leva normal, hover, pressed ou default, não \"" + wanted.look
                                              + "\"");
             } else if (a == "--ambient" && hasValue) {
                 if (!parseHexColour(args[++i], wanted.ambient))
-                    throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--ambient leva RRGGBB, não \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
                 zoom = parseZoom(args[++i]);
             } else {
@@ -600,7 +600,7 @@ int runGallery(int argc, char** argv)
             }
         }
         if (out.empty())
-            throw std::runtime_error("no output file given");
+            throw std::runtime_error("falta o arquivo de saída");
 
         if (!one) {
             raster::ensureGuiApplication();

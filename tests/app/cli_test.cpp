@@ -86,10 +86,12 @@ protected:
                 ::_exit(126);
             const fs::path outPath = stdoutTo.empty() ? dir / ".stdout" : stdoutTo;
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const fs::path errPath = stderrTo.empty() ? dir / ".stderr" : stderrTo;
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
             ::unsetenv("LANG");
+            ::unsetenv("NO_COLOR");
             ::unsetenv("LC_NUMERIC");
             for (const auto& [name, value] : env)
                 ::setenv(name.c_str(), value.c_str(), 1);
@@ -128,6 +130,7 @@ protected:
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
     fs::path stdoutTo; // where standard output goes instead of .stdout
+    fs::path stderrTo; // where standard error goes instead of .stderr
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -654,4 +657,57 @@ TEST_F(Cli, SummaryCountsAreGroupedAsTheLocaleGroupsAndQuietKeepsOnlyErrors)
     r = run({"init-db", "--quiet"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "já existe")) << r.err;
+}
+
+// Standard error on a terminal: the counter shows, and escape sequences go
+// only to a terminal that takes them.
+TEST_F(Cli, ProgressOnATerminalWritesEscapesOnlyWhereTheyAreUnderstood)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "c.txt", component("K1", "Base", "1,00") + component("K2", "Base", "2,00"));
+    const struct {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> extra;
+        bool counter;
+        bool escapes;
+    } cases[] = {
+        {{{"TERM", "xterm"}}, {}, true, true},
+        {{{"TERM", "dumb"}}, {}, true, false},
+        {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, {}, true, false},
+        {{{"TERM", "xterm"}}, {"--quiet"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.begin()->second + (c.env.size() > 1 ? " NO_COLOR" : "") + (c.extra.empty() ? "" : " --quiet"));
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        std::vector<std::string> args{"import", "--components", "c.txt"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        auto saved = env;
+        env.erase("NO_COLOR");
+        for (const auto& [name, value] : c.env)
+            env[name] = value;
+        // Held open here too, so the terminal stays up until it is read.
+        const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        stderrTo = terminal;
+        const Result r = run(args);
+        env = saved;
+        stderrTo.clear();
+        ::close(slave);
+        std::string seen;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // EIO once every end of the terminal is closed
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(master);
+        EXPECT_EQ(r.status, 0) << seen;
+        EXPECT_EQ(contains(seen, "Lendo registro"), c.counter) << seen;
+        EXPECT_EQ(contains(seen, "\033"), c.escapes) << seen;
+    }
 }
