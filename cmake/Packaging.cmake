@@ -78,6 +78,10 @@ endif()
 
 add_custom_target(package_files ALL DEPENDS ${package_files})
 
+# `make package` builds everything before `cpack`; cpack itself only
+# gathers what was built.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brimora)
 set(CPACK_PACKAGE_VENDOR "Kelvanto")
@@ -88,7 +92,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/strip.cmake)
 # The libraries the executable links come from dpkg-shlibdeps, with their
 # versions; what no linker sees is named here: the fonts the window was
 # designed with and Qt's Portuguese texts.
