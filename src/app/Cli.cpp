@@ -42,8 +42,12 @@ bool CommandLine::parse(int argc, char** argv)
             name = "-C";
             inlineValue = std::string(arg.substr(2));
         } else if (!arg.starts_with("-") || arg == "-") {
-            usageError(command, "argumento inesperado '" + std::string(arg) + "'");
-            return false;
+            if (m_command.operands == Operand::None) {
+                usageError(command, "argumento inesperado '" + std::string(arg) + "'");
+                return false;
+            }
+            m_operands.emplace_back(arg);
+            continue;
         }
         const Option* option = find(name);
         if (!option) {

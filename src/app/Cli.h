@@ -39,7 +39,7 @@ struct Command {
     std::string_view summary; // its line in `brimora --help`
     std::string_view help;    // all of `brimora NAME --help`
     std::vector<Option> options;
-    Operand operands = Operand::None;
+    Operand operands = Operand::None; // what free words are; None: the command takes none
     int (*run)(int argc, char** argv) = nullptr; // argv[0] is the command's name
 };
 
@@ -71,6 +71,8 @@ public:
 
     bool has(std::string_view option) const;
     std::optional<std::string> value(std::string_view option) const;
+    // The free words, in order, for a command whose row takes them.
+    const std::vector<std::string>& operands() const { return m_operands; }
 
     // The folder of -C (made absolute), or the working directory. Empty
     // with a message on stderr when it is not a folder.
@@ -80,6 +82,7 @@ private:
     const Command& m_command;
     std::vector<std::pair<std::string, std::string>> m_values;
     std::vector<std::string> m_set;
+    std::vector<std::string> m_operands;
 };
 
 // Prints "brimora COMMAND: message" and a hint about --help to stderr;
