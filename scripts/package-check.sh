@@ -11,7 +11,7 @@ rm -f "$build"/brimora_*.deb
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls "$build"/brimora_*.deb)
 echo "== $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 
 echo "== lintian"
 lintian -EvIL +pedantic --fail-on error,warning --color never "$deb"
