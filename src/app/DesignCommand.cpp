@@ -17,13 +17,13 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kDesignHelp =
-    "Uso: brimora design [--form ARQUIVO] [--screenshot SAIDA.png [--select NOME [--pages]]]\n"
+    "Uso: brimora design [--form ARQUIVO]\n"
+    "                    [--screenshot SAIDA.png [--select NOME [--pages]]]\n"
     "     brimora design --reset\n"
     "\n"
-    "Abre o formulário da janela no editor: um clique seleciona um controle, um clique\n"
-    "duplo (ou Edit > Properties, F4) abre as suas páginas de propriedades, File > Save\n"
-    "(Ctrl+S) grava o formulário. As abas ainda trocam, então os dois painéis são\n"
-    "alcançáveis.\n"
+    "Abre o formulário da janela no editor: um clique seleciona um controle, um\n"
+    "clique duplo (ou F4) abre as suas páginas de propriedades, Ctrl+S grava o\n"
+    "formulário. As abas ainda trocam, então os dois painéis são alcançáveis.\n"
     "\n"
     "Sem --form o editor trabalha na cópia do formulário do usuário, guardada ao lado\n"
     "do arquivo de configurações; a janela usa essa cópia quando ela existe, senão o\n"
@@ -35,7 +35,8 @@ constexpr const char* kDesignHelp =
     "  --screenshot ARQUIVO    abre o editor fora da tela, grava-o como PNG e sai\n"
     "  --select NOME           o controle selecionado na imagem (ABA, Botao_Importar,\n"
     "                          Botao_Gravar)\n"
-    "  --pages                 a imagem mostra as páginas de propriedades desse controle\n"
+    "  --pages                 a imagem mostra as páginas de propriedades desse\n"
+    "                          controle\n"
     "  -h, --help              mostra esta ajuda\n"
     "  --version               mostra a versão\n";
 

@@ -21,7 +21,8 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kWindowHelp =
-    "Uso: brimora [window [-C DIR] [--database URL|ARQUIVO] [--screenshot SAIDA.png [--tab 1|2]]]\n"
+    "Uso: brimora [window [-C DIR] [--database URL|ARQUIVO]\n"
+    "                     [--screenshot SAIDA.png [--tab 1|2]]]\n"
     "\n"
     "Abre a janela \"Kelvanto - Brimora\" (o que brimora faz também sem comando).\n"
     "\n"
@@ -29,8 +30,8 @@ constexpr const char* kWindowHelp =
     "                          procurado; caminhos relativos, também o da imagem,\n"
     "                          partem dali)\n"
     "  --database URL|ARQUIVO  o banco de dados: uma URL postgresql:// ou um arquivo\n"
-    "                          (senão BRIMORA_DATABASE, a configuração [BancoDeDados],\n"
-    "                          Brimora.mdb)\n"
+    "                          (senão BRIMORA_DATABASE, a configuração\n"
+    "                          [BancoDeDados], Brimora.mdb)\n"
     "  --screenshot ARQUIVO    abre a janela fora da tela (sem precisar de monitor),\n"
     "                          passa por toda a abertura, grava a área da janela como\n"
     "                          PNG e sai\n"
