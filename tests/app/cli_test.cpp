@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -302,6 +303,16 @@ TEST_F(Cli, CommandTableHelpVersionAndExitStatus)
         EXPECT_TRUE(help.out.starts_with(c.usage)) << help.out;
         for (const std::string& word : c.mention)
             EXPECT_TRUE(contains(help.out, word)) << word;
+        // Read on an 80-column terminal: no line wider, accents counted once.
+        std::size_t column = 0;
+        std::size_t widest = 0;
+        for (const unsigned char byte : help.out) {
+            if (byte == '\n')
+                column = 0;
+            else if ((byte & 0xC0) != 0x80)
+                widest = std::max(widest, ++column);
+        }
+        EXPECT_LE(widest, 80u) << help.out;
         for (const char* flag : {"-h", "--help"}) {
             const Result r = run({c.command, flag});
             EXPECT_EQ(r.status, 0) << flag;
