@@ -470,10 +470,14 @@ TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
     const struct {
         int signal;
         int status;
-    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+        bool json;
+    } cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
-        const pid_t pid = spawn({"import", "--products", "big.txt", "--wipe"});
+        std::vector<std::string> args{"import", "--products", "big.txt", "--wipe"};
+        if (c.json)
+            args.push_back("--json");
+        const pid_t pid = spawn(args);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal")
                && std::chrono::steady_clock::now() < deadline)
@@ -484,6 +488,9 @@ TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
         ASSERT_EQ(r.status, c.status) << "the import was not stopped as a cancel: " << r.out << r.err;
         EXPECT_TRUE(contains(r.err, "Importação cancelada")) << r.err;
         EXPECT_FALSE(contains(r.out + r.err, "sucesso")) << r.out;
+        if (c.json) {
+            EXPECT_EQ(text(at(jsonOf(r), "outcome")), "cancelled");
+        }
         EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos") == std::vector<std::string>{"999999|Antes"});
         EXPECT_EQ(slurp(dir / "config" / "Kelvanto.ini"), settingsBefore);
     }
