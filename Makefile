@@ -15,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp
 
-.PHONY: all deps configure build run test smoke screenshots bench sanitize fuzz gdi-check clean
+.PHONY: all deps configure build run test smoke screenshots bench package sanitize fuzz gdi-check clean
 
 all: build
 
@@ -46,6 +46,12 @@ screenshots: build
 bench: build
 	@cmake --build $(BUILD_DIR) -j$(JOBS) --target benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+# The Debian package, checked by lintian, the AppStream validator and
+# hardening-check (CI runs it after the tests).
+package: build
+	@bash scripts/package-deps.sh
+	@bash scripts/package-check.sh $(BUILD_DIR)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -1,61 +1,33 @@
 #include "app/Cli.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <unistd.h>
 
 namespace brimora::app {
 
-namespace {
-
-constexpr const char* kUsage = "Usage: brimora <command> [options]\n"
-                               "\n"
-                               "Kelvanto - Brimora: brings a paint maker's price lists into the product table of\n"
-                               "\"Brimora.mdb\" and keeps the prices of the two packagings.\n"
-                               "\n"
-                               "Commands:\n"
-                               "  window      open the window (what brimora does with no command)\n"
-                               "  design      open the window's form in the designer: edit its tab strip and buttons\n"
-                               "  import      import a product list and/or a component list into Brimora.mdb\n"
-                               "  packaging   show or store the prices of the 1 L can and the 3.6 L gallon\n"
-                               "  init-db     create an empty Brimora.mdb\n"
-                               "  migrate     bring a shop's Access database over (Brimora.mdb kept as Brimora.access.mdb)\n"
-                               "  gallery     render push buttons and tab strips to a PNG\n"
-                               "\n"
-                               "Options:\n"
-                               "  --help      show this help (each command has its own: brimora import --help)\n"
-                               "  --version   show the version\n"
-                               "\n"
-                               "Exit status: 0 success, 1 refused by a check or bad usage, 2 finished with errors.\n"
-                               "The database is \"Brimora.mdb\" in the working directory (or in DIR with -C DIR),\n"
-                               "or the one named by --database, $BRIMORA_DATABASE or the settings file (a file\n"
-                               "path or a postgresql:// URL);\n"
-                               "the settings file is $XDG_CONFIG_HOME/Kelvanto.ini (~/.config/Kelvanto.ini).\n";
-
-} // namespace
-
 int usageError(std::string_view command, std::string_view message)
 {
-    std::fprintf(stderr, "brimora %.*s: %.*s\nTry 'brimora %.*s --help'.\n", static_cast<int>(command.size()),
+    std::fprintf(stderr, "brimora %.*s: %.*s\nTente 'brimora %.*s --help'.\n", static_cast<int>(command.size()),
                  command.data(), static_cast<int>(message.size()), message.data(), static_cast<int>(command.size()),
                  command.data());
     return kExitRefused;
 }
 
-CommandLine::CommandLine(std::string_view command, std::vector<std::string_view> flags,
-                         std::vector<std::string_view> valued)
-    : m_command(command)
-    , m_flags(std::move(flags))
-    , m_valued(std::move(valued))
-{
-}
+CommandLine::CommandLine(const Command& command) : m_command(command) {}
 
 bool CommandLine::parse(int argc, char** argv)
 {
-    auto contains = [](const std::vector<std::string_view>& list, std::string_view name) {
-        return std::find(list.begin(), list.end(), name) != list.end();
+    const std::string command(m_command.name);
+    auto find = [&](std::string_view name) -> const Option* {
+        for (const Option& option : m_command.options) {
+            if (option.name == name)
+                return &option;
+        }
+        return nullptr;
     };
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -70,28 +42,34 @@ bool CommandLine::parse(int argc, char** argv)
             name = "-C";
             inlineValue = std::string(arg.substr(2));
         } else if (!arg.starts_with("-") || arg == "-") {
-            usageError(m_command, "unexpected argument '" + std::string(arg) + "'");
+            if (m_command.operands == Operand::None) {
+                usageError(command, "argumento inesperado '" + std::string(arg) + "'");
+                return false;
+            }
+            m_operands.emplace_back(arg);
+            continue;
+        }
+        const Option* option = find(name);
+        if (!option) {
+            usageError(command, "opção desconhecida '" + name + "'");
             return false;
         }
-        if (contains(m_flags, name)) {
+        if (option->value == Operand::None) {
             if (inlineValue) {
-                usageError(m_command, "option '" + name + "' takes no value");
+                usageError(command, "a opção '" + name + "' não leva valor");
                 return false;
             }
             m_set.push_back(name);
-        } else if (contains(m_valued, name)) {
-            if (!inlineValue) {
-                if (i + 1 >= argc) {
-                    usageError(m_command, "option '" + name + "' needs a value");
-                    return false;
-                }
-                inlineValue = argv[++i];
-            }
-            m_values.emplace_back(name, *inlineValue);
-        } else {
-            usageError(m_command, "unknown option '" + name + "'");
-            return false;
+            continue;
         }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                usageError(command, "a opção '" + name + "' precisa de um valor");
+                return false;
+            }
+            inlineValue = argv[++i];
+        }
+        m_values.emplace_back(name, *inlineValue);
     }
     return true;
 }
@@ -117,58 +95,37 @@ std::optional<std::filesystem::path> CommandLine::directory() const
     const auto dir = value("-C");
     std::filesystem::path path = dir ? std::filesystem::absolute(*dir, error) : std::filesystem::current_path(error);
     if (error || !std::filesystem::is_directory(path, error)) {
-        std::fprintf(stderr, "brimora %s: the folder '%s' does not exist\n", m_command.c_str(),
-                     dir ? dir->c_str() : ".");
+        std::fprintf(stderr, "brimora %.*s: a pasta '%s' não existe\n", static_cast<int>(m_command.name.size()),
+                     m_command.name.data(), dir ? dir->c_str() : ".");
         return std::nullopt;
     }
     return path.lexically_normal();
 }
 
-namespace {
-
-int runCommand(int argc, char** argv)
+std::string formatCount(std::int64_t count, const converter::NumberLocale& locale)
 {
-    if (argc < 2) {
-        std::fputs(kUsage, stderr);
-        return kExitRefused;
+    // Through the unsigned magnitude, so the most negative count has one too.
+    const std::uint64_t magnitude =
+        count < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
+    const std::string digits = std::to_string(magnitude);
+    std::string out = count < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += locale.grouping;
+        out += digits[i];
     }
-    const std::string_view command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
-        return kExitSuccess;
-    }
-    if (command == "--version") {
-        std::printf("brimora %d.%d.%d\n", BRIMORA_VERSION_MAJOR, BRIMORA_VERSION_MINOR, BRIMORA_VERSION_PATCH);
-        return kExitSuccess;
-    }
-    if (command == "import")
-        return runImportCommand(argc - 1, argv + 1);
-    if (command == "packaging")
-        return runPackagingCommand(argc - 1, argv + 1);
-    if (command == "init-db")
-        return runInitDbCommand(argc - 1, argv + 1);
-    if (command == "migrate")
-        return runMigrateCommand(argc - 1, argv + 1);
-    std::fprintf(stderr, "brimora: unknown command '%s'\n\n%s", argv[1], kUsage);
-    return kExitRefused;
+    return out;
 }
 
-} // namespace
-
-int runCli(int argc, char** argv)
+bool terminalTakesEscapes()
 {
-    const int status = runCommand(argc, argv);
-    // A report that did not reach its file is not a success: whoever reads
-    // it would take a cut one for the whole.
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    if (!flushed || std::ferror(stdout)) {
-        const int cause = errno;
-        std::fprintf(stderr, "brimora: the output could not be written%s%s\n", cause ? ": " : "",
-                     cause ? std::strerror(cause) : "");
-        return kExitWithErrors;
-    }
-    return status;
+    if (::isatty(2) != 1)
+        return false;
+    const char* noColor = std::getenv("NO_COLOR");
+    if (noColor && *noColor)
+        return false;
+    const char* term = std::getenv("TERM");
+    return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 } // namespace brimora::app

@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "app/JsonWriter.h"
 #include "app/TerminalProgress.h"
 
 #include "converter/DatabaseChoice.h"
@@ -13,47 +14,70 @@
 
 namespace brimora::app {
 
+int runImportCommand(int argc, char** argv);
+
 namespace {
 
 constexpr const char* kImportHelp =
-    "Usage: brimora import [-C DIR] [--database URL|FILE] [--products FILE] [--components FILE]\n"
-    "                      [--adjust PERCENT] [--wipe] [--windows-program] [--dry-run]\n"
+    "Uso: brimora import [-C DIR] [--database URL|ARQUIVO] [--products ARQUIVO]\n"
+    "                    [--components ARQUIVO] [--adjust PERCENTUAL] [--wipe]\n"
+    "                    [--windows-program] [--dry-run] [--quiet] [--json]\n"
     "\n"
-    "One import run: each record of the named lists adds a row to the table Produtos\n"
-    "of \"Brimora.mdb\", or updates the row with its code. The whole run is one\n"
-    "transaction; the database is then compacted and the paths and the adjustment\n"
-    "are remembered in the settings file.\n"
+    "Uma importação: cada registro das tabelas de preços indicadas acrescenta uma\n"
+    "linha à tabela Produtos de \"Brimora.mdb\", ou atualiza a linha do seu código.\n"
+    "A importação inteira é uma transação; depois o banco de dados é compactado e os\n"
+    "caminhos e o reajuste ficam guardados no arquivo de configurações.\n"
     "\n"
-    "  -C DIR              run as if started in DIR (where Brimora.mdb is looked up;\n"
-    "                      relative list paths are taken from there too)\n"
-    "  --database URL|FILE the database: a PostgreSQL server as a libpq URL\n"
-    "                      (postgresql://user@host/dbname?sslmode=require) or a\n"
-    "                      file; else $BRIMORA_DATABASE, else the setting\n"
-    "                      [BancoDeDados] of Kelvanto.ini, else Brimora.mdb. The\n"
-    "                      password comes from ~/.pgpass, pg_service.conf or\n"
-    "                      PGPASSWORD, never from the URL\n"
-    "  --products FILE     import this product price list (13 lines per record)\n"
-    "  --components FILE   import this component price list (4 lines per record)\n"
-    "  --adjust PERCENT    raise (or, negative, lower) component prices by PERCENT,\n"
-    "                      written as your locale writes numbers (\"2,5\" under pt_BR;\n"
-    "                      the locale is LC_ALL, else LC_NUMERIC, else LANG); default 0\n"
-    "  --wipe              empty the table Produtos first (\"Zerar informações já\n"
-    "                      existentes\"); a copy is kept as Brimora.bak.mdb beside\n"
-    "                      the file, or on a server as the table Produtos_bak\n"
-    "  --windows-program   lines 9 and 10 of a product record are the concentrated\n"
-    "                      price and the diluted cost (\"Programa Windows\")\n"
-    "  --dry-run           do the whole run and report it, then undo it: nothing is\n"
-    "                      written (no settings, no backup, no compaction)\n"
-    "  --help              show this help\n"
+    "  -C DIR                  trabalha como se iniciado em DIR (onde Brimora.mdb é\n"
+    "                          procurado; caminhos relativos das tabelas partem dali)\n"
+    "  --database URL|ARQUIVO  o banco de dados: um servidor PostgreSQL como URL da\n"
+    "                          libpq (postgresql://usuario@maquina/banco) ou um\n"
+    "                          arquivo; senão $BRIMORA_DATABASE, senão a\n"
+    "                          configuração [BancoDeDados] de Kelvanto.ini, senão\n"
+    "                          Brimora.mdb. A senha vem de ~/.pgpass, pg_service.conf\n"
+    "                          ou PGPASSWORD, nunca da URL\n"
+    "  --products ARQUIVO      importa esta tabela de produtos (13 linhas por\n"
+    "                          registro)\n"
+    "  --components ARQUIVO    importa esta tabela de componentes (4 linhas por\n"
+    "                          registro)\n"
+    "  --adjust PERCENTUAL     aumenta (ou, negativo, diminui) os preços dos\n"
+    "                          componentes, escrito como a sua localidade escreve\n"
+    "                          números (\"2,5\" em pt_BR; a localidade é LC_ALL,\n"
+    "                          senão LC_NUMERIC, senão LANG); sem ele, 0\n"
+    "  --wipe                  zera a tabela Produtos antes (\"Zerar informações\n"
+    "                          já existentes\"); uma cópia fica em Brimora.bak.mdb\n"
+    "                          ao lado do arquivo, ou num servidor na tabela\n"
+    "                          Produtos_bak\n"
+    "  --windows-program       as linhas 9 e 10 de um registro de produto são o preço\n"
+    "                          concentrado e o custo diluído (\"Programa Windows\")\n"
+    "  --dry-run               faz a importação inteira e a relata, depois a\n"
+    "                          desfaz: nada é gravado (nem configurações, cópia ou\n"
+    "                          compactação)\n"
+    "  --quiet                 só os erros: sem contador, resumo nem mensagem de\n"
+    "                          sucesso\n"
+    "  --json                  o resumo como um documento JSON na saída padrão\n"
+    "                          (campos em man brimora); as mensagens vão para a\n"
+    "                          saída de erro\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n"
     "\n"
-    "At least one list must be named. Exit status: 0 success, 1 refused by a check\n"
-    "or bad usage, 2 the run finished with errors. Ctrl+C (or a TERM signal) stops\n"
-    "the run and rolls it back: status 130 (or 143), nothing written.\n";
+    "Indique ao menos uma tabela. Código de saída: 0 sucesso; 1 recusado por uma\n"
+    "verificação ou uso incorreto; 2 a importação terminou com erros. Ctrl+C (ou o\n"
+    "sinal TERM) para a importação e a desfaz: código 130 (ou 143), nada gravado.\n";
 
 // The run's message box becomes the last thing printed, after the summary.
+// Errors go to standard error; the rest to standard output, or to standard
+// error when standard output holds a JSON document. --quiet keeps errors only.
 class CliReporter : public converter::ImportReporter {
 public:
-    void message(converter::MessageIcon icon, std::string_view text) override
+    CliReporter(bool quiet, bool json)
+        : m_quiet(quiet)
+        , m_json(json)
+    {
+        if (quiet)
+            m_progress.disable();
+    }
+    void message(MessageIcon icon, std::string_view text) override
     {
         m_progress.clear();
         m_messages.emplace_back(icon, std::string(text));
@@ -61,7 +85,10 @@ public:
     void printMessages()
     {
         for (const auto& [icon, text] : m_messages) {
-            std::FILE* out = icon == converter::MessageIcon::Critical ? stderr : stdout;
+            const bool error = icon == MessageIcon::Critical;
+            if (m_quiet && !error)
+                continue;
+            std::FILE* out = error || m_json ? stderr : stdout;
             std::fprintf(out, "%s\n", text.c_str());
             std::fflush(out);
         }
@@ -73,8 +100,10 @@ public:
     void runFinished() override { m_progress.clear(); }
 
 private:
+    bool m_quiet;
+    bool m_json;
     TerminalProgress m_progress{"Lendo registro"};
-    std::vector<std::pair<converter::MessageIcon, std::string>> m_messages;
+    std::vector<std::pair<MessageIcon, std::string>> m_messages;
 };
 
 // Ctrl+C or a TERM ends a run as a cancel: the run stops between two
@@ -115,13 +144,20 @@ private:
     struct sigaction m_oldTerm {};
 };
 
-std::string plural(std::int64_t n, const char* one, const char* many)
+struct SummaryList {
+    const char* label; // as the summary names it
+    const char* key;   // as the JSON document names it
+    const converter::ListSummary* list;
+};
+
+std::vector<SummaryList> summaryLists(const converter::ImportResult& result)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    return {{"Produtos", "products", &result.products}, {"Componentes", "components", &result.components}};
 }
 
-void printSummary(const converter::ImportResult& result)
+void printSummary(const converter::ImportResult& result, const converter::NumberLocale& locale)
 {
+    auto count = [&locale](std::int64_t n) { return formatCount(n, locale); };
     const bool dry = result.dryRun;
     if (dry)
         std::printf("Simulação (--dry-run): nada foi alterado.\n");
@@ -133,40 +169,112 @@ void printSummary(const converter::ImportResult& result)
         std::printf("Cópia de segurança antes de zerar a tabela: tabela %s no mesmo banco de dados\n",
                     result.backupTable.c_str());
     if (result.wiped)
-        std::printf("Tabela Produtos %s: %s.\n", dry ? "seria zerada" : "zerada",
-                    plural(result.wipedRows, "registro apagado", "registros apagados").c_str());
-    const struct {
-        const char* label;
-        const converter::ListSummary* list;
-    } lists[] = {{"Produtos", &result.products}, {"Componentes", &result.components}};
-    for (const auto& l : lists) {
+        std::printf("Tabela Produtos %s: %s %s.\n", dry ? "seria zerada" : "zerada", count(result.wipedRows).c_str(),
+                    result.wipedRows == 1 ? "registro apagado" : "registros apagados");
+    for (const SummaryList& l : summaryLists(result)) {
         if (!l.list->requested)
             continue;
         std::printf("%s (%s): lidos %s, inseridos %s, atualizados %s, não gravados %s\n", l.label, l.list->path.c_str(),
-                    std::to_string(l.list->read).c_str(), std::to_string(l.list->inserted).c_str(),
-                    std::to_string(l.list->updated).c_str(), std::to_string(l.list->notStored).c_str());
+                    count(l.list->read).c_str(), count(l.list->inserted).c_str(), count(l.list->updated).c_str(),
+                    count(l.list->notStored).c_str());
     }
     if (!dry)
         std::printf("Banco de dados %s.\n", result.compacted ? "compactado" : "não compactado");
     std::fflush(stdout);
 }
 
+const char* outcomeName(converter::ImportResult::Outcome outcome)
+{
+    switch (outcome) {
+    case converter::ImportResult::Outcome::Refused: return "refused";
+    case converter::ImportResult::Outcome::Succeeded: return "succeeded";
+    case converter::ImportResult::Outcome::FinishedWithErrors: return "finished_with_errors";
+    case converter::ImportResult::Outcome::Cancelled: return "cancelled";
+    }
+    return "refused";
+}
+
+// The same facts as the summary's sentences, under names that stay.
+void printJson(const converter::ImportResult& result, const std::string& database)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.key("outcome").string(outcomeName(result.outcome));
+    json.key("message").string(result.message);
+    json.key("dry_run").boolean(result.dryRun);
+    json.key("database").string(database);
+    json.key("upgraded").boolean(result.upgraded);
+    json.key("wiped").boolean(result.wiped);
+    json.key("wiped_rows").number(result.wipedRows);
+    json.key("backup").optionalString(result.backup ? std::optional(result.backup->string()) : std::nullopt);
+    json.key("backup_table")
+        .optionalString(result.backupTable.empty() ? std::nullopt : std::optional(result.backupTable));
+    json.key("lists").beginObject();
+    for (const SummaryList& l : summaryLists(result)) {
+        if (!l.list->requested)
+            continue;
+        json.key(l.key).beginObject();
+        json.key("path").string(l.list->path);
+        json.key("read").number(l.list->read);
+        json.key("inserted").number(l.list->inserted);
+        json.key("updated").number(l.list->updated);
+        json.key("not_stored").number(l.list->notStored);
+        json.endObject();
+    }
+    json.endObject();
+    json.key("failure_count").number(result.failureCount);
+    json.key("failures").beginArray();
+    for (const converter::ImportFailure& failure : result.failures) {
+        json.beginObject();
+        json.key("file").string(failure.file);
+        json.key("record");
+        if (failure.record > 0)
+            json.number(failure.record);
+        else
+            json.null();
+        json.key("message").string(failure.what);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("compacted").boolean(result.compacted);
+    json.endObject();
+    const std::string text = json.document();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 } // namespace
+
+const Command& importCommand()
+{
+    static const Command command{
+        "import",
+        "importa tabelas de produtos e de componentes para Brimora.mdb",
+        kImportHelp,
+        {{"-C", Operand::Directory},
+         {"--database", Operand::File},
+         {"--products", Operand::File},
+         {"--components", Operand::File},
+         {"--adjust", Operand::Text},
+         {"--wipe"},
+         {"--windows-program"},
+         {"--dry-run"},
+         {"--quiet"},
+         {"--json"}},
+        Operand::None,
+        runImportCommand,
+    };
+    return command;
+}
 
 int runImportCommand(int argc, char** argv)
 {
-    CommandLine line("import", {"--wipe", "--windows-program", "--dry-run", "--help"},
-                     {"-C", "--database", "--products", "--components", "--adjust"});
+    CommandLine line(importCommand());
     if (!line.parse(argc, argv))
         return kExitRefused;
-    if (line.has("--help")) {
-        std::fputs(kImportHelp, stdout);
-        return kExitSuccess;
-    }
     const auto products = line.value("--products");
     const auto components = line.value("--components");
     if (!products && !components)
-        return usageError("import", "name at least one list (--products FILE or --components FILE)");
+        return usageError("import", "indique ao menos uma tabela (--products ARQUIVO ou --components ARQUIVO)");
     const auto directory = line.directory();
     if (!directory)
         return kExitRefused;
@@ -208,12 +316,18 @@ int runImportCommand(int argc, char** argv)
     g_cancel.store(false);
     g_signal = 0;
     request.cancel = &g_cancel;
-    CliReporter reporter;
+    const bool quiet = line.has("--quiet");
+    const bool json = line.has("--json");
+    CliReporter reporter(quiet, json);
     converter::ImportResult result;
     {
         StopSignals stop;
         result = converter::runImport(request, reporter);
     }
+    const std::string databaseName =
+        database.location.isServer() ? database.location.display() : database.location.path().string();
+    if (json)
+        printJson(result, databaseName);
     if (result.outcome == converter::ImportResult::Outcome::Cancelled) {
         reporter.runFinished();
         std::fprintf(stderr, "%s\n", result.message.c_str());
@@ -223,9 +337,11 @@ int runImportCommand(int argc, char** argv)
         reporter.printMessages();
         return kExitRefused;
     }
-    if (database.location.isServer())
-        std::printf("Banco de dados: %s\n", database.displayText().c_str());
-    printSummary(result);
+    if (!json && !quiet) {
+        if (database.location.isServer())
+            std::printf("Banco de dados: %s\n", database.displayText().c_str());
+        printSummary(result, request.locale);
+    }
     reporter.printMessages();
     return result.outcome == converter::ImportResult::Outcome::Succeeded ? kExitSuccess : kExitWithErrors;
 }

@@ -10,32 +10,48 @@
 
 namespace brimora::app {
 
+int runInitDbCommand(int argc, char** argv);
+
 namespace {
 
-constexpr const char* kInitDbHelp = "Usage: brimora init-db [-C DIR] [--database URL|FILE]\n"
-                                    "\n"
-                                    "Creates an empty \"Brimora.mdb\" with the tables Produtos and Embalagem in the\n"
-                                    "working directory (or in DIR). An existing file is never overwritten. On a\n"
-                                    "PostgreSQL server (--database postgresql://...), creates the two tables in the\n"
-                                    "existing database, and refuses when either is there already.\n"
-                                    "\n"
-                                    "  -C DIR   run as if started in DIR\n"
-                                    "  --database URL|FILE  the database, as for brimora import --database\n"
-                                    "  --help   show this help\n"
-                                    "\n"
-                                    "Exit status: 0 created, 1 refused (the file exists) or bad usage, 2 failed.\n";
+constexpr const char* kInitDbHelp =
+    "Uso: brimora init-db [-C DIR] [--database URL|ARQUIVO] [--quiet]\n"
+    "\n"
+    "Cria um \"Brimora.mdb\" vazio, com as tabelas Produtos e Embalagem, na pasta de\n"
+    "trabalho (ou em DIR). Um arquivo que já existe nunca é sobrescrito. Num servidor\n"
+    "PostgreSQL (--database postgresql://...), cria as duas tabelas no banco de dados\n"
+    "existente, e recusa quando uma delas já está lá.\n"
+    "\n"
+    "  -C DIR                  trabalha como se iniciado em DIR\n"
+    "  --database URL|ARQUIVO  o banco de dados, como em brimora import --database\n"
+    "  --quiet                 só os erros: nada na saída padrão\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n"
+    "\n"
+    "Código de saída: 0 criado; 1 recusado (o arquivo já existe) ou uso incorreto;\n"
+    "2 falhou.\n";
 
 } // namespace
 
+const Command& initDbCommand()
+{
+    static const Command command{
+        "init-db",
+        "cria um Brimora.mdb vazio",
+        kInitDbHelp,
+        {{"-C", Operand::Directory}, {"--database", Operand::File}, {"--quiet"}},
+        Operand::None,
+        runInitDbCommand,
+    };
+    return command;
+}
+
 int runInitDbCommand(int argc, char** argv)
 {
-    CommandLine line("init-db", {"--help"}, {"-C", "--database"});
+    CommandLine line(initDbCommand());
     if (!line.parse(argc, argv))
         return kExitRefused;
-    if (line.has("--help")) {
-        std::fputs(kInitDbHelp, stdout);
-        return kExitSuccess;
-    }
+    const bool quiet = line.has("--quiet");
     const auto directory = line.directory();
     if (!directory)
         return kExitRefused;
@@ -54,7 +70,8 @@ int runInitDbCommand(int argc, char** argv)
             std::fprintf(stderr, "As tabelas não foram criadas em %s: %s\n", shown.c_str(), failure.what());
             return failure.kind() == dao::Error::Kind::AlreadyExists ? kExitRefused : kExitWithErrors;
         }
-        std::printf("Tabelas Produtos e Embalagem criadas em %s\n", shown.c_str());
+        if (!quiet)
+            std::printf("Tabelas Produtos e Embalagem criadas em %s\n", shown.c_str());
         return kExitSuccess;
     }
     const auto dbPath = database.location.path();
@@ -73,7 +90,8 @@ int runInitDbCommand(int argc, char** argv)
         std::fprintf(stderr, "O banco de dados %s não foi criado: %s\n", dbPath.c_str(), failure.what());
         return kExitWithErrors;
     }
-    std::printf("Banco de dados criado: %s (tabelas Produtos e Embalagem)\n", dbPath.c_str());
+    if (!quiet)
+        std::printf("Banco de dados criado: %s (tabelas Produtos e Embalagem)\n", dbPath.c_str());
     return kExitSuccess;
 }
 

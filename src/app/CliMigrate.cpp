@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "app/JsonWriter.h"
 #include "app/TerminalProgress.h"
 
 #include "converter/DatabaseChoice.h"
@@ -22,28 +23,34 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMigrateHelp =
-    "Usage: brimora migrate [ACCESS_FILE] [-C DIR] [--database URL|FILE] [--dry-run] [--code-page N]\n"
+    "Uso: brimora migrate [ARQUIVO_ACCESS] [-C DIR] [--database URL|ARQUIVO]\n"
+    "                     [--dry-run] [--code-page N] [--quiet] [--json]\n"
     "\n"
-    "Brings every table of a shop's Access database (Jet 3, Jet 4 or ACE) into this\n"
-    "program's database, with all its columns and rows, in one transaction.\n"
+    "Traz todas as tabelas do banco de dados do Access da loja (Jet 3, Jet 4 ou ACE)\n"
+    "para o banco de dados deste programa, com todas as colunas e registros, numa só\n"
+    "transação.\n"
     "\n"
-    "Without ACCESS_FILE: converts in place the Access file found where the database\n"
-    "is chosen (\"Brimora.mdb\" in the working directory, or --database FILE, ...).\n"
-    "The original is kept, unchanged, as \"Brimora.access.mdb\" in the same folder and\n"
-    "the new database takes the name \"Brimora.mdb\" only once it is complete.\n"
-    "With ACCESS_FILE: reads that file and writes into the chosen database (a file,\n"
-    "created when missing, or a postgresql:// server). A table there that already\n"
-    "holds rows is refused; an empty one (as init-db makes them) is replaced.\n"
+    "Sem ARQUIVO_ACCESS: converte no lugar o arquivo do Access encontrado onde o banco\n"
+    "de dados é escolhido (\"Brimora.mdb\" na pasta de trabalho, --database ARQUIVO,\n"
+    "...). O original fica, sem alteração, como \"Brimora.access.mdb\" na mesma pasta,\n"
+    "e o novo banco de dados só toma o nome \"Brimora.mdb\" quando está completo.\n"
+    "Com ARQUIVO_ACCESS: lê esse arquivo e grava no banco de dados escolhido (um\n"
+    "arquivo, criado se faltar, ou um servidor postgresql://). Uma tabela de lá que\n"
+    "já tem registros é recusada; uma vazia (como as do init-db) é substituída.\n"
     "\n"
-    "  -C DIR          run as if started in DIR\n"
-    "  --database URL|FILE  the database, as for brimora import --database\n"
-    "  --dry-run       read everything and report, writing nothing\n"
-    "  --code-page N   code page of a Jet 3 (Access 97) file's text (default 1252)\n"
-    "  --help          show this help\n"
+    "  -C DIR                  trabalha como se iniciado em DIR\n"
+    "  --database URL|ARQUIVO  o banco de dados, como em brimora import --database\n"
+    "  --dry-run               lê tudo e relata, sem gravar nada\n"
+    "  --code-page N           página de código do texto de um arquivo Jet 3\n"
+    "                          (Access 97); o padrão é 1252\n"
+    "  --quiet                 só os erros: nada na saída padrão\n"
+    "  --json                  o resumo como um documento JSON na saída padrão\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n"
     "\n"
-    "Exit status: 0 every table came over whole, 1 refused or bad usage, 2 finished\n"
-    "with errors (nothing written, or the tables named). Ctrl+C (or a TERM signal)\n"
-    "stops the run: status 130 (or 143), nothing written.\n";
+    "Código de saída: 0 todas as tabelas vieram inteiras; 1 recusado ou uso\n"
+    "incorreto; 2 terminou com erros (nada gravado, ou as tabelas nomeadas).\n"
+    "Ctrl+C (ou o sinal TERM) para a execução: 130 (ou 143), nada gravado.\n";
 
 std::atomic<bool> g_cancel{false};
 volatile std::sig_atomic_t g_signal = 0;
@@ -90,42 +97,84 @@ private:
 
 class MigrateReporter final : public converter::ImportReporter {
 public:
+    explicit MigrateReporter(bool silent) : m_silent(silent) {}
     void message(converter::MessageIcon, std::string_view) override {}
     void listStarted(std::string_view table) override
     {
+        if (m_silent)
+            return;
         m_progress.restart();
         m_progress.note("Tabela \"" + std::string(table) + "\"");
     }
-    void progress(std::int64_t counter) override { m_progress.show(counter); }
-    void runFinished() override { m_progress.clear(); }
+    void progress(std::int64_t counter) override
+    {
+        if (!m_silent)
+            m_progress.show(counter);
+    }
+    void runFinished() override
+    {
+        if (!m_silent)
+            m_progress.clear();
+    }
 
 private:
+    bool m_silent;
     TerminalProgress m_progress{"Copiando registro"};
 };
 
-// The one argument that is not an option, taken out of the list.
-bool takeAccessFile(int& argc, char** argv, std::vector<char*>& rest, std::optional<std::string>& file)
+const char* statusName(converter::TableSummary::Status status)
 {
-    const std::vector<std::string_view> valued = {"-C", "--database", "--code-page"};
-    rest.assign(argv, argv + argc);
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-        const std::string_view arg = rest[i];
-        if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
-            ++i;
-            continue;
-        }
-        if (arg.starts_with("-") && arg != "-")
-            continue;
-        if (file) {
-            usageError("migrate", "more than one ACCESS_FILE: '" + *file + "' and '" + std::string(arg) + "'");
-            return false;
-        }
-        file = std::string(arg);
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-        --i;
+    using Status = converter::TableSummary::Status;
+    switch (status) {
+    case Status::Copied: return "copied";
+    case Status::CopiedWithErrors: return "copied_with_errors";
+    case Status::Skipped: return "skipped";
+    case Status::Failed: return "failed";
     }
-    argc = static_cast<int>(rest.size());
-    return true;
+    return "failed";
+}
+
+const char* outcomeName(converter::MigrationResult::Outcome outcome)
+{
+    using Outcome = converter::MigrationResult::Outcome;
+    switch (outcome) {
+    case Outcome::Refused: return "refused";
+    case Outcome::Succeeded: return "succeeded";
+    case Outcome::FinishedWithErrors: return "finished_with_errors";
+    case Outcome::Cancelled: return "cancelled";
+    }
+    return "refused";
+}
+
+// The summary for scripts: the same facts as the lines, with stable names.
+std::string migrationJson(const converter::MigrationResult& result, int status)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.key("outcome").string(outcomeName(result.outcome));
+    json.key("exit_status").number(status);
+    json.key("dry_run").boolean(result.dryRun);
+    json.key("written").boolean(result.written);
+    json.key("kept").optionalString(result.kept ? std::optional<std::string>(result.kept->string()) : std::nullopt);
+    json.key("message").string(result.message);
+    json.key("tables").beginArray();
+    for (const converter::TableSummary& table : result.tables) {
+        json.beginObject();
+        json.key("name").string(table.name);
+        json.key("target").string(table.target);
+        json.key("status").string(statusName(table.status));
+        json.key("rows").number(table.rows);
+        json.key("columns").number(table.columns);
+        json.key("indexes").number(table.indexes);
+        json.key("notes").beginArray();
+        for (const std::string& note : table.notes)
+            json.string(note);
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return json.document();
 }
 
 int exitStatus(const converter::MigrationResult& result)
@@ -141,19 +190,39 @@ int exitStatus(const converter::MigrationResult& result)
 
 } // namespace
 
+int runMigrateCommand(int argc, char** argv);
+
+const Command& migrateCommand()
+{
+    static const Command command{
+        "migrate",
+        "converte o banco de dados do Access da loja",
+        kMigrateHelp,
+        {{"-C", Operand::Directory},
+         {"--database", Operand::File},
+         {"--dry-run"},
+         {"--code-page", Operand::Text},
+         {"--quiet"},
+         {"--json"}},
+        Operand::File,
+        runMigrateCommand,
+    };
+    return command;
+}
+
 int runMigrateCommand(int argc, char** argv)
 {
-    std::vector<char*> args;
+    CommandLine line(migrateCommand());
+    if (!line.parse(argc, argv))
+        return kExitRefused;
     std::optional<std::string> accessArgument;
-    if (!takeAccessFile(argc, argv, args, accessArgument))
-        return kExitRefused;
-    CommandLine line("migrate", {"--help", "--dry-run"}, {"-C", "--database", "--code-page"});
-    if (!line.parse(argc, args.data()))
-        return kExitRefused;
-    if (line.has("--help")) {
-        std::fputs(kMigrateHelp, stdout);
-        return kExitSuccess;
-    }
+    if (line.operands().size() > 1)
+        return usageError("migrate", "mais de um ARQUIVO_ACCESS: '" + line.operands()[0] + "' e '" +
+                                         line.operands()[1] + "'");
+    if (!line.operands().empty())
+        accessArgument = line.operands().front();
+    const bool quiet = line.has("--quiet");
+    const bool json = line.has("--json");
     const auto directory = line.directory();
     if (!directory)
         return kExitRefused;
@@ -163,7 +232,7 @@ int runMigrateCommand(int argc, char** argv)
         int value = 0;
         const auto [end, error] = std::from_chars(codePage->data(), codePage->data() + codePage->size(), value);
         if (error != std::errc() || end != codePage->data() + codePage->size() || value <= 0)
-            return usageError("migrate", "--code-page takes a code page number, such as 1252");
+            return usageError("migrate", "--code-page leva o número de uma página de código, como 1252");
         request.codePage = value;
     }
 
@@ -211,17 +280,23 @@ int runMigrateCommand(int argc, char** argv)
         request.target = database.location;
     }
 
-    MigrateReporter reporter;
+    MigrateReporter reporter(quiet || json);
     MigrateSignals signals;
     g_cancel.store(false);
     g_signal = 0;
     request.cancel = &g_cancel;
     const converter::MigrationResult result = converter::migrateAccess(request, reporter);
-    for (const converter::TableSummary& table : result.tables)
-        std::printf("%s\n", table.line().c_str());
-    std::FILE* out = result.outcome == converter::MigrationResult::Outcome::Succeeded ? stdout : stderr;
+    const bool succeeded = result.outcome == converter::MigrationResult::Outcome::Succeeded;
+    if (json) {
+        const std::string text = migrationJson(result, exitStatus(result));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (!quiet) {
+        for (const converter::TableSummary& table : result.tables)
+            std::printf("%s\n", table.line().c_str());
+    }
     std::fflush(stdout);
-    std::fprintf(out, "%s\n", result.message.c_str());
+    if (!succeeded || !(quiet || json))
+        std::fprintf(succeeded ? stdout : stderr, "%s\n", result.message.c_str());
     return exitStatus(result);
 }
 

@@ -1,4 +1,5 @@
 #include "app/Cli.h"
+#include "app/JsonWriter.h"
 
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
@@ -10,41 +11,75 @@
 
 namespace brimora::app {
 
+int runPackagingCommand(int argc, char** argv);
+
 namespace {
 
 constexpr const char* kPackagingHelp =
-    "Usage: brimora packaging [-C DIR] [--database URL|FILE] [--lata AMOUNT] [--galao AMOUNT]\n"
+    "Uso: brimora packaging [-C DIR] [--database URL|ARQUIVO] [--lata VALOR]\n"
+    "                       [--galao VALOR] [--quiet] [--json]\n"
     "\n"
-    "Shows the prices of the 1 L can and of the 3.6 L gallon kept in the table\n"
-    "Embalagem of \"Brimora.mdb\". With an option, stores them first; an option not\n"
-    "given keeps its stored amount. Amounts are written as your locale writes\n"
-    "numbers (\"12,50\" under pt_BR).\n"
+    "Mostra os preços da lata de 1 L e do galão de 3,6 L guardados na tabela\n"
+    "Embalagem de \"Brimora.mdb\". Com uma opção, grava-os antes; o valor que não\n"
+    "for dado mantém o gravado. Os valores são escritos como a sua localidade\n"
+    "escreve números (\"12,50\" em pt_BR).\n"
     "\n"
-    "  -C DIR           run as if started in DIR (where Brimora.mdb is looked up)\n"
-    "  --database URL|FILE  the database, as for brimora import --database\n"
-    "  --lata AMOUNT    price of the 1 L can (\"Preço da lata de 1L\")\n"
-    "  --galao AMOUNT   price of the 3.6 L gallon (\"Preço do galão de 3,6L\")\n"
-    "  --help           show this help\n"
+    "  -C DIR                  trabalha como se iniciado em DIR (onde Brimora.mdb é\n"
+    "                          procurado)\n"
+    "  --database URL|ARQUIVO  o banco de dados, como em brimora import --database\n"
+    "  --lata VALOR            preço da lata de 1 L (\"Preço da lata de 1L\")\n"
+    "  --galao VALOR           preço do galão de 3,6 L (\"Preço do galão de 3,6L\")\n"
+    "  --quiet                 só os erros: nada na saída padrão\n"
+    "  --json                  os dois preços como um documento JSON na saída padrão,\n"
+    "                          com ponto decimal em qualquer localidade\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n"
     "\n"
-    "Exit status: 0 success, 1 refused (bad amount, no database) or bad usage,\n"
-    "2 the prices could not be read or stored.\n";
+    "Código de saída: 0 sucesso; 1 recusado (valor inválido, sem banco de dados) ou\n"
+    "uso incorreto; 2 os preços não puderam ser lidos ou gravados.\n";
 
 std::string shown(const std::optional<Currency>& amount, const converter::NumberLocale& locale)
 {
     return amount ? converter::formatAmount(*amount, locale) : std::string("(sem valor)");
 }
 
+// An amount for a script: a point before the decimals, whatever the locale.
+void priceJson(JsonWriter& json, std::string_view key, const std::optional<Currency>& amount)
+{
+    json.key(key);
+    if (amount)
+        json.string(converter::formatAmount(*amount, converter::NumberLocale::forName("C")));
+    else
+        json.null();
+}
+
 } // namespace
+
+const Command& packagingCommand()
+{
+    static const Command command{
+        "packaging",
+        "mostra ou grava os preços da lata de 1 L e do galão de 3,6 L",
+        kPackagingHelp,
+        {{"-C", Operand::Directory},
+         {"--database", Operand::File},
+         {"--lata", Operand::Text},
+         {"--galao", Operand::Text},
+         {"--quiet"},
+         {"--json"}},
+        Operand::None,
+        runPackagingCommand,
+    };
+    return command;
+}
 
 int runPackagingCommand(int argc, char** argv)
 {
-    CommandLine line("packaging", {"--help"}, {"-C", "--database", "--lata", "--galao"});
+    CommandLine line(packagingCommand());
     if (!line.parse(argc, argv))
         return kExitRefused;
-    if (line.has("--help")) {
-        std::fputs(kPackagingHelp, stdout);
-        return kExitSuccess;
-    }
+    const bool quiet = line.has("--quiet");
+    const bool json = line.has("--json");
     const auto directory = line.directory();
     if (!directory)
         return kExitRefused;
@@ -56,8 +91,8 @@ int runPackagingCommand(int argc, char** argv)
         if (const auto text = line.value(option)) {
             *target = converter::parseLocaleCurrency(*text, locale);
             if (!*target)
-                return usageError("packaging", "'" + *text + "' is not an amount for " + option
-                                                   + " (decimal separator here: '" + locale.decimal + "')");
+                return usageError("packaging", "'" + *text + "' não é um valor para " + option
+                                                   + " (separador decimal aqui: '" + locale.decimal + "')");
         }
     }
 
@@ -91,7 +126,8 @@ int runPackagingCommand(int argc, char** argv)
             std::fprintf(stderr, "%s\n", save.error.c_str());
             return kExitWithErrors;
         }
-        std::printf("%s\n", converter::kPackagingSavedMessage);
+        if (!quiet)
+            std::fprintf(json ? stderr : stdout, "%s\n", converter::kPackagingSavedMessage);
     }
 
     const converter::PackagingPrices now = (lata || galao) ? converter::loadPackagingPrices(dbPath) : stored;
@@ -99,8 +135,19 @@ int runPackagingCommand(int argc, char** argv)
         std::fprintf(stderr, "Os preços das embalagens não puderam ser lidos: %s\n", now.error.c_str());
         return kExitWithErrors;
     }
-    std::printf("Preço da lata de 1L: %s\nPreço do galão de 3,6L: %s\n", shown(now.lata, locale).c_str(),
-                shown(now.galao, locale).c_str());
+    if (json) {
+        JsonWriter document;
+        document.beginObject();
+        document.key("saved").boolean(lata || galao);
+        priceJson(document, "lata", now.lata);
+        priceJson(document, "galao", now.galao);
+        document.endObject();
+        const std::string text = document.document();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    } else if (!quiet) {
+        std::printf("Preço da lata de 1L: %s\nPreço do galão de 3,6L: %s\n", shown(now.lata, locale).c_str(),
+                    shown(now.galao, locale).c_str());
+    }
     return kExitSuccess;
 }
 

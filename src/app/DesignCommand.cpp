@@ -19,64 +19,81 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kDesignHelp =
-    "Usage: brimora design [--form FILE] [--screenshot OUT.png [--select NAME [--pages]]]\n"
-    "       brimora design --reset\n"
+    "Uso: brimora design [--form ARQUIVO]\n"
+    "                    [--screenshot SAIDA.png [--select NOME [--pages]]]\n"
+    "     brimora design --reset\n"
     "\n"
-    "Opens the window's form in the designer: click a control to select it, double-click\n"
-    "it (or Edit > Properties, F4) for its property pages, File > Save (Ctrl+S) to store\n"
-    "the form. The tab strip's tabs still switch, so both panels can be reached.\n"
+    "Abre o formulário da janela no editor: um clique seleciona um controle, um\n"
+    "clique duplo (ou F4) abre as suas páginas de propriedades, Ctrl+S grava o\n"
+    "formulário. As abas ainda trocam, então os dois painéis são alcançáveis.\n"
     "\n"
-    "Without --form the designer edits the user's copy of the form, kept beside the\n"
-    "settings file; the window runs on that copy when it exists, else on the form\n"
-    "built into the program.\n"
+    "Sem --form o editor trabalha na cópia do formulário do usuário, guardada ao lado\n"
+    "do arquivo de configurações; a janela usa essa cópia quando ela existe, senão o\n"
+    "formulário embutido no programa.\n"
     "\n"
-    "  --form FILE         design FILE instead (made on the first save if missing)\n"
-    "  --reset             remove the user's copy: the window goes back to the built-in form\n"
-    "  --screenshot FILE   open the designer off screen, save it as a PNG and exit\n"
-    "  --select NAME       the control selected for the screenshot (ABA, Botao_Importar,\n"
-    "                      Botao_Gravar)\n"
-    "  --pages             the screenshot shows that control's property pages instead\n"
-    "  --help              show this help\n";
+    "  --form ARQUIVO          edita ARQUIVO (criado ao gravar pela primeira vez)\n"
+    "  --reset                 apaga a cópia do usuário: a janela volta ao formulário\n"
+    "                          embutido\n"
+    "  --screenshot ARQUIVO    abre o editor fora da tela, grava-o como PNG e sai\n"
+    "  --select NOME           o controle selecionado na imagem (ABA, Botao_Importar,\n"
+    "                          Botao_Gravar)\n"
+    "  --pages                 a imagem mostra as páginas de propriedades desse\n"
+    "                          controle\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n";
 
 } // namespace
 
+const Command& designCommand()
+{
+    static const Command command{
+        "design",
+        "abre o formulário da janela no editor: as abas e os botões",
+        kDesignHelp,
+        {{"--form", Operand::File},
+         {"--reset"},
+         {"--screenshot", Operand::File},
+         {"--select", Operand::Choice, "ABA Botao_Importar Botao_Gravar"},
+         {"--pages"}},
+        Operand::None,
+        runDesignCommand,
+    };
+    return command;
+}
+
 int runDesignCommand(int argc, char** argv)
 {
-    CommandLine line("design", {"--help", "--reset", "--pages"}, {"--form", "--screenshot", "--select"});
+    CommandLine line(designCommand());
     if (!line.parse(argc, argv))
         return kExitRefused;
-    if (line.has("--help")) {
-        std::fputs(kDesignHelp, stdout);
-        return kExitSuccess;
-    }
     const auto formOption = line.value("--form");
     const std::filesystem::path form = formOption ? std::filesystem::path(*formOption) : window::design::userFormPath();
     if (line.has("--reset")) {
         if (formOption || line.has("--screenshot"))
-            return usageError("design", "--reset goes alone");
+            return usageError("design", "--reset vai sozinho");
         std::error_code error;
         if (!std::filesystem::exists(form, error)) {
-            std::printf("There is no copy of the form at %s; the window uses its built-in form.\n", form.c_str());
+            std::printf("Não há cópia do formulário em %s; a janela usa o formulário embutido.\n", form.c_str());
             return kExitSuccess;
         }
         if (!std::filesystem::remove(form, error)) {
-            std::fprintf(stderr, "brimora design: cannot remove %s: %s\n", form.c_str(), error.message().c_str());
+            std::fprintf(stderr, "brimora design: não foi possível apagar %s: %s\n", form.c_str(), error.message().c_str());
             return kExitWithErrors;
         }
-        std::printf("Removed %s; the window uses its built-in form again.\n", form.c_str());
+        std::printf("%s apagado; a janela volta a usar o formulário embutido.\n", form.c_str());
         return kExitSuccess;
     }
     const auto screenshot = line.value("--screenshot");
     const auto selection = line.value("--select");
     if (selection && !screenshot)
-        return usageError("design", "--select goes with --screenshot");
+        return usageError("design", "--select vai com --screenshot");
     if (line.has("--pages") && !selection)
-        return usageError("design", "--pages goes with --select");
+        return usageError("design", "--pages vai com --select");
 
     if (screenshot) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else if (!hasDisplay()) {
-        std::fputs("brimora: no display to open the designer on (DISPLAY is not set)\n", stderr);
+        std::fputs("brimora: não há tela onde abrir o editor (DISPLAY não está definida)\n", stderr);
         return kExitRefused;
     }
 
@@ -85,7 +102,7 @@ int runDesignCommand(int argc, char** argv)
     static char* qtArgv[] = {name, nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("brimora"));
-    QApplication::setDesktopFileName(QStringLiteral("brimora"));
+    QApplication::setDesktopFileName(QStringLiteral("com.kelvanto.Brimora"));
     host::QtControlHost::adoptScreenMetrics();
 
     window::design::FormDesignerOptions options;
@@ -93,7 +110,7 @@ int runDesignCommand(int argc, char** argv)
     options.version = {BRIMORA_VERSION_MAJOR, BRIMORA_VERSION_MINOR, BRIMORA_VERSION_PATCH};
     window::design::FormDesigner designer(options);
     if (!designer.loadProblem().empty())
-        std::fprintf(stderr, "brimora design: the form file %s cannot be used (%s); the built-in form is shown\n",
+        std::fprintf(stderr, "brimora design: o arquivo de formulário %s não pode ser usado (%s); é mostrado o formulário embutido\n",
                      options.formFile.c_str(), designer.loadProblem().c_str());
     if (!screenshot) {
         designer.show();
@@ -103,7 +120,7 @@ int runDesignCommand(int argc, char** argv)
     if (selection) {
         designer.select(*selection);
         if (designer.selected().empty())
-            return usageError("design", "--select takes ABA, Botao_Importar or Botao_Gravar");
+            return usageError("design", "--select leva ABA, Botao_Importar ou Botao_Gravar");
     }
     designer.show();
     QApplication::processEvents();
@@ -115,7 +132,7 @@ int runDesignCommand(int argc, char** argv)
     const QImage image = shown->grab().toImage();
     std::string why;
     if (!writePng(image, *screenshot, why)) {
-        std::fprintf(stderr, "brimora design: cannot write %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
+        std::fprintf(stderr, "brimora design: não foi possível gravar %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
         return kExitWithErrors;
     }
     return kExitSuccess;

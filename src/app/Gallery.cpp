@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include "app/Cli.h"
 #include "app/GalleryTabs.h"
 #include "app/GalleryTabsPage.h"
 #include "app/ImageFile.h"
@@ -30,13 +31,44 @@ namespace brimora::app {
 
 namespace {
 
-const char* const kUsage =
-    "usage: brimora gallery [--zoom N] OUT.png\n"
-    "       brimora gallery --one [--size WxH] [--look normal|hover|pressed|default]\n"
-    "                       [--ambient RRGGBB] [--zoom N] OUT.png KEY=VALUE ...\n"
-    "KEY is a stored property key (Caption, CapAlign, Shape, cBack, Gradient, Mode, Value,\n"
-    "Enabled, ...); numbers are decimal or 0x hex. Image takes a picture file or one of\n"
-    "the built-in pictures @bitmap and @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n";
+constexpr const char* kGalleryHelp =
+    "Uso: brimora gallery [--zoom N] SAIDA.png\n"
+    "     brimora gallery --one [--size LxA] [--look normal|hover|pressed|default]\n"
+    "                     [--ambient RRGGBB] [--zoom N] SAIDA.png CHAVE=VALOR ...\n"
+    "     brimora gallery --tabs [--zoom N] SAIDA.png\n"
+    "     brimora gallery --tabstrip [--size LxA] [--focus] [--hover X,Y]\n"
+    "                     [--press X,Y] [--ambient RRGGBB] [--zoom N] SAIDA.png\n"
+    "                     CHAVE=VALOR ...\n"
+    "     brimora gallery --tabs-page [--page 1|2|3] [--zoom N] SAIDA.png\n"
+    "                     CHAVE=VALOR ...\n"
+    "\n"
+    "Desenha os controles num PNG. Sem forma: uma folha dos formatos e aparências do\n"
+    "botão. --one: um botão carregado das suas propriedades guardadas (CHAVE é uma\n"
+    "chave guardada: Caption, CapAlign, Shape, cBack, Gradient, Mode, Value, Enabled,\n"
+    "...). --tabs: uma folha de faixas de abas. --tabstrip: uma faixa carregada das\n"
+    "suas chaves (Alignment, TabHeight, BackColor, ForeColor, ForeColorActive,\n"
+    "ForeColorHot, FrameColor, MaskColor, SelectedTab, Font, NumberOfTabs, TabWidthN,\n"
+    "TabTextN, TabPictureN), depois com o foco, o ponteiro e um clique pelo seu\n"
+    "hospedeiro; sem chaves, uma faixa nova sobre um fundo da cor --ambient.\n"
+    "--tabs-page: as páginas de propriedades da faixa.\n"
+    "\n"
+    "Números em decimal ou hexadecimal 0x. Image e TabPictureN levam um arquivo de\n"
+    "imagem ou uma das imagens embutidas @bitmap e @icon; Font leva\n"
+    "NOME[,PONTOS][,bold][,italic][,underline].\n"
+    "\n"
+    "  --size LxA              tamanho do controle em pixels\n"
+    "  --look APARÊNCIA        normal, hover (ponteiro em cima), pressed ou default\n"
+    "  --ambient RRGGBB        cor de fundo do hospedeiro\n"
+    "  --focus                 a faixa com o foco\n"
+    "  --hover X,Y             o ponteiro sobre o ponto X,Y da faixa\n"
+    "  --press X,Y             um clique no ponto X,Y da faixa\n"
+    "  --page 1|2|3            a página aberta: 1 Tabs, 2 fonte, 3 cores\n"
+    "  --zoom N                a imagem ampliada N vezes (1 a 16)\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n"
+    "\n"
+    "Código de saída: 0 gravado; 1 uso incorreto ou chave inválida; 2 o PNG não pôde\n"
+    "ser gravado.\n";
 
 } // namespace
 
@@ -118,7 +150,7 @@ raster::FontDesc parseFont(const std::string& value)
             char* end = nullptr;
             const double points = std::strtod(part.c_str(), &end);
             if (end == part.c_str() || *end != '\0' || points <= 0)
-                throw std::runtime_error("Font: \"" + part + "\" is not a point size or style");
+                throw std::runtime_error("Font: \"" + part + "\" não é um tamanho em pontos nem um estilo");
             f.pointSize = points;
         }
         ++field;
@@ -136,7 +168,7 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
     std::string error;
     host::PicturePtr p = raster::Picture::loadFile(value, &error);
     if (!p)
-        throw std::runtime_error(key + ": cannot load \"" + value + "\": " + error);
+        throw std::runtime_error(key + ": não foi possível carregar \"" + value + "\": " + error);
     return p;
 }
 
@@ -167,7 +199,7 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
     for (const auto& [key, value] : wanted.properties) {
         const std::string k = lower(key);
         if (!isStoredKey(k))
-            throw std::runtime_error("\"" + key + "\" is not a stored property key of the button");
+            throw std::runtime_error("\"" + key + "\" não é uma chave de propriedade guardada do botão");
         if (isKey(k, keys::Caption)) {
             bag.set(key, value);
         } else if (isKey(k, keys::Font)) {
@@ -178,10 +210,10 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
             bag.set(key, lower(value) == "true");
         } else if (auto n = host::PropertyBag::parseNumber(value)) {
             if (*n < -2147483648ll || *n > 0xFFFFFFFFll)
-                throw std::runtime_error(key + ": " + value + " does not fit in 32 bits");
+                throw std::runtime_error(key + ": " + value + " não cabe em 32 bits");
             bag.set(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(*n)));
         } else {
-            throw std::runtime_error(key + ": \"" + value + "\" is not a number");
+            throw std::runtime_error(key + ": \"" + value + "\" não é um número");
         }
     }
     return bag;
@@ -229,7 +261,7 @@ int gallery::parseZoom(const std::string& text)
     char* end = nullptr;
     const long z = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || z < 1 || z > 16)
-        throw std::runtime_error("--zoom wants a whole number from 1 to 16, got \"" + text + "\"");
+        throw std::runtime_error("--zoom leva um número inteiro de 1 a 16, não \"" + text + "\"");
     return static_cast<int>(z);
 }
 
@@ -238,16 +270,16 @@ void gallery::takeOperand(const std::string& arg, std::string& out,
                           const char* keyValueOption)
 {
     if (arg.rfind("--", 0) == 0)
-        throw std::runtime_error("unknown or incomplete option \"" + arg + "\"");
+        throw std::runtime_error("opção desconhecida ou incompleta \"" + arg + "\"");
     const auto eq = arg.find('=');
     if (out.empty() && eq == std::string::npos) {
         out = arg;
     } else if (eq != std::string::npos && eq > 0) {
         if (!keyValuesAllowed)
-            throw std::runtime_error(std::string("KEY=VALUE pairs need ") + keyValueOption);
+            throw std::runtime_error(std::string("pares CHAVE=VALOR pedem ") + keyValueOption);
         properties.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
     } else {
-        throw std::runtime_error("unexpected argument \"" + arg + "\"");
+        throw std::runtime_error("argumento inesperado \"" + arg + "\"");
     }
 }
 
@@ -386,7 +418,7 @@ bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
     std::string why;
     if (writePng(scaled, out, why))
         return true;
-    std::fprintf(stderr, "brimora gallery: cannot write %s: %s\n", visibleText(out).c_str(), why.c_str());
+    std::fprintf(stderr, "brimora gallery: não foi possível gravar %s: %s\n", visibleText(out).c_str(), why.c_str());
     return false;
 }
 
@@ -479,10 +511,34 @@ int renderSheet(const std::string& out, int zoom)
         y += kGap;
     }
     p.end();
-    return saveImage(sheet, out, zoom) ? 0 : 1;
+    return saveImage(sheet, out, zoom) ? kExitSuccess : kExitWithErrors;
 }
 
 } // namespace
+
+const Command& galleryCommand()
+{
+    static const Command command{
+        "gallery",
+        "desenha botões e faixas de abas num PNG",
+        kGalleryHelp,
+        {{"--one"},
+         {"--tabs"},
+         {"--tabstrip"},
+         {"--tabs-page"},
+         {"--size", Operand::Text},
+         {"--look", Operand::Choice, "normal hover pressed default"},
+         {"--ambient", Operand::Text},
+         {"--focus"},
+         {"--hover", Operand::Text},
+         {"--press", Operand::Text},
+         {"--page", Operand::Choice, "1 2 3"},
+         {"--zoom", Operand::Text}},
+        Operand::File,
+        runGallery,
+    };
+    return command;
+}
 
 QImage renderGalleryButton(const GalleryButton& wanted)
 {
@@ -496,7 +552,7 @@ QImage renderGalleryButton(const GalleryButton& wanted)
     try {
         button.readProperties(bag);
     } catch (const host::HostError& e) {
-        throw std::runtime_error(std::string("cannot load the properties: ") + e.what());
+        throw std::runtime_error(std::string("as propriedades não puderam ser carregadas: ") + e.what());
     }
     const float cx = static_cast<float>(host.scaleWidth()) / 2;
     const float cy = static_cast<float>(host.scaleHeight()) / 2;
@@ -532,36 +588,32 @@ int runGallery(int argc, char** argv)
                 one = true;
             } else if (a == "--size" && hasValue) {
                 if (!parseSize(args[++i], wanted.width, wanted.height))
-                    throw std::runtime_error("--size wants WIDTHxHEIGHT, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--size leva LARGURAxALTURA, não \"" + args[i] + "\"");
             } else if (a == "--look" && hasValue) {
                 wanted.look = args[++i];
                 if (wanted.look != "normal" && wanted.look != "hover" && wanted.look != "pressed"
                     && wanted.look != "default")
-                    throw std::runtime_error("--look wants normal, hover, pressed or default, got \"" + wanted.look
+                    throw std::runtime_error("--look leva normal, hover, pressed ou default, não \"" + wanted.look
                                              + "\"");
             } else if (a == "--ambient" && hasValue) {
                 if (!parseHexColour(args[++i], wanted.ambient))
-                    throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--ambient leva RRGGBB, não \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
                 zoom = parseZoom(args[++i]);
-            } else if (a == "--help" || a == "-h") {
-                std::fputs(kUsage, stdout);
-                return 0;
             } else {
                 takeOperand(a, out, wanted.properties, one, "--one");
             }
         }
         if (out.empty())
-            throw std::runtime_error("no output file given");
+            throw std::runtime_error("falta o arquivo de saída");
 
         if (!one) {
             raster::ensureGuiApplication();
             return renderSheet(out, zoom);
         }
-        return saveImage(renderGalleryButton(wanted), out, zoom) ? 0 : 1;
+        return saveImage(renderGalleryButton(wanted), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
-        return 2;
+        return usageError("gallery", e.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/GalleryTabs.h"
 
+#include "app/Cli.h"
 #include "app/Gallery.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
@@ -21,16 +22,6 @@ namespace brimora::app {
 using namespace gallery;
 
 namespace {
-
-const char* const kUsage =
-    "usage: brimora gallery --tabs [--zoom N] OUT.png\n"
-    "       brimora gallery --tabstrip [--size WxH] [--focus] [--hover X,Y] [--press X,Y]\n"
-    "                       [--ambient RRGGBB] [--zoom N] OUT.png KEY=VALUE ...\n"
-    "KEY is a stored property key of the tab strip (Alignment, TabHeight, BackColor, ForeColor,\n"
-    "ForeColorActive, ForeColorHot, FrameColor, MaskColor, SelectedTab, Font, NumberOfTabs,\n"
-    "TabWidthN, TabTextN, TabPictureN); numbers are decimal or 0x hex. TabPictureN takes a\n"
-    "picture file or @bitmap or @icon; Font takes NAME[,POINTS][,bold][,italic][,underline].\n"
-    "Without keys the strip is a new instance on a container of the --ambient colour.\n";
 
 enum class KeyKind { Number, Text, Font, Picture };
 
@@ -64,7 +55,7 @@ host::PropertyBag makeBag(const GalleryTabStrip& wanted)
     for (const auto& [key, value] : wanted.properties) {
         const auto kind = kindOf(key);
         if (!kind)
-            throw std::runtime_error("\"" + key + "\" is not a stored property key of the tab strip");
+            throw std::runtime_error("\"" + key + "\" não é uma chave de propriedade guardada da faixa de abas");
         switch (*kind) {
         case KeyKind::Text: bag.set(key, value); break;
         case KeyKind::Font: bag.set(key, parseFont(value)); break;
@@ -72,9 +63,9 @@ host::PropertyBag makeBag(const GalleryTabStrip& wanted)
         case KeyKind::Number: {
             const auto n = host::PropertyBag::parseNumber(value);
             if (!n)
-                throw std::runtime_error(key + ": \"" + value + "\" is not a number");
+                throw std::runtime_error(key + ": \"" + value + "\" não é um número");
             if (*n < -2147483648ll || *n > 0xFFFFFFFFll)
-                throw std::runtime_error(key + ": " + value + " does not fit in 32 bits");
+                throw std::runtime_error(key + ": " + value + " não cabe em 32 bits");
             bag.set(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(*n)));
             break;
         }
@@ -219,7 +210,7 @@ int renderSheet(const std::string& out, int zoom)
         p.drawImage(x, y + kLabel, images[i]);
     }
     p.end();
-    return saveImage(sheet, out, zoom) ? 0 : 1;
+    return saveImage(sheet, out, zoom) ? kExitSuccess : kExitWithErrors;
 }
 
 } // namespace
@@ -247,7 +238,7 @@ QImage renderGalleryTabStrip(const GalleryTabStrip& wanted)
         if (wanted.press)
             host.mouseDown(host::kLeftButton, wanted.press->x, wanted.press->y);
     } catch (const host::HostError& e) {
-        throw std::runtime_error(std::string("the tab strip refused: ") + e.what());
+        throw std::runtime_error(std::string("a faixa de abas recusou: ") + e.what());
     }
     QImage image = host.surfaceBitmap().toQImage();
     strip.terminate();
@@ -273,37 +264,33 @@ int runTabsGallery(int argc, char** argv)
                 single = true;
             } else if (a == "--size" && hasValue) {
                 if (!parseSize(args[++i], wanted.width, wanted.height))
-                    throw std::runtime_error("--size wants WIDTHxHEIGHT, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--size leva LARGURAxALTURA, não \"" + args[i] + "\"");
             } else if (a == "--focus") {
                 wanted.focus = true;
             } else if ((a == "--hover" || a == "--press") && hasValue) {
                 GalleryPoint point;
                 if (!parsePoint(args[++i], point))
-                    throw std::runtime_error(a + " wants X,Y, got \"" + args[i] + "\"");
+                    throw std::runtime_error(a + " leva X,Y, não \"" + args[i] + "\"");
                 (a == "--hover" ? wanted.hover : wanted.press) = point;
             } else if (a == "--ambient" && hasValue) {
                 if (!parseHexColour(args[++i], wanted.ambient))
-                    throw std::runtime_error("--ambient wants RRGGBB, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--ambient leva RRGGBB, não \"" + args[i] + "\"");
             } else if (a == "--zoom" && hasValue) {
                 zoom = parseZoom(args[++i]);
-            } else if (a == "--help" || a == "-h") {
-                std::fputs(kUsage, stdout);
-                return 0;
             } else {
                 takeOperand(a, out, wanted.properties, single, "--tabstrip");
             }
         }
         if (sheet && single)
-            throw std::runtime_error("--tabs and --tabstrip do not go together");
+            throw std::runtime_error("--tabs e --tabstrip não vão juntos");
         if (out.empty())
-            throw std::runtime_error("no output file given");
+            throw std::runtime_error("falta o arquivo de saída");
         raster::ensureGuiApplication();
         if (sheet)
             return renderSheet(out, zoom);
-        return saveImage(renderGalleryTabStrip(wanted), out, zoom) ? 0 : 1;
+        return saveImage(renderGalleryTabStrip(wanted), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
-        return 2;
+        return usageError("gallery", e.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/GalleryTabsPage.h"
 
+#include "app/Cli.h"
 #include "app/Gallery.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
@@ -19,10 +20,6 @@ namespace brimora::app {
 using namespace gallery;
 
 namespace {
-
-const char* const kUsage = "usage: brimora gallery --tabs-page [--page 1|2|3] [--zoom N] OUT.png KEY=VALUE ...\n"
-                           "KEY is a stored property key of the tab strip, as for --tabstrip. --page opens\n"
-                           "another page than the first (Tabs): 2 the font page, 3 the colour page.\n";
 
 // The stored key's value from its text; throws for a key the strip does
 // not store.
@@ -45,11 +42,11 @@ void put(host::PropertyBag& bag, const std::string& key, const std::string& valu
         return bag.set(key, parseFont(value));
     if (std::none_of(std::begin(tabstrip::keys::kControlWide), std::end(tabstrip::keys::kControlWide),
                      [&](std::string_view known) { return lower(std::string(known)) == k; }))
-        throw std::runtime_error("\"" + key + "\" is not a stored property key of the tab strip");
+        throw std::runtime_error("\"" + key + "\" não é uma chave de propriedade guardada da faixa de abas");
 number:
     const auto n = host::PropertyBag::parseNumber(value);
     if (!n || *n < -2147483648ll || *n > 0xFFFFFFFFll)
-        throw std::runtime_error(key + ": \"" + value + "\" is not a 32-bit number");
+        throw std::runtime_error(key + ": \"" + value + "\" não é um número de 32 bits");
     bag.set(key, static_cast<std::int32_t>(static_cast<std::uint32_t>(*n)));
 }
 
@@ -71,7 +68,7 @@ QImage renderTabsPage(const std::vector<std::pair<std::string, std::string>>& pr
             strip.readProperties(bag);
         strip.resize();
     } catch (const host::HostError& e) {
-        throw std::runtime_error(std::string("the tab strip refused: ") + e.what());
+        throw std::runtime_error(std::string("a faixa de abas recusou: ") + e.what());
     }
     auto dialog = tabstrip::designer::makePropertyPages(strip);
     dialog->showPage(page - 1);
@@ -97,28 +94,24 @@ int runTabsPageGallery(int argc, char** argv)
             const std::string& a = args[i];
             if (a == "--tabs-page")
                 continue;
-            if (a == "--help" || a == "-h") {
-                std::fputs(kUsage, stdout);
-                return 0;
-            }
             if (a == "--page" && i + 1 < args.size()) {
                 page = std::atoi(args[++i].c_str());
                 if (page < 1 || page > 3)
-                    throw std::runtime_error("--page wants 1 to 3, got \"" + args[i] + "\"");
+                    throw std::runtime_error("--page leva 1 a 3, não \"" + args[i] + "\"");
             } else if (a == "--zoom" && i + 1 < args.size()) {
                 zoom = parseZoom(args[++i]);
             } else if (a.rfind("--", 0) == 0) {
-                throw std::runtime_error("unknown option " + a);
+                throw std::runtime_error("opção desconhecida " + a);
             } else if (const auto eq = a.find('='); eq != std::string::npos && !out.empty()) {
                 properties.emplace_back(a.substr(0, eq), a.substr(eq + 1));
             } else if (out.empty()) {
                 out = a;
             } else {
-                throw std::runtime_error("\"" + a + "\" is not KEY=VALUE");
+                throw std::runtime_error("\"" + a + "\" não é CHAVE=VALOR");
             }
         }
         if (out.empty())
-            throw std::runtime_error("no output file");
+            throw std::runtime_error("falta o arquivo de saída");
         if (!QCoreApplication::instance()) {
             // A sheet is rendered without a screen, as the other sheets are.
             static int qtArgc = 1;
@@ -129,11 +122,10 @@ int runTabsPageGallery(int argc, char** argv)
             new QApplication(qtArgc, qtArgv); // lives for the rest of the process
         }
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw std::runtime_error("the property pages need a widget application");
-        return saveImage(renderTabsPage(properties, page), out, zoom) ? 0 : 1;
+            throw std::runtime_error("as páginas de propriedades precisam de uma aplicação com janelas");
+        return saveImage(renderTabsPage(properties, page), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "brimora gallery: %s\n%s", e.what(), kUsage);
-        return 2;
+        return usageError("gallery", e.what());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "app/TerminalProgress.h"
 
+#include "app/Cli.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -7,9 +10,24 @@ namespace brimora::app {
 
 namespace {
 constexpr auto kInterval = std::chrono::milliseconds(200);
-}
+constexpr const char* kEraseLine = "\r\033[K";
 
-TerminalProgress::TerminalProgress(std::string label) : m_label(std::move(label)), m_enabled(::isatty(2) == 1) {}
+// Columns a UTF-8 line takes: one a character.
+std::size_t columns(const std::string& line)
+{
+    std::size_t n = 0;
+    for (unsigned char c : line)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+} // namespace
+
+TerminalProgress::TerminalProgress(std::string label)
+    : m_label(std::move(label))
+    , m_enabled(::isatty(2) == 1)
+    , m_escapes(terminalTakesEscapes())
+{
+}
 
 void TerminalProgress::restart()
 {
@@ -28,27 +46,38 @@ void TerminalProgress::show(std::int64_t counter)
     if (now < m_next)
         return;
     m_next = now + kInterval;
-    std::fprintf(stderr, "\r%s %lld", m_label.c_str(), static_cast<long long>(counter));
-    std::fflush(stderr);
-    m_shown = true;
+    draw(m_label + " " + std::to_string(counter));
 }
 
 void TerminalProgress::note(const std::string& text)
 {
     if (!m_enabled)
         return;
-    std::fprintf(stderr, "\r\033[K%s", text.c_str());
+    clear();
+    draw(text);
+}
+
+void TerminalProgress::draw(const std::string& line)
+{
+    // A counter only grows, so it covers what it replaces; a shorter line
+    // is padded over the rest where the erase sequence cannot be sent.
+    const std::size_t width = columns(line);
+    std::string padding = !m_escapes && width < m_width ? std::string(m_width - width, ' ') : std::string();
+    std::fprintf(stderr, "\r%s%s", line.c_str(), padding.c_str());
     std::fflush(stderr);
-    m_shown = true;
+    m_width = std::max(width, m_width);
 }
 
 void TerminalProgress::clear()
 {
-    if (!m_shown)
+    if (m_width == 0)
         return;
-    std::fputs("\r\033[K", stderr);
+    if (m_escapes)
+        std::fputs(kEraseLine, stderr);
+    else
+        std::fprintf(stderr, "\r%s\r", std::string(m_width, ' ').c_str());
     std::fflush(stderr);
-    m_shown = false;
+    m_width = 0;
 }
 
 } // namespace brimora::app

@@ -28,18 +28,23 @@ namespace brimora::app {
 namespace {
 
 constexpr const char* kWindowHelp =
-    "Usage: brimora window [-C DIR] [--database URL|FILE] [--screenshot OUT.png [--tab 1|2]]\n"
+    "Uso: brimora [window [-C DIR] [--database URL|ARQUIVO]\n"
+    "                     [--screenshot SAIDA.png [--tab 1|2]]]\n"
     "\n"
-    "Opens the window \"Kelvanto - Brimora\" (also what brimora does with no command).\n"
+    "Abre a janela \"Kelvanto - Brimora\" (o que brimora faz também sem comando).\n"
     "\n"
-    "  -C DIR              run as if started in DIR (where Brimora.mdb is looked up;\n"
-    "                      relative paths, the screenshot's too, are taken from there)\n"
-    "  --database URL|FILE the database to work on: a postgresql:// URL or a file\n"
-    "                      (else BRIMORA_DATABASE, the setting [BancoDeDados], Brimora.mdb)\n"
-    "  --screenshot FILE   open the window off screen (no display needed), go through\n"
-    "                      its whole start-up, save its client area as a PNG and exit\n"
-    "  --tab 1|2           the tab selected for the screenshot: 1 import, 2 packaging\n"
-    "  --help              show this help\n";
+    "  -C DIR                  trabalha como se iniciado em DIR (onde Brimora.mdb é\n"
+    "                          procurado; caminhos relativos, também o da imagem,\n"
+    "                          partem dali)\n"
+    "  --database URL|ARQUIVO  o banco de dados: uma URL postgresql:// ou um arquivo\n"
+    "                          (senão BRIMORA_DATABASE, a configuração\n"
+    "                          [BancoDeDados], Brimora.mdb)\n"
+    "  --screenshot ARQUIVO    abre a janela fora da tela (sem precisar de monitor),\n"
+    "                          passa por toda a abertura, grava a área da janela como\n"
+    "                          PNG e sai\n"
+    "  --tab 1|2               a aba da imagem: 1 importação, 2 embalagens\n"
+    "  -h, --help              mostra esta ajuda\n"
+    "  --version               mostra a versão\n";
 
 bool g_starting = false;
 QString g_startupWarning;
@@ -57,7 +62,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtFatalMsg && g_starting) {
         const QString why = g_startupWarning.isEmpty() ? message.section('\n', 0, 0) : g_startupWarning;
         std::fprintf(stderr,
-                     "brimora: the window cannot open (%s); the command line works without it: brimora --help\n",
+                     "brimora: a janela não pode ser aberta (%s); a linha de comando funciona sem ela: brimora --help\n",
                      why.toLocal8Bit().constData());
         std::fflush(stderr);
         ::_exit(kExitRefused);
@@ -78,6 +83,22 @@ bool hasDisplay()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+const Command& windowCommand()
+{
+    static const Command command{
+        "window",
+        "abre a janela (o que brimora faz sem comando)",
+        kWindowHelp,
+        {{"-C", Operand::Directory},
+         {"--database", Operand::File},
+         {"--screenshot", Operand::File},
+         {"--tab", Operand::Choice, "1 2"}},
+        Operand::None,
+        runWindowCommand,
+    };
+    return command;
+}
+
 // Before the window: the first start's question, and the offers to
 // convert an Access file or create a missing database.
 static std::optional<std::string> startDatabase(const CommandLine& line, const std::filesystem::path& directory)
@@ -96,20 +117,16 @@ static std::optional<std::string> startDatabase(const CommandLine& line, const s
 
 int runWindowCommand(int argc, char** argv)
 {
-    CommandLine line("window", {"--help"}, {"-C", "--database", "--screenshot", "--tab"});
+    CommandLine line(windowCommand());
     if (!line.parse(argc, argv))
         return kExitRefused;
-    if (line.has("--help")) {
-        std::fputs(kWindowHelp, stdout);
-        return kExitSuccess;
-    }
     const auto screenshot = line.value("--screenshot");
     int tab = 1;
     if (const auto t = line.value("--tab")) {
         if (*t != "1" && *t != "2")
-            return usageError("window", "--tab takes 1 (import) or 2 (packaging)");
+            return usageError("window", "--tab leva 1 (importação) ou 2 (embalagens)");
         if (!screenshot)
-            return usageError("window", "--tab goes with --screenshot");
+            return usageError("window", "--tab vai com --screenshot");
         tab = std::stoi(*t);
     }
     const auto directory = line.directory();
@@ -119,8 +136,8 @@ int runWindowCommand(int argc, char** argv)
     if (screenshot) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else if (!hasDisplay()) {
-        std::fputs("brimora: no display to open the window on (DISPLAY is not set); the command line works "
-                   "without one: brimora --help\n",
+        std::fputs("brimora: não há tela onde abrir a janela (DISPLAY não está definida); a linha de comando "
+                   "funciona sem ela: brimora --help\n",
                    stderr);
         return kExitRefused;
     }
@@ -140,20 +157,20 @@ int runWindowCommand(int argc, char** argv)
     if (qtTexts.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     QApplication::setApplicationName(QStringLiteral("brimora"));
-    QApplication::setDesktopFileName(QStringLiteral("brimora"));
+    QApplication::setDesktopFileName(QStringLiteral("com.kelvanto.Brimora"));
     host::QtControlHost::adoptScreenMetrics();
 
     std::error_code error;
     std::filesystem::current_path(*directory, error);
     if (error) {
-        std::fprintf(stderr, "brimora window: cannot work in %s: %s\n", directory->c_str(), error.message().c_str());
+        std::fprintf(stderr, "brimora window: não é possível trabalhar em %s: %s\n", directory->c_str(), error.message().c_str());
         return kExitRefused;
     }
 
     // The form the designer saved, when there is one.
     const window::design::LoadedForm form = window::design::loadWindowForm();
     if (!form.problem.empty())
-        std::fprintf(stderr, "brimora window: the form file %s cannot be used (%s); the built-in form is used\n",
+        std::fprintf(stderr, "brimora window: o arquivo de formulário %s não pode ser usado (%s); vale o formulário embutido\n",
                      form.source.c_str(), form.problem.c_str());
 
     window::ConverteOptions options;
@@ -178,7 +195,7 @@ int runWindowCommand(int argc, char** argv)
     const QImage image = converte.renderClientArea();
     std::string why;
     if (!writePng(image, *screenshot, why)) {
-        std::fprintf(stderr, "brimora window: cannot write %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
+        std::fprintf(stderr, "brimora window: não foi possível gravar %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
         return kExitWithErrors;
     }
     return kExitSuccess;

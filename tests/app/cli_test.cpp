@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -80,10 +85,12 @@ protected:
     {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ::chdir(dir.c_str());
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(126);
             const fs::path outPath = stdoutTo.empty() ? dir / ".stdout" : stdoutTo;
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open((dir / ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const fs::path errPath = stderrTo.empty() ? dir / ".stderr" : stderrTo;
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 1);
             ::dup2(err, 2);
             if (fileSizeLimit) {
@@ -91,6 +98,7 @@ protected:
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             ::unsetenv("LANG");
+            ::unsetenv("NO_COLOR");
             ::unsetenv("LC_NUMERIC");
             for (const auto& [name, value] : env)
                 ::setenv(name.c_str(), value.c_str(), 1);
@@ -129,12 +137,48 @@ protected:
     fs::path dir = tmp.path();
     std::map<std::string, std::string> env;
     fs::path stdoutTo;        // where standard output goes instead of .stdout
+    fs::path stderrTo;        // where standard error goes instead of .stderr
     rlim_t fileSizeLimit = 0; // RLIMIT_FSIZE of the run, in bytes, when set
 };
 
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// The whole of standard output as one JSON object; a stray byte before or
+// after it fails the parse.
+QJsonObject jsonOf(const Result& r)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << ": " << r.out;
+    EXPECT_TRUE(document.isObject()) << r.out;
+    return document.object();
+}
+
+// The value at a path of member names ("lists", "products", "read").
+QJsonValue at(const QJsonValue& value)
+{
+    return value;
+}
+
+template <typename... Keys>
+QJsonValue at(const QJsonValue& value, const char* key, Keys... keys)
+{
+    EXPECT_TRUE(value.isObject()) << "no object holds " << key;
+    return at(value.toObject().value(QLatin1String(key)), keys...);
+}
+
+std::string text(const QJsonValue& value)
+{
+    return value.toString().toStdString();
+}
+
+std::int64_t count(const QJsonValue& value)
+{
+    EXPECT_TRUE(value.isDouble()) << "not a number";
+    return value.toInteger(-1);
 }
 
 } // namespace
@@ -188,7 +232,7 @@ TEST_F(Cli, RefusalsAndBadUsage)
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {"no list", true, {"import"}, "name at least one list"},
+        {"no list", true, {"import"}, "indique ao menos uma tabela"},
         {"empty adjustment",
          true,
          {"import", "--products", "p.txt", "--adjust", ""},
@@ -203,11 +247,11 @@ TEST_F(Cli, RefusalsAndBadUsage)
          false,
          {"import", "--products", "p.txt"},
          "Banco de dados - Brimora.mdb - não foi encontrado.\n"},
-        {"unknown option", true, {"import", "--produtos", "p.txt"}, "unknown option '--produtos'"},
-        {"missing value", true, {"import", "--products"}, "needs a value"},
-        {"no such folder", true, {"import", "-C", "nowhere", "--products", "p.txt"}, "does not exist"},
-        {"unknown command", true, {"importar"}, "unknown command"},
-        {"bad amount", true, {"packaging", "--lata", "doze"}, "not an amount"},
+        {"unknown option", true, {"import", "--produtos", "p.txt"}, "opção desconhecida '--produtos'"},
+        {"missing value", true, {"import", "--products"}, "precisa de um valor"},
+        {"no such folder", true, {"import", "-C", "nowhere", "--products", "p.txt"}, "não existe"},
+        {"unknown command", true, {"importar"}, "comando desconhecido"},
+        {"bad amount", true, {"packaging", "--lata", "doze"}, "não é um valor"},
         {"packaging without database", false, {"packaging"}, "Banco de dados - Brimora.mdb - não foi encontrado."},
         {"password in the URL",
          true,
@@ -230,19 +274,91 @@ TEST_F(Cli, RefusalsAndBadUsage)
     EXPECT_FALSE(fs::exists(dir / "config" / "Kelvanto.ini"));
 }
 
-TEST_F(Cli, HelpAndVersion)
+// Every command answers -h, --help, `help COMMAND` and --version alike, and
+// ends bad usage with 1; the help names what the command takes.
+TEST_F(Cli, CommandTableHelpVersionAndExitStatus)
 {
-    for (const char* command : {"import", "packaging", "init-db"}) {
-        const Result r = run({command, "--help"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_TRUE(contains(r.out, std::string("Usage: brimora ") + command)) << r.out;
+    const Result version = run({"--version"});
+    ASSERT_EQ(version.status, 0);
+    ASSERT_TRUE(version.out.starts_with("brimora ")) << version.out;
+
+    const struct {
+        const char* command;
+        const char* usage;                // the first line of its help starts so
+        std::vector<std::string> mention; // what its help must name
+    } commands[] = {
+        {"window", "Uso: brimora [window", {"--screenshot", "--tab 1|2", "--database"}},
+        {"design", "Uso: brimora design", {"--form", "--reset", "--select", "--pages"}},
+        {"import", "Uso: brimora import", {"--products", "--components", "--adjust", "--quiet", "--json"}},
+        {"packaging", "Uso: brimora packaging", {"--lata", "--galao", "--quiet", "--json"}},
+        {"init-db", "Uso: brimora init-db", {"--database", "--quiet"}},
+        {"gallery",
+         "Uso: brimora gallery",
+         {"gallery [--zoom N] SAIDA.png", "gallery --one", "gallery --tabs [", "gallery --tabstrip",
+          "gallery --tabs-page", "Código de saída"}},
+    };
+    const Result top = run({"--help"});
+    ASSERT_EQ(top.status, 0);
+    EXPECT_TRUE(top.out.starts_with("Uso: brimora [COMANDO]")) << top.out;
+    EXPECT_EQ(run({"-h"}).out, top.out);
+    EXPECT_EQ(run({"help"}).out, top.out);
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(contains(top.out, std::string("\n  ") + c.command + " ")) << top.out;
+        const Result help = run({"help", c.command});
+        ASSERT_EQ(help.status, 0) << help.err;
+        EXPECT_TRUE(help.out.starts_with(c.usage)) << help.out;
+        for (const std::string& word : c.mention)
+            EXPECT_TRUE(contains(help.out, word)) << word;
+        // Read on an 80-column terminal: no line wider, accents counted once.
+        std::size_t column = 0;
+        std::size_t widest = 0;
+        for (const unsigned char byte : help.out) {
+            if (byte == '\n')
+                column = 0;
+            else if ((byte & 0xC0) != 0x80)
+                widest = std::max(widest, ++column);
+        }
+        EXPECT_LE(widest, 80u) << help.out;
+        for (const char* flag : {"-h", "--help"}) {
+            const Result r = run({c.command, flag});
+            EXPECT_EQ(r.status, 0) << flag;
+            EXPECT_EQ(r.out, help.out) << flag;
+        }
+        const Result own = run({c.command, "--version"});
+        EXPECT_EQ(own.status, 0);
+        EXPECT_EQ(own.out, version.out);
     }
-    Result r = run({"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(contains(r.out, "Commands:"));
-    r = run({"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("brimora ")) << r.out;
+
+    spit(dir / "p.txt", product("1", "Um", "1"));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } usage[] = {
+        {{"help", "importar"}, 1, "comando desconhecido 'importar'"},
+        {{"help", "import", "packaging"}, 1, "um comando só"},
+        {{"import", "--wipe=sim", "--products", "p.txt"}, 1, "a opção '--wipe' não leva valor"},
+        {{"init-db", "a mais"}, 1, "argumento inesperado 'a mais'"},
+        {{"packaging", "--json", "--lata"}, 1, "a opção '--lata' precisa de um valor"},
+        // The value of an option is never taken for -h, --help or --version.
+        {{"import", "--products", "--help"}, 1, "/--help - não foi encontrado"},
+        {{"import", "--adjust", "--version"}, 1, "indique ao menos uma tabela"},
+        {{"gallery", "--one"}, 1, "brimora gallery: "},
+        {{"gallery", "--one", "x.png", "Shape=abc"}, 1, "Tente 'brimora gallery --help'"},
+        {{"gallery", "--tabstrip", "--hover", "12", "x.png"}, 1, "brimora gallery: "},
+        {{"gallery", "--tabs-page", "--page", "4", "x.png"}, 1, "brimora gallery: "},
+        {{"gallery", (dir / "nowhere" / "x.png").string()}, 2, "x.png"},
+        {{"window", "--tab", "3", "--screenshot", "x.png"}, 1, "--tab leva 1 (importação) ou 2 (embalagens)"},
+        {{"design", "--select", "ABA"}, 1, "--select vai com --screenshot"},
+    };
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    for (const auto& c : usage) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.err)) << c.args.back() << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args.back() << ": " << r.out;
+    }
 }
 
 TEST_F(Cli, PackagingPricesStoreAndPrint)
@@ -428,10 +544,14 @@ TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
     const struct {
         int signal;
         int status;
-    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+        bool json;
+    } cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
-        const pid_t pid = spawn({"import", "--products", "big.txt", "--wipe"});
+        std::vector<std::string> args{"import", "--products", "big.txt", "--wipe"};
+        if (c.json)
+            args.push_back("--json");
+        const pid_t pid = spawn(args);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!fs::exists(dir / "Brimora.mdb-journal") && !fs::exists(dir / "Brimora.mdb-wal")
                && std::chrono::steady_clock::now() < deadline)
@@ -442,6 +562,9 @@ TEST_F(Cli, InterruptedImportRollsBackAndExitsWithTheSignalsStatus)
         ASSERT_EQ(r.status, c.status) << "the import was not stopped as a cancel: " << r.out << r.err;
         EXPECT_TRUE(contains(r.err, "Importação cancelada")) << r.err;
         EXPECT_FALSE(contains(r.out + r.err, "sucesso")) << r.out;
+        if (c.json) {
+            EXPECT_EQ(text(at(jsonOf(r), "outcome")), "cancelled");
+        }
         EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos") == std::vector<std::string>{"999999|Antes"});
         EXPECT_EQ(slurp(dir / "config" / "Kelvanto.ini"), settingsBefore);
     }
@@ -457,7 +580,7 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAnError)
     for (const auto& args : commands) {
         const Result r = run(args);
         EXPECT_EQ(r.status, 2) << args.back();
-        EXPECT_TRUE(contains(r.err, "the output could not be written")) << r.err;
+        EXPECT_TRUE(contains(r.err, "a saída não pôde ser escrita")) << r.err;
     }
 }
 
@@ -488,7 +611,7 @@ TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)
     // Under pt_BR the point groups thousands: "12.50" is a slip, not 1250.
     const Result r = run({"packaging", "--lata", "12.50"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "'12.50' is not an amount for --lata")) << r.err;
+    EXPECT_TRUE(contains(r.err, "'12.50' não é um valor para --lata")) << r.err;
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"10|20"});
     EXPECT_EQ(run({"packaging", "--lata", "1.250,00"}).status, 0);
     EXPECT_TRUE(rows("SELECT Lata FROM Embalagem") == std::vector<std::string>{"1250"});
@@ -532,4 +655,171 @@ TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
     first.exec("COMMIT");
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
     EXPECT_TRUE(rows("SELECT count(*) FROM Produtos") == std::vector<std::string>{"0"});
+}
+
+// A script reads the same facts from --json as the rows in the database show.
+TEST_F(Cli, JsonSummaryAgreesWithTheStoredRows)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("10", "Dez", "1,00") + product("20", "Vinte", "2,00") + product("10", "Dez de novo", "3,00")
+                            + crlf({"30", "Cortado", "G"}));
+    spit(dir / "c.txt", component("C1", "Base", "4,00"));
+    Result r = run({"import", "--products", "p.txt", "--components", "c.txt", "--json"});
+    ASSERT_EQ(r.status, 2) << r.err;
+    QJsonObject json = jsonOf(r);
+    EXPECT_EQ(text(at(json, "outcome")), "finished_with_errors");
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros")) << r.err;
+    EXPECT_TRUE(contains(r.err, text(at(json, "message")))) << text(at(json, "message"));
+    EXPECT_EQ(text(at(json, "database")), (dir / "Brimora.mdb").string());
+    const QJsonObject products = at(json, "lists", "products").toObject();
+    EXPECT_EQ(text(at(products, "path")), (dir / "p.txt").string());
+    EXPECT_EQ(count(at(products, "read")), 4);
+    EXPECT_EQ(count(at(products, "inserted")), 2);
+    EXPECT_EQ(count(at(products, "updated")), 1);
+    EXPECT_EQ(count(at(products, "not_stored")), 1);
+    EXPECT_EQ(count(at(json, "lists", "components", "inserted")), 1);
+    EXPECT_EQ(count(at(json, "failure_count")), 1);
+    const QJsonObject failure = at(json, "failures").toArray().at(0).toObject();
+    EXPECT_EQ(text(at(failure, "file")), (dir / "p.txt").string());
+    EXPECT_EQ(count(at(failure, "record")), 4);
+    EXPECT_TRUE(contains(text(at(failure, "message")), "termina no meio do registro")) << text(at(failure, "message"));
+    EXPECT_TRUE(at(json, "compacted").toBool());
+    EXPECT_TRUE(at(json, "backup").isNull());
+    EXPECT_TRUE(rows("SELECT Codigo, Descricao FROM Produtos ORDER BY Codigo")
+                == (std::vector<std::string>{"10|Dez de novo", "20|Vinte", "C1|Base"}));
+
+    // A wipe names its copy, which holds the rows the table had.
+    spit(dir / "p.txt", product("40", "Quarenta", "4,00"));
+    r = run({"import", "--products", "p.txt", "--wipe", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json = jsonOf(r);
+    EXPECT_EQ(text(at(json, "outcome")), "succeeded");
+    EXPECT_FALSE(at(json, "lists").toObject().contains("components"));
+    EXPECT_TRUE(at(json, "wiped").toBool());
+    EXPECT_EQ(count(at(json, "wiped_rows")), 3);
+    EXPECT_EQ(text(at(json, "backup")), (dir / "Brimora.bak.mdb").string());
+    EXPECT_TRUE(brimora::testing::Sql(dir / "Brimora.bak.mdb").rows("SELECT count(*) FROM Produtos")
+                == std::vector<std::string>{"3"});
+    EXPECT_TRUE(rows("SELECT Codigo FROM Produtos") == std::vector<std::string>{"40"});
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com sucesso !")) << r.err;
+
+    // A refusal is a document too, and writes nothing.
+    r = run({"import", "--products", "nada.txt", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(text(at(jsonOf(r), "outcome")), "refused");
+
+    // No amount stored yet: null, not zero.
+    r = run({"packaging", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    json = jsonOf(r);
+    EXPECT_FALSE(at(json, "saved").toBool());
+    EXPECT_TRUE(at(json, "lata").isNull());
+    EXPECT_TRUE(at(json, "galao").isNull());
+
+    // Amounts as decimal strings with a point, whatever the locale.
+    for (const char* locale : {"pt_BR.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        env["LC_ALL"] = locale;
+        r = run({"packaging", "--lata", locale[0] == 'p' ? "1.234,5" : "1,234.5", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        json = jsonOf(r);
+        EXPECT_TRUE(at(json, "saved").toBool());
+        EXPECT_EQ(text(at(json, "lata")), "1234.50");
+        EXPECT_EQ(text(at(json, "galao")), "0.00");
+        EXPECT_TRUE(rows("SELECT printf('%.2f', Lata) FROM Embalagem") == std::vector<std::string>{text(at(json, "lata"))});
+        EXPECT_TRUE(contains(r.err, "gravados com sucesso")) << r.err;
+    }
+}
+
+TEST_F(Cli, SummaryCountsAreGroupedAsTheLocaleGroupsAndQuietKeepsOnlyErrors)
+{
+    ASSERT_EQ(run({"init-db", "--quiet"}).status, 0);
+    std::string list;
+    for (int i = 0; i < 1200; ++i)
+        list += component("K" + std::to_string(i), "Base", "1,00");
+    spit(dir / "c.txt", list);
+    const struct {
+        const char* locale;
+        const char* summary;
+    } cases[] = {
+        {"pt_BR.UTF-8", "lidos 1.200, inseridos 1.200, atualizados 0, não gravados 0"},
+        {"en_US.UTF-8", "lidos 1,200, inseridos 0, atualizados 1,200, não gravados 0"},
+        {"C", "lidos 1200, inseridos 0, atualizados 1200, não gravados 0"},
+    };
+    for (const auto& c : cases) {
+        env["LC_ALL"] = c.locale;
+        const Result r = run({"import", "--components", "c.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, c.summary)) << c.locale << ": " << r.out;
+    }
+    EXPECT_EQ(count(at(jsonOf(run({"import", "--components", "c.txt", "--json"})), "lists", "components", "read")), 1200);
+
+    Result r = run({"import", "--components", "c.txt", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    r = run({"packaging", "--lata", "1", "--galao", "2", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"1|2"});
+    spit(dir / "c.txt", component("K1", "Base", "1,00") + crlf({"K2", "UN"}));
+    r = run({"import", "--components", "c.txt", "--quiet"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, "Importação finalizada com erros")) << r.err;
+    r = run({"init-db", "--quiet"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "já existe")) << r.err;
+}
+
+// Standard error on a terminal: the counter shows, and escape sequences go
+// only to a terminal that takes them.
+TEST_F(Cli, ProgressOnATerminalWritesEscapesOnlyWhereTheyAreUnderstood)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "c.txt", component("K1", "Base", "1,00") + component("K2", "Base", "2,00"));
+    const struct {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> extra;
+        bool counter;
+        bool escapes;
+    } cases[] = {
+        {{{"TERM", "xterm"}}, {}, true, true},
+        {{{"TERM", "dumb"}}, {}, true, false},
+        {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, {}, true, false},
+        {{{"TERM", "xterm"}}, {"--quiet"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.begin()->second + (c.env.size() > 1 ? " NO_COLOR" : "") + (c.extra.empty() ? "" : " --quiet"));
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        std::vector<std::string> args{"import", "--components", "c.txt"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        auto saved = env;
+        env.erase("NO_COLOR");
+        for (const auto& [name, value] : c.env)
+            env[name] = value;
+        // Held open here too, so the terminal stays up until it is read.
+        const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        stderrTo = terminal;
+        const Result r = run(args);
+        env = saved;
+        stderrTo.clear();
+        ::close(slave);
+        std::string seen;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // EIO once every end of the terminal is closed
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(master);
+        EXPECT_EQ(r.status, 0) << seen;
+        EXPECT_EQ(contains(seen, "Lendo registro"), c.counter) << seen;
+        EXPECT_EQ(contains(seen, "\033"), c.escapes) << seen;
+    }
 }

@@ -137,13 +137,13 @@ TEST_F(GalleryCommand, SlantedButtonIsWidenedAndTheSheetRenders)
 TEST_F(GalleryCommand, BadInputIsRefusedWithUsage)
 {
     const fs::path path = out("bad");
-    EXPECT_EQ(gallery({"--one", path.string(), "Shape=abc"}), 2);
-    EXPECT_EQ(gallery({"--one", path.string(), "Shap=4"}), 2) << "a misspelt key is not ignored";
-    EXPECT_EQ(gallery({"--one", path.string(), "Image=/nonexistent/picture.bmp"}), 2);
-    EXPECT_EQ(gallery({"--one", "--size", "0x5", path.string()}), 2);
-    EXPECT_EQ(gallery({"--one", "--look", "sideways", path.string()}), 2);
-    EXPECT_EQ(gallery({"--one"}), 2);
-    EXPECT_EQ(gallery({path.string(), "Caption=x"}), 2) << "pairs belong to --one";
+    EXPECT_EQ(gallery({"--one", path.string(), "Shape=abc"}), 1);
+    EXPECT_EQ(gallery({"--one", path.string(), "Shap=4"}), 1) << "a misspelt key is not ignored";
+    EXPECT_EQ(gallery({"--one", path.string(), "Image=/nonexistent/picture.bmp"}), 1);
+    EXPECT_EQ(gallery({"--one", "--size", "0x5", path.string()}), 1);
+    EXPECT_EQ(gallery({"--one", "--look", "sideways", path.string()}), 1);
+    EXPECT_EQ(gallery({"--one"}), 1);
+    EXPECT_EQ(gallery({path.string(), "Caption=x"}), 1) << "pairs belong to --one";
 }
 
 // ---- Tab strips ---------------------------------------------------------------
@@ -192,9 +192,9 @@ TEST_F(GalleryCommand, TabStripRefusesKeysItDoesNotStore)
     const std::string path = out("strip_bad").string();
     for (const std::string key : {"Caption=x", "TabWidth0=5", "TabWidthx=5", "TabWidth=5", "TabHeight=tall",
                                   "TabPicture1=/nonexistent/picture.bmp"})
-        EXPECT_EQ(gallery({"--tabstrip", path, key}), 2) << key;
-    EXPECT_EQ(gallery({"--tabstrip", "--hover", "12", path}), 2);
-    EXPECT_EQ(gallery({"--tabs", path, "TabHeight=30"}), 2) << "pairs belong to --tabstrip";
+        EXPECT_EQ(gallery({"--tabstrip", path, key}), 1) << key;
+    EXPECT_EQ(gallery({"--tabstrip", "--hover", "12", path}), 1);
+    EXPECT_EQ(gallery({"--tabs", path, "TabHeight=30"}), 1) << "pairs belong to --tabstrip";
     EXPECT_EQ(gallery({"--tabstrip", path, "tabwidth2=70", "TABTEXT2=x"}), 0) << "keys match without case";
 }
 

@@ -47,7 +47,7 @@ TEST(WindowCommand, WithoutADisplayItSaysSoInOneLine)
         SCOPED_TRACE(args);
         const Outcome o = runBrimora("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", args, dir.path() / "err");
         EXPECT_EQ(o.status, 1);
-        EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("não há tela"), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("brimora --help"), std::string::npos) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }

@@ -533,8 +533,10 @@ void compactDatabase(const fs::path& source, const fs::path& target, OpenOptions
     // Only root may give a file away; a group the process belongs to may
     // still be set. Failing either is not an error, but the group's rights
     // are then not handed to a group the source did not name.
-    if (::fchown(fd, sourceInfo.st_uid, sourceInfo.st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), sourceInfo.st_gid);
+    if (::fchown(fd, sourceInfo.st_uid, sourceInfo.st_gid) != 0) {
+        // Whether the group was kept is read back below.
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), sourceInfo.st_gid);
+    }
     struct stat targetInfo {};
     mode_t mode = sourceInfo.st_mode & 0777;
     if (::fstat(fd, &targetInfo) == 0 && targetInfo.st_gid != sourceInfo.st_gid)

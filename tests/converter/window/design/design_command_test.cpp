@@ -63,17 +63,17 @@ TEST_F(DesignCommand, TheWindowRunsOnTheUsersCopyUntilResetRemovesIt)
     writeFile(copy(), text.replace(at, 18, "TabWidth2 = i32 150"));
     const QImage designed = window("designed.png");
     EXPECT_NE(designed, builtIn);
-    EXPECT_EQ(last.err.find("cannot be used"), std::string::npos) << last.err;
+    EXPECT_EQ(last.err.find("não pode ser usado"), std::string::npos) << last.err;
 
     Outcome o = run(dir.path(), "design --reset");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("Removed"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("apagado"), std::string::npos) << o.out;
     EXPECT_FALSE(fs::exists(copy()));
     EXPECT_EQ(window("reset.png"), builtIn);
 
     o = run(dir.path(), "design --reset");
     EXPECT_EQ(o.status, 0);
-    EXPECT_NE(o.out.find("no copy"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Não há cópia"), std::string::npos) << o.out;
 }
 
 TEST_F(DesignCommand, ABrokenCopyIsReportedAndTheWindowRunsOnTheBuiltInForm)
@@ -84,7 +84,7 @@ TEST_F(DesignCommand, ABrokenCopyIsReportedAndTheWindowRunsOnTheBuiltInForm)
     ASSERT_NE(at, std::string::npos);
     writeFile(copy(), text.replace(at, 20, "NumberOfTabs = i32 2147483647"));
     EXPECT_EQ(window("broken.png"), builtIn);
-    EXPECT_NE(last.err.find("cannot be used"), std::string::npos) << last.err;
+    EXPECT_NE(last.err.find("não pode ser usado"), std::string::npos) << last.err;
     EXPECT_NE(last.err.find("NumberOfTabs"), std::string::npos) << last.err;
     // The file is the user's: reported, not removed.
     EXPECT_TRUE(fs::exists(copy()));
