@@ -45,6 +45,11 @@ inline constexpr OleColor kMaskColor{rgb(255, 0, 255)};
 inline constexpr std::int32_t kReadSelectedTab = 1;
 } // namespace defaults
 
+// The most tabs a stored strip may have: the tab numbers its events carry
+// are 16-bit. A stored count outside 0..this is a value that cannot be
+// read, not a reason to ask for gigabytes.
+inline constexpr std::int32_t kMaxStoredTabs = 32767;
+
 // The stored property keys, the one spelling that setters report, the
 // persistence writes and reads and the gallery accepts.
 namespace keys {

@@ -26,6 +26,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyleOptionFrame>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
@@ -245,6 +246,41 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// A path box: takes any path the system allows (a path cut to fit a
+// designed length would name another file), and shows the whole of a path
+// too long for it in its tooltip.
+class PathBox : public QLineEdit {
+public:
+    explicit PathBox(QWidget* parent) : QLineEdit(parent)
+    {
+        connect(this, &QLineEdit::textChanged, this, [this] { fitTooltip(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        fitTooltip();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitTooltip();
+    }
+
+private:
+    void fitTooltip()
+    {
+        // The room the text has: the box less its frame and Qt's margins.
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        const bool cut = fontMetrics().horizontalAdvance(text()) > room.width() - 4;
+        setToolTip(cut ? text() : QString());
+    }
 };
 
 QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
@@ -554,6 +590,8 @@ button::BotaoXP2* Converte::makeButton(QWidget* panel, const char* name, std::un
     hostSlot->setAmbientBackColor(kSysWindow);
     hostSlot->setParentBackColor(kSysWindow);
     hostSlot->setDialogs(m_dialogs);
+    // The focused button shows where the focus is and takes Enter.
+    hostSlot->setDefaultWhileFocused(true);
     auto& button = hostSlot->emplace<button::BotaoXP2>();
     const QRect r = twips(3810, 2490, 1365, 315);
     hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
@@ -613,31 +651,30 @@ void Converte::buildImportPanel()
                     std::max(box->sizeHint().height(), geometry.height()));
         return box;
     };
-    auto textBox = [&](QWidget* parent, const char* name, QRect geometry, int maxLength) {
-        auto* edit = new QLineEdit(parent);
+    auto textBox = [&](QLineEdit* edit, const char* name, QRect geometry) {
         edit->setObjectName(name);
         edit->setFont(regular);
         edit->setGeometry(geometry);
-        edit->setMaxLength(maxLength);
         return edit;
     };
 
     label(frame1, "Label2", qs("Localização dos Arquivos"), twips(90, 45, 2190, 195), bold, true)
         ->setAutoFillBackground(true);
     m_ckProd = checkBox(frame1, "CKProd", QStringLiteral("Produtos"), twips(90, 345, 1005, 240));
-    m_txtProd = textBox(frame1, "TXTProd", twips(1395, 315, 2490, 315), 200);
+    m_txtProd = textBox(new PathBox(frame1), "TXTProd", twips(1395, 315, 2490, 315));
     m_imgAbrir[0] = new OpenImage(frame1, [this] { imgAbrir_Click(0); });
     m_imgAbrir[0]->setObjectName("imgAbrir0");
     m_imgAbrir[0]->setGeometry(twips(3960, 315, 330, 315));
     m_ckComp = checkBox(frame1, "CKComp", QStringLiteral("Componentes"), twips(90, 705, 1275, 240));
-    m_txtComp = textBox(frame1, "TXTComp", twips(1395, 675, 2490, 315), 200);
+    m_txtComp = textBox(new PathBox(frame1), "TXTComp", twips(1395, 675, 2490, 315));
     m_imgAbrir[1] = new OpenImage(frame1, [this] { imgAbrir_Click(1); });
     m_imgAbrir[1]->setObjectName("imgAbrir1");
     m_imgAbrir[1]->setGeometry(twips(3960, 675, 330, 315));
 
     label(m_picImportacao, "Label3", QStringLiteral("Reajuste no valor do componente"), twips(360, 1095, 2400, 195),
           regular, true);
-    m_txtReajuste = textBox(m_picImportacao, "TXTReajuste", twips(2850, 1050, 1020, 315), 100);
+    m_txtReajuste = textBox(new QLineEdit(m_picImportacao), "TXTReajuste", twips(2850, 1050, 1020, 315));
+    m_txtReajuste->setMaxLength(100);
     m_txtReajuste->setText(QStringLiteral("0"));
     m_txtReajuste->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label(m_picImportacao, "Label4", QStringLiteral("%"), twips(3915, 1110, 150, 195), bold, true)
@@ -845,6 +882,19 @@ void Converte::onGravarClick()
 {
     if (m_aba->SelectedTab() != 2 || m_run)
         return;
+    // Both amounts or neither: a box whose text is not an amount stops the
+    // save, and the person is shown which one.
+    for (CurrencyEdit* box : {m_precoLata, m_precoGalao}) {
+        if (box->readable())
+            continue;
+        const QString caption = box == m_precoLata ? qs("Preço da lata de 1L") : qs("Preço do galão de 3,6L");
+        message(MessageIcon::Critical, qs("Os preços das embalagens não foram gravados: em \"%1\", %2")
+                                           .arg(caption, box->problem())
+                                           .toStdString());
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     const Currency lata = m_precoLata->amount();
     const Currency galao = m_precoGalao->amount();
     if (!m_database.ok()) {
@@ -855,7 +905,7 @@ void Converte::onGravarClick()
     if (saved.ok)
         message(MessageIcon::Information, converter::kPackagingSavedMessage);
     else
-        message(MessageIcon::Critical, "Os preços das embalagens não foram gravados: " + saved.error);
+        message(MessageIcon::Critical, saved.error);
 }
 
 void Converte::onImportarClick()
@@ -1012,6 +1062,24 @@ void Converte::cancelImport()
 {
     if (m_run)
         m_run->cancel.store(true);
+}
+
+void Converte::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_formProblemTold || m_options.formProblem.empty())
+        return;
+    m_formProblemTold = true;
+    // Once the window stands, so that the box has it to stand over: the
+    // person who started the program from a menu sees no standard error.
+    QTimer::singleShot(0, this, [this] {
+        host::MessageBoxRequest request;
+        request.text = m_options.formProblem;
+        request.title = std::string(converter::kApplicationTitle);
+        request.icon = MessageIcon::Exclamation;
+        request.buttons = host::MessageButtons::Ok;
+        m_dialogs->messageBox(request);
+    });
 }
 
 void Converte::closeEvent(QCloseEvent* event)

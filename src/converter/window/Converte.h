@@ -74,6 +74,9 @@ struct ConverteOptions {
     // mode, no settings are read, and no click, import or database work
     // happens; the tabs still switch the panels.
     bool designMode = false;
+    // Why the stored form could not be used and the built-in one stands
+    // in; told once in a box when the window first shows. Empty: nothing.
+    std::string formProblem;
     // Hears every property a control reports changed, with the control's
     // name, once the window is made.
     std::function<void(const std::string& control, std::string_view key)> propertyChanged;
@@ -142,6 +145,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -215,6 +219,7 @@ private:
     bool m_finishedWhileAsking = false;
     bool m_closeAfterRun = false;
     bool m_built = false;
+    bool m_formProblemTold = false;
 };
 
 } // namespace brimora::window

@@ -18,8 +18,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 namespace brimora::window::design {
 
@@ -85,6 +87,15 @@ QString qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// A bag in the form file's text, to tell two bags apart by what a save
+// would write.
+std::string bagText(const host::PropertyBag& bag)
+{
+    FormFile one;
+    one.setBag("control", bag);
+    return one.toText();
+}
+
 } // namespace
 
 FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
@@ -117,6 +128,10 @@ FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
     m_window->setWindowFlags(Qt::Widget);
     setCentralWidget(m_window);
     m_mark = new SelectionMark(m_window);
+
+    // What was loaded is what "modified" is measured against: the bags as
+    // the controls write them back, which a save would write unchanged.
+    m_savedText = currentForm().toText();
 
     buildMenus();
     setWindowTitle(qs(m_options.formFile.filename().string()) + QStringLiteral("[*] - Brimora form designer"));
@@ -188,7 +203,10 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
             m_beforeApply = Snapshot{control, m_window->formHost(control)->save(), m_changes};
         });
         connect(button, &QPushButton::clicked, this, [this] {
-            if (m_beforeApply && m_changes > m_beforeApply->changes) {
+            // A step to undo only where the apply changed what a save would
+            // write: the pages apply whatever they show, changed or not.
+            if (m_beforeApply && m_changes > m_beforeApply->changes
+                && bagText(m_beforeApply->bag) != bagText(m_window->formHost(m_beforeApply->control)->save())) {
                 m_undoStep = std::move(m_beforeApply);
                 m_undo->setEnabled(true);
             }
@@ -227,23 +245,27 @@ void FormDesigner::undo()
         // The strip repaints at its next resize after a load.
         host->control()->resize();
     }
-    setModified(true);
+    updateModified();
     m_mark->update();
 }
 
 void FormDesigner::formChanged(const std::string&, std::string_view key)
 {
     ++m_changes;
+    // Switching tabs is looking, which the saved form does not keep.
     if (key != "SelectedTab")
-        setModified(true);
+        updateModified();
     // A new shape, caption or tab changes what the mark surrounds.
     if (m_mark)
         m_mark->update();
 }
 
-void FormDesigner::setModified(bool modified)
+void FormDesigner::updateModified()
 {
-    setWindowModified(modified);
+    // Modified: differs from what was last loaded or saved, so that an OK
+    // that changed nothing, or an undo back to the saved state, leaves the
+    // form unmarked.
+    setWindowModified(currentForm().toText() != m_savedText);
 }
 
 FormFile FormDesigner::currentForm() const
@@ -279,7 +301,8 @@ bool FormDesigner::save()
     m_loaded.form = form;
     m_loaded.source = m_options.formFile;
     m_loaded.problem.clear();
-    setModified(false);
+    m_savedText = form.toText();
+    updateModified();
     return true;
 }
 
@@ -290,16 +313,36 @@ void FormDesigner::tell(host::MessageIcon icon, const std::string& text)
 
 void FormDesigner::showEvent(QShowEvent* event)
 {
+    if (!m_placed) {
+        m_placed = true;
+        // Centred on the screen, as the window it designs opens.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize size = this->size();
+            move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    }
     QMainWindow::showEvent(event);
     if (m_problemShown || m_loaded.problem.empty())
         return;
     m_problemShown = true;
-    // After the window is up, so the box has something to stand over.
-    QTimer::singleShot(0, this, [this] {
-        tell(host::MessageIcon::Exclamation,
-             "The form file \"" + m_options.formFile.string() + "\" cannot be used: " + m_loaded.problem
-                 + ".\r\nThe built-in form is shown instead; saving replaces the file.");
-    });
+    // Once the window is on the screen where it will stay: a box placed
+    // before that is centred on a window not yet placed, at the screen's
+    // corner.
+    tellWhenExposed(0);
+}
+
+void FormDesigner::tellWhenExposed(int tries)
+{
+    const bool exposed = windowHandle() && windowHandle()->isExposed();
+    if (!exposed && tries < 50) {
+        QTimer::singleShot(20, this, [this, tries] { tellWhenExposed(tries + 1); });
+        return;
+    }
+    tell(host::MessageIcon::Exclamation, "O arquivo de formulário \"" + m_options.formFile.string()
+                                             + "\" não pode ser usado: " + m_loaded.problem
+                                             + ".\nO formulário que vem com o programa é mostrado; gravar "
+                                               "substitui o arquivo.");
 }
 
 void FormDesigner::closeEvent(QCloseEvent* event)
