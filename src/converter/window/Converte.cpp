@@ -77,6 +77,16 @@ private:
     const bool* m_live;
 };
 
+// A count with the locale's grouping: "3.000.000" under pt_BR.
+std::string groupedCount(std::int64_t n, const converter::NumberLocale& locale)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    if (!locale.grouping.empty())
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<std::size_t>(i), locale.grouping);
+    return n < 0 ? "-" + digits : digits;
+}
+
 QColor qcolor(OleColor color)
 {
     const RgbColor c = resolveColor(color);
@@ -403,10 +413,25 @@ public:
         icon_ = icon;
         text_ = std::string(text);
     }
-    void listStarted(std::string_view) override { counter.store(0, std::memory_order_relaxed); }
+    void listStarted(std::string_view) override
+    {
+        counter.store(0, std::memory_order_relaxed);
+        phase.store(Phase::Reading, std::memory_order_relaxed);
+    }
     void progress(std::int64_t n) override { counter.store(n, std::memory_order_relaxed); }
-    void compacting() override { compactingNow.store(true, std::memory_order_relaxed); }
+    void backingUp() override { phase.store(Phase::BackingUp, std::memory_order_relaxed); }
+    void wiping() override { phase.store(Phase::Wiping, std::memory_order_relaxed); }
+    void storing() override { phase.store(Phase::Storing, std::memory_order_relaxed); }
+    void compacting() override
+    {
+        phase.store(Phase::Compacting, std::memory_order_relaxed);
+        compactingNow.store(true, std::memory_order_relaxed);
+    }
 
+    // What the run is doing, for the label: a step without a counter says
+    // what it is, so a long one does not look stuck on the last record.
+    enum class Phase { Starting, BackingUp, Wiping, Reading, Storing, Compacting };
+    std::atomic<Phase> phase{Phase::Starting};
     std::atomic<std::int64_t> counter{0};
     std::atomic<bool> compactingNow{false};
     MessageIcon icon_ = MessageIcon::Information;
@@ -960,6 +985,7 @@ void Converte::startImport(converter::ImportRequest request)
     // The window takes no input while the run goes on, but stays painted
     // and answers Esc and its close box with a question.
     qApp->installEventFilter(this);
+    setInputAvailable(false);
 
     Run* run = m_run.get();
     run->thread = QThread::create([run] { run->result = converter::runImport(run->request, run->reporter); });
@@ -978,17 +1004,46 @@ void Converte::showProgress()
 {
     if (!m_run)
         return;
-    if (m_run->reporter.compactingNow.load(std::memory_order_relaxed)) {
-        m_mensagem->hide();
-        m_lendo->setText(QStringLiteral("Compactando o banco de dados..."));
-        m_lendo->resize(m_lendo->sizeHint());
-        return;
+    using Phase = ThreadReporter::Phase;
+    const Phase phase = m_run->reporter.phase.load(std::memory_order_relaxed);
+    auto show = [this](const QString& label, const QString& counter) {
+        if (m_lendo->text() != label) {
+            m_lendo->setText(label);
+            m_lendo->resize(m_lendo->sizeHint());
+        }
+        m_mensagem->setVisible(!counter.isEmpty());
+        if (!counter.isEmpty() && m_mensagem->text() != counter) {
+            m_mensagem->setText(counter);
+            m_mensagem->resize(m_mensagem->sizeHint());
+        }
+    };
+    switch (phase) {
+    case Phase::BackingUp: show(qs("Guardando uma cópia de segurança…"), {}); return;
+    case Phase::Wiping: show(qs("Apagando os registros existentes…"), {}); return;
+    case Phase::Storing: show(qs("Gravando…"), {}); return;
+    case Phase::Compacting: show(qs("Compactando o banco de dados…"), {}); return;
+    case Phase::Starting:
+    case Phase::Reading: break;
     }
     const std::int64_t n = std::max<std::int64_t>(1, m_run->reporter.counter.load(std::memory_order_relaxed));
-    const QString text = QString::number(n);
-    if (m_mensagem->text() != text) {
-        m_mensagem->setText(text);
-        m_mensagem->resize(m_mensagem->sizeHint());
+    show(QStringLiteral("Lendo registro"), QString::fromStdString(groupedCount(n, m_options.locale)));
+}
+
+void Converte::setInputAvailable(bool available)
+{
+    // During a run the boxes and buttons swallow every click: they say so
+    // by looking unavailable. The strip and the labels stay as they are.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ckProd, m_txtProd, m_imgAbrir[0], m_ckComp, m_txtComp,
+                                                      m_imgAbrir[1], m_txtReajuste, m_ckApagar, m_ckWindows})
+        w->setEnabled(available);
+    if (available)
+        updateImportEnabled();
+    else
+        m_botaoImportar->setEnabled(false);
+    if (m_picEmbalagens) {
+        m_precoLata->setEnabled(available);
+        m_precoGalao->setEnabled(available);
+        m_botaoGravar->setEnabled(available);
     }
 }
 
@@ -1003,6 +1058,7 @@ void Converte::finishImport()
     delete run->thread;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
+    setInputAvailable(true);
     m_mensagem->hide();
     m_lendo->hide();
     m_lendo->setText(QStringLiteral("Lendo registro"));
@@ -1013,9 +1069,10 @@ void Converte::finishImport()
     for (const auto* list : {&r.products, &r.components}) {
         if (!list->requested || r.outcome == ImportResult::Outcome::Refused)
             continue;
-        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + std::to_string(list->read)
-             + " lidos, " + std::to_string(list->inserted) + " inseridos, " + std::to_string(list->updated)
-             + " atualizados" + (list->notStored ? ", " + std::to_string(list->notStored) + " não gravados" : ""));
+        const auto count = [this](std::int64_t n) { return groupedCount(n, m_options.locale); };
+        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + count(list->read) + " lidos, "
+             + count(list->inserted) + " inseridos, " + count(list->updated) + " atualizados"
+             + (list->notStored ? ", " + count(list->notStored) + " não gravados" : ""));
     }
     if (r.backup && r.outcome != ImportResult::Outcome::Cancelled)
         line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());

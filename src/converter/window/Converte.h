@@ -172,6 +172,7 @@ private:
     void onGravarClick();
     void startImport(converter::ImportRequest request);
     void showProgress();
+    void setInputAvailable(bool available);
     void finishImport();
     bool askToCancel();
     void message(converter::MessageIcon icon, const std::string& text);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 
@@ -499,15 +500,23 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     // Sample the counter as a person would see it, while the window's own
     // event loop runs.
     std::set<QString> seen;
+    std::set<QString> phases;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         if (w.Mensagem()->isVisible())
             seen.insert(w.Mensagem()->text());
+        if (w.Label()->isVisible())
+            phases.insert(w.Label()->text());
     });
-    sampler.start(20);
+    sampler.start(5);
+    click(w.CkApagar());
     click(w.botaoImportarWidget());
     EXPECT_TRUE(w.importRunning());
     EXPECT_TRUE(w.Label()->isVisible());
+    // What swallows clicks during the run looks unavailable.
+    for (QWidget* box : std::initializer_list<QWidget*>{w.CKProd(), w.TXTProd(), w.TXTReajuste(), w.CkApagar()})
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_FALSE(w.Botao_Importar().Enabled());
     EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
               Qt::WaitCursor);
     // Input is not taken during the run: a second click and a tab change go nowhere.
@@ -518,6 +527,13 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     sampler.stop();
     ASSERT_EQ(outcome, Outcome::Succeeded) << (dialogs.messages.empty() ? "" : dialogs.messages.back().text);
     EXPECT_GE(seen.size(), 3u) << "the counter did not move on screen";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& n) { return n.contains('.'); }))
+        << "counts past a thousand are grouped as the locale groups them";
+    EXPECT_TRUE(phases.count(QStringLiteral("Lendo registro")));
+    EXPECT_TRUE(phases.count(QStringLiteral("Compactando o banco de dados…")));
+    for (QWidget* box : std::initializer_list<QWidget*>{w.CKProd(), w.TXTProd(), w.TXTReajuste(), w.CkApagar()})
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_TRUE(w.Botao_Importar().Enabled());
     EXPECT_FALSE(w.Label()->isVisible());
     EXPECT_FALSE(w.Mensagem()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -525,7 +541,7 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
     EXPECT_TRUE(dialogs.messages[0].text.starts_with("Importação finalizada com sucesso !\n\n"))
         << dialogs.messages[0].text;
-    EXPECT_NE(dialogs.messages[0].text.find("Produtos: 60000 lidos, 60000 inseridos"), std::string::npos)
+    EXPECT_NE(dialogs.messages[0].text.find("Produtos: 60.000 lidos, 60.000 inseridos"), std::string::npos)
         << dialogs.messages[0].text;
     EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"60001"});
     EXPECT_EQ(sql().rows("SELECT PrecoConcentrado FROM Produtos WHERE Codigo = 'C1'"), std::vector<std::string>{"11"});
@@ -545,7 +561,7 @@ TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsIt
     dialogs.answerYes = false;
     click(w.botaoImportarWidget());
     ASSERT_TRUE(w.importRunning());
-    ASSERT_TRUE(waitFor([&] { return w.Mensagem()->text().toInt() > 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QString(w.Mensagem()->text()).remove(QLatin1Char('.')).toInt() > 1; }, 10000));
     w.close();
     EXPECT_EQ(dialogs.questions.size(), 1u);
     EXPECT_TRUE(w.isVisible());
@@ -567,7 +583,7 @@ TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsIt
     // run has rolled back.
     dialogs.messages.clear();
     click(w.botaoImportarWidget());
-    ASSERT_TRUE(waitFor([&] { return w.Mensagem()->text().toInt() > 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QString(w.Mensagem()->text()).remove(QLatin1Char('.')).toInt() > 1; }, 10000));
     w.close();
     EXPECT_EQ(waitForRun(w), Outcome::Cancelled);
     EXPECT_FALSE(w.isVisible());
