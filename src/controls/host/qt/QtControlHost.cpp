@@ -194,11 +194,11 @@ WindowHandle QtControlHost::handleOf(QWidget* widget)
 
 qreal QtControlHost::drawingScale(qreal devicePixelRatio)
 {
-    // A whole ratio shows each surface pixel as a square of whole device
-    // pixels, exactly as at 1; a fractional one cannot, and the control is
-    // drawn at the device's own pixels instead.
-    const qreal whole = std::round(devicePixelRatio);
-    if (devicePixelRatio <= 0 || std::abs(devicePixelRatio - whole) < 1e-3)
+    // At 1 the surface is the screen's pixels, as the controls were
+    // designed. At any other ratio, whole ones included, the control is
+    // drawn at the device's own pixels: its pixels doubled would show a
+    // blurred caption beside Qt's sharp labels.
+    if (devicePixelRatio <= 0 || std::abs(devicePixelRatio - 1.0) < 1e-3)
         return 1.0;
     return devicePixelRatio;
 }

@@ -102,8 +102,8 @@ public:
     // it once at start-up; tests keep the fixed defaults.
     static void adoptScreenMetrics();
     // The device pixels per widget pixel a control is drawn at on a screen
-    // of the given ratio: the ratio itself when it is fractional, else 1
-    // (a whole ratio shows each pixel as a whole square of device pixels).
+    // of the given ratio: 1 at 1, else the ratio itself (captions and
+    // pictures drawn at the device's pixels, as Qt draws its labels).
     static qreal drawingScale(qreal devicePixelRatio);
     // What the control draws at: device pixels per widget pixel.
     qreal scale() const { return m_scale; }
