@@ -719,9 +719,33 @@ void Converte::buildImportPanel()
     const QRect lineAt = twips(0, 2340, 5175, 15);
     line->setGeometry(lineAt.x(), lineAt.y(), lineAt.width(), 1);
 
+    keepDesignedGaps();
+
     connect(m_ckProd, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckProd); });
     connect(m_ckComp, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckComp); });
     connect(m_ckWindows, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckWindows); });
+}
+
+void Converte::keepDesignedGaps()
+{
+    // The faces standing in for the designed ones are wider: a caption may
+    // run up to the box beside it. The designed gap is kept by giving the
+    // boxes' left part to the caption (their right edges stay), and by
+    // moving the adjustment's caption left of its box.
+    const int checkGap = twips(0, 0, 1395 - (90 + 1275), 0).width();
+    int pathLeft = m_txtProd->x();
+    for (QCheckBox* box : {m_ckProd, m_ckComp})
+        pathLeft = std::max(pathLeft, box->x() + box->sizeHint().width() + checkGap);
+    for (QLineEdit* path : {m_txtProd, m_txtComp}) {
+        const int right = path->geometry().right();
+        if (pathLeft > path->x())
+            path->setGeometry(pathLeft, path->y(), right + 1 - pathLeft, path->height());
+    }
+    auto* caption = m_picImportacao->findChild<QLabel*>(QStringLiteral("Label3"));
+    const int captionGap = twips(0, 0, 2850 - (360 + 2400), 0).width();
+    const int captionRight = m_txtReajuste->x() - captionGap;
+    if (caption && caption->geometry().right() + 1 > captionRight)
+        caption->move(std::max(twips(90, 0, 0, 0).x(), captionRight - caption->width()), caption->y());
 }
 
 void Converte::buildPackagingPanel(const FormFile& form)

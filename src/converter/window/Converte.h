@@ -153,6 +153,7 @@ private:
 
     void buildControls();
     void buildImportPanel();
+    void keepDesignedGaps();
     // The packaging tab and its button: made with the window only where
     // the whole form must stand at once, else when first wanted.
     void buildPackagingPanel(const FormFile& form);

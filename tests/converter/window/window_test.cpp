@@ -131,7 +131,6 @@ TEST_F(WindowFixture, WindowIsAFixedDialogOfTheGivenClientSize)
         {"Picture1", {-1, 30, 439, 237}},
         {"Picture2", {327, 9, 73, 34}},
         {"PICImportacao", {9, 33, 352, 193}},
-        {"TXTProd", {93, 21, 166, 21}},
         {"TXTReajuste", {190, 70, 68, 21}},
         {"Botao_Importar", {254, 166, 91, 21}},
         {"imgAbrir1", {264, 45, 22, 21}},
@@ -141,6 +140,20 @@ TEST_F(WindowFixture, WindowIsAFixedDialogOfTheGivenClientSize)
         ASSERT_NE(widget, nullptr) << p.name;
         EXPECT_EQ(widget->geometry(), p.geometry) << p.name;
     }
+    // The substituted faces are wider than the designed ones: every caption
+    // keeps at least its designed gap to the box beside it, and the path
+    // boxes keep their right edge.
+    for (QWidget* path : {static_cast<QWidget*>(w.TXTProd()), static_cast<QWidget*>(w.TXTComp())}) {
+        EXPECT_EQ(path->geometry().right(), 93 + 166 - 1);
+        EXPECT_EQ(path->y(), path == w.TXTProd() ? 21 : 45);
+    }
+    for (QCheckBox* box : {w.CKProd(), w.CKComp()}) {
+        const int textEnd = box->x() + box->sizeHint().width();
+        EXPECT_GE(w.TXTComp()->x() - textEnd, 2) << box->text().toStdString();
+    }
+    auto* label3 = w.findChild<QLabel*>("Label3");
+    ASSERT_NE(label3, nullptr);
+    EXPECT_GE(w.TXTReajuste()->x() - (label3->x() + label3->sizeHint().width()), 6);
     // The path boxes take any path the system allows.
     EXPECT_GE(w.TXTProd()->maxLength(), PATH_MAX);
     EXPECT_GE(w.TXTComp()->maxLength(), PATH_MAX);
