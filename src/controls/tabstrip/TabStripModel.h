@@ -89,6 +89,10 @@ struct cTabs {
     std::int32_t TabWidth = 0;
     std::int32_t TabHeight = 0;
     PicturePtr TabPicture;
+
+    // The same picture under the record's other name.
+    const PicturePtr& TabIcon() const { return TabPicture; }
+    void setTabIcon(PicturePtr icon) { TabPicture = std::move(icon); }
 };
 
 // Everything the strip keeps. The input, selection and persistence code

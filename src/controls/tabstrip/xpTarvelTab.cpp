@@ -134,7 +134,7 @@ void xpTarvelTab::setTabWidth(std::int32_t index, std::int32_t width)
 
 PicturePtr xpTarvelTab::TabPicture(std::int32_t index) const
 {
-    return record(index).TabPicture;
+    return record(index).TabIcon();
 }
 
 void xpTarvelTab::setTabPicture(std::int32_t index, PicturePtr picture)

@@ -199,6 +199,22 @@ TEST(TabStripPersistence, ReadingMakesTheRecordsAnew)
     EXPECT_THROW((void)s.strip->TabCaption(2), host::HostError);
 }
 
+TEST(TabStripPersistence, ARecordsTabIconIsItsTabPicture)
+{
+    cTabs record;
+    EXPECT_EQ(record.TabIcon(), nullptr);
+    const PicturePtr icon = raster::Picture::fromIcon(raster::Bitmap(8, 8));
+    record.setTabIcon(icon);
+    EXPECT_EQ(record.TabPicture, icon);
+    record.TabPicture = nullptr;
+    EXPECT_EQ(record.TabIcon(), nullptr);
+
+    HostedStrip s;
+    s.fresh();
+    s.strip->setTabPicture(1, icon);
+    EXPECT_EQ(s.strip->TabPicture(1), icon) << "the strip's getter reads the record's TabIcon";
+}
+
 TEST(TabStripPersistence, AnAbsurdStoredTabCountIsAFailedStepAndTheStripStaysUsable)
 {
     struct Case {
