@@ -134,7 +134,7 @@ FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
     m_savedText = currentForm().toText();
 
     buildMenus();
-    setWindowTitle(qs(m_options.formFile.filename().string()) + QStringLiteral("[*] - Brimora form designer"));
+    setWindowTitle(qs(m_options.formFile.filename().string()) + qs("[*] - Brimora, editor do formulário"));
     setWindowIcon(m_window->windowIcon());
     qApp->installEventFilter(this);
 }
@@ -147,22 +147,22 @@ FormDesigner::~FormDesigner()
 
 void FormDesigner::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    m_save = file->addAction(QStringLiteral("&Save"), this, [this] { save(); });
+    QMenu* file = menuBar()->addMenu(qs("&Arquivo"));
+    m_save = file->addAction(qs("&Gravar"), this, [this] { save(); });
     m_save->setShortcut(QKeySequence::Save);
     file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
+    QAction* quit = file->addAction(qs("&Sair"), this, [this] { close(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    m_undo = edit->addAction(QStringLiteral("&Undo Apply"), this, [this] { undo(); });
+    QMenu* edit = menuBar()->addMenu(qs("&Editar"));
+    m_undo = edit->addAction(qs("&Desfazer a aplicação"), this, [this] { undo(); });
     m_undo->setShortcut(QKeySequence::Undo);
     m_undo->setEnabled(false);
     edit->addSeparator();
-    m_properties = edit->addAction(QStringLiteral("&Properties..."), this, [this] { openProperties(); });
+    m_properties = edit->addAction(qs("&Propriedades..."), this, [this] { openProperties(); });
     m_properties->setShortcut(QKeySequence(Qt::Key_F4));
     m_properties->setEnabled(false);
-    QMenu* choose = edit->addMenu(QStringLiteral("S&elect"));
+    QMenu* choose = edit->addMenu(qs("&Selecionar"));
     for (const std::string& control : Converte::formControls())
         choose->addAction(qs(control), this, [this, control] { select(control); });
 }
@@ -193,7 +193,7 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
         auto* button = dynamic_cast<button::BotaoXP2*>(host->control());
         m_pages = button::designer::makePropertyPages(*button, this);
     }
-    m_pages->setWindowTitle(QStringLiteral("Property Pages - ") + qs(m_selected));
+    m_pages->setWindowTitle(qs("Páginas de propriedades - ") + qs(m_selected));
     m_pages->setWindowModality(Qt::WindowModal);
     // OK and Apply press before the dialog applies and click after it: the
     // control as it was is kept when the apply changed it.
@@ -290,12 +290,12 @@ bool FormDesigner::save()
     try {
         checkForm(form);
     } catch (const std::exception& refusal) {
-        tell(host::MessageIcon::Exclamation, std::string("The form is not saved: ") + refusal.what() + ".");
+        tell(host::MessageIcon::Exclamation, std::string("O formulário não foi gravado: ") + refusal.what() + ".");
         return false;
     }
     if (!saveForm(form, m_options.formFile, &error)) {
         tell(host::MessageIcon::Critical,
-             "The form cannot be saved to \"" + m_options.formFile.string() + "\": " + error + ".");
+             "O formulário não pôde ser gravado em \"" + m_options.formFile.string() + "\": " + error + ".");
         return false;
     }
     m_loaded.form = form;
@@ -352,8 +352,8 @@ void FormDesigner::closeEvent(QCloseEvent* event)
         return;
     }
     const int answer = m_dialogs->messageBox(
-        {"The form \"" + m_options.formFile.filename().string() + "\" has changes that are not saved.\r\n"
-             + "Save them before quitting?",
+        {"O formulário \"" + m_options.formFile.filename().string() + "\" tem alterações que não foram gravadas.\r\n"
+             + "Gravá-las antes de sair?",
          std::string(converter::kApplicationTitle), host::MessageIcon::Question, host::MessageButtons::YesNoCancel});
     if (answer == host::kAnswerYes) {
         if (save())
