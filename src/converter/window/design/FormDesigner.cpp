@@ -132,6 +132,7 @@ FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
     // What was loaded is what "modified" is measured against: the bags as
     // the controls write them back, which a save would write unchanged.
     m_savedText = currentForm().toText();
+    m_sharedKeys = sharedAccessKeys();
 
     buildMenus();
     setWindowTitle(qs(m_options.formFile.filename().string()) + qs("[*] - Brimora, editor do formulário"));
@@ -211,6 +212,7 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
                 m_undo->setEnabled(true);
             }
             m_beforeApply.reset();
+            warnOfNewSharedKeys();
         });
     }
     // Closed pages go: the next opening binds fresh ones to the control.
@@ -220,6 +222,44 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
     });
     m_pages->show();
     return m_pages.get();
+}
+
+std::set<std::string> FormDesigner::sharedAccessKeys() const
+{
+    // The strip's tabs are reached from anywhere in the window; each button
+    // only while its panel shows. A key a tab and a button share reaches
+    // one of them only.
+    std::set<std::string> shared;
+    const tabstrip::xpTarvelTab& strip = m_window->ABA();
+    const QString tabKeys = qs(strip.AccessKeyList());
+    for (const char* name : {"Botao_Importar", "Botao_Gravar"}) {
+        host::QtControlHost* host = m_window->formHost(name);
+        const auto* button = host ? dynamic_cast<const button::BotaoXP2*>(host->control()) : nullptr;
+        if (!button)
+            continue;
+        for (const QChar key : qs(host->accessKeys()).toLower()) {
+            if (!tabKeys.contains(key))
+                continue;
+            const std::int32_t tab = strip.GetTabAccessKey(static_cast<std::int16_t>(key.unicode()));
+            shared.insert("Alt+" + QString(key).toUpper().toStdString() + ": a aba \"" + strip.TabCaption(tab)
+                          + "\" e o botão \"" + button->Caption() + "\"");
+        }
+    }
+    return shared;
+}
+
+void FormDesigner::warnOfNewSharedKeys()
+{
+    std::set<std::string> now = sharedAccessKeys();
+    std::string news;
+    for (const std::string& pair : now)
+        if (!m_sharedKeys.count(pair))
+            news += "\n" + pair;
+    m_sharedKeys = std::move(now);
+    if (!news.empty())
+        tell(host::MessageIcon::Exclamation,
+             "A mesma tecla de acesso passou a servir a dois controles; pelo teclado só um deles será alcançado:"
+                 + news);
 }
 
 void FormDesigner::undo()
@@ -246,6 +286,7 @@ void FormDesigner::undo()
         host->control()->resize();
     }
     updateModified();
+    m_sharedKeys = sharedAccessKeys();
     m_mark->update();
 }
 

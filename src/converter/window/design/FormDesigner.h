@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QAction;
@@ -88,6 +89,10 @@ private:
     void buildMenus();
     void formChanged(const std::string& control, std::string_view key);
     void updateModified();
+    // The access keys a tab and a button share, each told as "Alt+X: ...".
+    std::set<std::string> sharedAccessKeys() const;
+    // Tells of the shared keys that the last apply made.
+    void warnOfNewSharedKeys();
     // The control a widget of the form belongs to: the innermost one that
     // holds it (a button lies on the strip's panels); empty for none.
     std::string controlOf(QWidget* widget) const;
@@ -124,6 +129,7 @@ private:
     bool m_placed = false;
     // The form's text as last loaded or saved.
     std::string m_savedText;
+    std::set<std::string> m_sharedKeys;
 };
 
 } // namespace brimora::window::design

@@ -538,6 +538,30 @@ TEST_F(DesignerFixture, OkWithoutAChangeLeavesTheFormUnmodifiedAndNothingToUndo)
     EXPECT_EQ(d.window().ABA().TabWidth(1), 90);
 }
 
+TEST_F(DesignerFixture, AnApplyThatGivesATabAndAButtonOneAccessKeyIsWarnedOf)
+{
+    FormDesigner& d = open();
+    d.select("ABA");
+    PropertyPagesDialog* pages = d.openProperties();
+    auto* tabs = dynamic_cast<tabstrip::designer::TabsPage*>(pages->page(0));
+    // A caption that changes nothing shared: no warning.
+    tabs->txt(0)->setText(QStringLiteral("Im&portação"));
+    QTest::mouseClick(pages->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages().empty());
+    // Alt+I is the import button's key already.
+    tabs->txt(0)->setText(QStringLiteral("&Importação"));
+    QTest::mouseClick(pages->applyButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const host::MessageBoxRequest& warned = dialogs.messages().front();
+    EXPECT_EQ(warned.icon, host::MessageIcon::Exclamation);
+    EXPECT_NE(warned.text.find("Alt+I: a aba \"&Importação\" e o botão \"&Importar\""), std::string::npos)
+        << warned.text;
+    // Told once: applying again with the same pair says nothing more.
+    tabs->txt(1)->setText(QStringLiteral("85"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
 TEST_F(DesignerFixture, PagesOpenedFromTheStripTakeTheMouseAndTheKeyboard)
 {
     FormDesigner& d = open();
