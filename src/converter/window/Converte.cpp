@@ -304,6 +304,8 @@ QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
     return box;
 }
 
+} // namespace
+
 // The faces the window was designed with are not on a Linux desktop: MS
 // Sans Serif becomes Liberation Sans (the Arial-metric face Debian ships in
 // fonts-liberation2), Verdana becomes DejaVu Sans (drawn from Bitstream Vera,
@@ -317,6 +319,8 @@ void substituteFonts()
     }();
     (void)done;
 }
+
+namespace {
 
 // Windows' own light scheme, whatever the desktop's theme says.
 QPalette lightPalette()
