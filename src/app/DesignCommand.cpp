@@ -8,6 +8,8 @@
 #include "converter/window/design/FormStore.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QImage>
 
 #include <cstdio>
@@ -101,6 +103,11 @@ int runDesignCommand(int argc, char** argv)
     static char name[] = "brimora";
     static char* qtArgv[] = {name, nullptr};
     QApplication app(qtArgc, qtArgv);
+    // The designer speaks Portuguese as the window does, Qt's own buttons
+    // and dialogs included (Debian's qt6-translations-l10n).
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setApplicationName(QStringLiteral("brimora"));
     QApplication::setDesktopFileName(QStringLiteral("com.kelvanto.Brimora"));
     host::QtControlHost::adoptScreenMetrics();

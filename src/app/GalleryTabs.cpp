@@ -6,6 +6,7 @@
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
+#include "converter/window/Converte.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
 
@@ -110,7 +111,7 @@ Props windowTabs(int selected)
             {"BackColor", "0x00FFFFFF"},
             {"ForeColorActive", "0x00985038"},
             {"FrameColor", "0x00A0A098"},
-            {"Font", "Verdana,8.25,bold"},
+            {"Font", "MS Sans Serif,8.25,bold"},
             {"SelectedTab", std::to_string(selected)}};
 }
 
@@ -182,6 +183,9 @@ std::vector<Cell> sheetCells()
 
 int renderSheet(const std::string& out, int zoom)
 {
+    // The window's tabs in the window's faces, so that the sheet shows
+    // what the window shows.
+    window::substituteFonts();
     const std::vector<Cell> cells = sheetCells();
     constexpr int kMargin = 12, kGap = 14, kLabel = 18, kColumns = 2;
     std::vector<QImage> images;

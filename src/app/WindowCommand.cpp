@@ -175,6 +175,9 @@ int runWindowCommand(int argc, char** argv)
 
     window::ConverteOptions options;
     options.form = &form.form;
+    // A screenshot is taken without a person to read a box.
+    if (!form.problem.empty() && !screenshot)
+        options.formProblem = window::design::formProblemMessage(form.source, form.problem);
     options.directory = *directory;
     options.database = line.value("--database");
     if (!screenshot)

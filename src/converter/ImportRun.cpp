@@ -212,8 +212,10 @@ void Run::openDatabase()
             return;
         }
         // The copy is taken before the run's transaction holds the file.
-        if (m_request.ckApagar && !m_request.dryRun)
+        if (m_request.ckApagar && !m_request.dryRun) {
+            m_reporter.backingUp();
             keepBackup();
+        }
         m_transaction.emplace(m_db->beginTransaction());
     } catch (const dao::Error& error) {
         fail(m_dbName, 0, error.what());
@@ -303,6 +305,7 @@ void Run::prepareTable()
     if (m_request.ckApagar) {
         if (m_request.dryRun || m_result.backup || !m_result.backupTable.empty()) {
             try {
+                m_reporter.wiping();
                 m_db->execute("Delete * from Produtos");
                 m_result.wiped = true;
                 m_result.wipedRows = m_db->recordsAffected();
@@ -492,6 +495,7 @@ void Run::finishDatabase()
             m_transaction->rollback();
         } else {
             try {
+                m_reporter.storing();
                 m_transaction->commit();
                 m_committed = true;
             } catch (const dao::Error& error) {

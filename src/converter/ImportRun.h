@@ -47,6 +47,12 @@ public:
     virtual void listStarted(std::string_view /*path*/) {}
     // Called after every record with its number in its file.
     virtual void progress(std::int64_t /*counter*/) {}
+    // Long steps with no record counter, each told as it starts: a copy
+    // of the table before it is emptied, the emptying, and the commit that
+    // stores what was read.
+    virtual void backingUp() {}
+    virtual void wiping() {}
+    virtual void storing() {}
     // The records are stored; the database is being compacted.
     virtual void compacting() {}
     virtual void runFinished() {}

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -178,21 +180,60 @@ bool StandardFontPage::applyChanges()
 
 // ---- Colour page -----------------------------------------------------------------
 
+namespace {
+
+// The platform's names of its system colours, by index.
+const char* const kSystemColorNames[kSystemColorCount] = {
+    "Scroll Bars",        "Desktop",           "Active Title Bar",      "Inactive Title Bar",
+    "Menu",               "Window Background", "Window Frame",          "Menu Text",
+    "Window Text",        "Active Title Bar Text", "Active Border",     "Inactive Border",
+    "Application Workspace", "Highlight",      "Highlighted Text",      "Button Face",
+    "Button Shadow",      "Disabled Text",     "Button Text",           "Inactive Title Bar Text",
+    "Button Highlight",   "Button Dark Shadow", "Button Light Shadow",  "ToolTip Text",
+    "ToolTip",            "(25)",              "Hot Tracking",          "Active Title Bar Gradient",
+    "Inactive Title Bar Gradient", "Menu Highlight", "Menu Bar Face"};
+
+} // namespace
+
 StandardColorPage::StandardColorPage(std::vector<ColorProperty> properties, QWidget* parent)
     : PropertyPage(QStringLiteral("Color"), parent)
     , m_properties(std::move(properties))
     , m_chooser(new QColorDialog(this))
+    , m_system(new QComboBox(this))
 {
     setObjectName(QStringLiteral("StandardColor"));
     embed(m_chooser);
     m_list = propertyBox(this, namesOf(m_properties), m_chooser);
+    m_system->setObjectName(QStringLiteral("SystemColor"));
+    m_system->addItem(QStringLiteral("(none: the palette's colour)"));
+    for (int i = 0; i < kSystemColorCount; ++i) {
+        const RgbColor c = systemColor(i);
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor(redOf(c), greenOf(c), blueOf(c)));
+        m_system->addItem(QIcon(swatch), QString::fromLatin1(kSystemColorNames[i]));
+    }
+    if (auto* form = qobject_cast<QFormLayout*>(layout()->itemAt(0)->layout()))
+        form->addRow(QStringLiteral("System Color:"), m_system);
     connect(m_list, &QComboBox::currentIndexChanged, this, [this](int i) { showProperty(i); });
     connect(m_chooser, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
-        if (m_loading || m_list->currentIndex() < 0)
+        if (m_loading)
             return;
-        m_edited[m_list->currentIndex()] = OleColor(rgb(c.red(), c.green(), c.blue()));
-        setChanged(true);
+        edit(OleColor(rgb(c.red(), c.green(), c.blue())));
     });
+    connect(m_system, &QComboBox::activated, this, [this](int entry) {
+        if (entry > 0)
+            edit(OleColor(kSystemColorFlag | static_cast<std::uint32_t>(entry - 1)));
+    });
+    showProperty(m_list->currentIndex());
+}
+
+void StandardColorPage::edit(OleColor colour)
+{
+    if (m_list->currentIndex() < 0)
+        return;
+    m_edited[m_list->currentIndex()] = colour;
+    setChanged(true);
+    // Both choosers show the colour now chosen, from whichever of them.
     showProperty(m_list->currentIndex());
 }
 
@@ -202,8 +243,11 @@ void StandardColorPage::showProperty(int index)
         return;
     m_loading = true;
     auto it = m_edited.find(index);
-    const RgbColor c = resolveColor(it != m_edited.end() ? it->second : m_properties[index].get());
+    const OleColor colour = it != m_edited.end() ? it->second : m_properties[index].get();
+    const RgbColor c = resolveColor(colour);
     m_chooser->setCurrentColor(QColor(redOf(c), greenOf(c), blueOf(c)));
+    const int system = static_cast<int>(colour.value() & 0xFF);
+    m_system->setCurrentIndex(isSystemColor(colour) && system < kSystemColorCount ? system + 1 : 0);
     m_loading = false;
 }
 

@@ -77,14 +77,20 @@ public:
 
     QComboBox* propertyList() const { return m_list; }
     QColorDialog* chooser() const { return m_chooser; }
+    // The system colours by name, beside the palette: a colour such as the
+    // button face, once replaced by an RGB one, can be chosen back. Entry 0
+    // is "none" (the palette's colour), entry n + 1 the system colour n.
+    QComboBox* systemList() const { return m_system; }
 
 private:
     void showProperty(int index);
+    void edit(OleColor colour);
 
     std::vector<ColorProperty> m_properties;
     std::map<int, OleColor> m_edited;
     QComboBox* m_list;
     QColorDialog* m_chooser;
+    QComboBox* m_system;
     bool m_loading = false;
 };
 

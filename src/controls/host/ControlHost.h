@@ -81,6 +81,11 @@ public:
     virtual void setFont(const raster::FontDesc& font) = 0;
     virtual OleColor foreColor() const = 0;
     virtual void setForeColor(OleColor color) = 0;
+    // The surface's background colour: setting it clears the surface to
+    // it, and a surface made anew at another size starts in it. Until a
+    // control sets one, a new surface's pixels are the host's matter.
+    virtual OleColor backColor() const = 0;
+    virtual void setBackColor(OleColor color) = 0;
     virtual std::int16_t mousePointer() const = 0;
     // Throws HostError ("Invalid property value") for a code that is not
     // isKnownMousePointer.

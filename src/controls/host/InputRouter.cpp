@@ -171,4 +171,14 @@ void InputRouter::focusOut()
         m_control->lostFocus();
 }
 
+void InputRouter::cancelMode()
+{
+    if (!m_control)
+        return;
+    if (m_pressedHere)
+        release(kLeftButton, 0, -1.0f, -1.0f, false);
+    if (captured())
+        move(0, 0, -1.0f, -1.0f, false);
+}
+
 } // namespace brimora::host

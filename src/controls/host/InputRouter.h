@@ -44,6 +44,12 @@ public:
     bool focusIn();
     void focusOut();
 
+    // The control's window can no longer take input (a modal dialog or
+    // page came over it): a press begun on the control ends as a release
+    // outside it, and a control holding the capture hears a move outside,
+    // so that it lets go and puts its pressed and hover looks right.
+    void cancelMode();
+
 private:
     bool accepts() const { return m_control && m_host.enabled(); }
     bool captured() const { return m_host.window() != 0 && m_host.captureWindow() == m_host.window(); }

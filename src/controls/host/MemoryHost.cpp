@@ -302,9 +302,17 @@ void MemoryHost::resizeControl(int width, int height)
 {
     Rect r = m_desktop.windowRect(m_window);
     m_desktop.moveWindow(m_window, {r.left, r.top, r.left + width, r.top + height});
-    m_surface.selectBitmap(raster::Bitmap::create(width, height));
+    m_surface.selectBitmap(raster::Bitmap::create(width, height, raster::PixelFormat::Color32,
+                                                  m_backColor ? resolveColor(*m_backColor) : RgbColor{}));
     if (HostedControl* c = control())
         c->resize();
+}
+
+void MemoryHost::setBackColor(OleColor color)
+{
+    m_backColor = color;
+    if (const auto& bitmap = m_surface.bitmap())
+        bitmap->fill(resolveColor(color));
 }
 
 void MemoryHost::setWindowRegion(std::optional<raster::Region> region)

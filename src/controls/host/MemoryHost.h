@@ -208,6 +208,8 @@ public:
     void setFont(const raster::FontDesc& font) override { m_font = font; }
     OleColor foreColor() const override { return m_foreColor; }
     void setForeColor(OleColor color) override { m_foreColor = color; }
+    OleColor backColor() const override { return m_backColor.value_or(m_ambientBackColor); }
+    void setBackColor(OleColor color) override;
     std::int16_t mousePointer() const override { return m_mousePointer; }
     void setMousePointer(std::int16_t code) override;
     PicturePtr mouseIcon() const override { return m_mouseIcon; }
@@ -274,6 +276,7 @@ private:
     bool m_enabled = true;
     raster::FontDesc m_font;
     OleColor m_foreColor = kSysButtonText;
+    std::optional<OleColor> m_backColor;
     std::int16_t m_mousePointer = 0;
     PicturePtr m_mouseIcon;
     std::string m_accessKeys;

@@ -45,6 +45,11 @@ inline constexpr OleColor kMaskColor{rgb(255, 0, 255)};
 inline constexpr std::int32_t kReadSelectedTab = 1;
 } // namespace defaults
 
+// The most tabs a stored strip may have: the tab numbers its events carry
+// are 16-bit. A stored count outside 0..this is a value that cannot be
+// read, not a reason to ask for gigabytes.
+inline constexpr std::int32_t kMaxStoredTabs = 32767;
+
 // The stored property keys, the one spelling that setters report, the
 // persistence writes and reads and the gallery accepts.
 namespace keys {
@@ -84,6 +89,10 @@ struct cTabs {
     std::int32_t TabWidth = 0;
     std::int32_t TabHeight = 0;
     PicturePtr TabPicture;
+
+    // The same picture under the record's other name.
+    const PicturePtr& TabIcon() const { return TabPicture; }
+    void setTabIcon(PicturePtr icon) { TabPicture = std::move(icon); }
 };
 
 // Everything the strip keeps. The input, selection and persistence code

@@ -28,6 +28,7 @@ void xpTarvelTab::initNew()
     // The rest is set up quietly: a new instance has nothing to report.
     m_model.tabHeight = defaults::kNewTabHeight;
     m_model.backColor = m_host.parentBackColor();
+    m_host.setBackColor(m_model.backColor);
     m_model.foreColor = defaults::kForeColor;
     m_host.setForeColor(defaults::kForeColor);
     m_model.foreColorActive = defaults::kForeColorActive;
@@ -85,6 +86,8 @@ void xpTarvelTab::readProperties(const host::PropertyBag& bag)
     tryStep([&] { m_host.setFont(bag.readFont(keys::kFont, m_host.font())); });
     tryStep([&] {
         const std::int32_t count = bag.readInt32(keys::kNumberOfTabs, 0);
+        if (count < 0 || count > kMaxStoredTabs)
+            throw host::HostError("Invalid property value");
         m_model.numberOfTabs = count;
         m_model.records.assign(static_cast<std::size_t>(std::max(count, 0)), cTabs{});
     });

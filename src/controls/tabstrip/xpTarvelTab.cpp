@@ -30,9 +30,10 @@ void xpTarvelTab::setTabHeight(std::int32_t value)
 
 void xpTarvelTab::setBackColor(OleColor value)
 {
-    // The surface is cleared to BackColor by every paint, so the model's
-    // value is the surface's background colour.
+    // The surface's background too: a strip aligned so that it paints
+    // nothing shows this colour, not what the surface held.
     m_model.backColor = value;
+    m_host.setBackColor(value);
     report(keys::kBackColor);
     DrawTab();
 }
@@ -133,7 +134,7 @@ void xpTarvelTab::setTabWidth(std::int32_t index, std::int32_t width)
 
 PicturePtr xpTarvelTab::TabPicture(std::int32_t index) const
 {
-    return record(index).TabPicture;
+    return record(index).TabIcon();
 }
 
 void xpTarvelTab::setTabPicture(std::int32_t index, PicturePtr picture)

@@ -26,6 +26,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyleOptionFrame>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
@@ -75,6 +76,16 @@ private:
     const Listener* m_listener;
     const bool* m_live;
 };
+
+// A count with the locale's grouping: "3.000.000" under pt_BR.
+std::string groupedCount(std::int64_t n, const converter::NumberLocale& locale)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    if (!locale.grouping.empty())
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<std::size_t>(i), locale.grouping);
+    return n < 0 ? "-" + digits : digits;
+}
 
 QColor qcolor(OleColor color)
 {
@@ -247,6 +258,41 @@ private:
     QColor m_color;
 };
 
+// A path box: takes any path the system allows (a path cut to fit a
+// designed length would name another file), and shows the whole of a path
+// too long for it in its tooltip.
+class PathBox : public QLineEdit {
+public:
+    explicit PathBox(QWidget* parent) : QLineEdit(parent)
+    {
+        connect(this, &QLineEdit::textChanged, this, [this] { fitTooltip(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        fitTooltip();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitTooltip();
+    }
+
+private:
+    void fitTooltip()
+    {
+        // The room the text has: the box less its frame and Qt's margins.
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        const bool cut = fontMetrics().horizontalAdvance(text()) > room.width() - 4;
+        setToolTip(cut ? text() : QString());
+    }
+};
+
 QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
 {
     auto* box = new QWidget(parent);
@@ -257,6 +303,8 @@ QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
     box->setPalette(palette);
     return box;
 }
+
+} // namespace
 
 // The faces the window was designed with are not on a Linux desktop: MS
 // Sans Serif becomes Liberation Sans (the Arial-metric face Debian ships in
@@ -271,6 +319,8 @@ void substituteFonts()
     }();
     (void)done;
 }
+
+namespace {
 
 // Windows' own light scheme, whatever the desktop's theme says.
 QPalette lightPalette()
@@ -367,10 +417,25 @@ public:
         icon_ = icon;
         text_ = std::string(text);
     }
-    void listStarted(std::string_view) override { counter.store(0, std::memory_order_relaxed); }
+    void listStarted(std::string_view) override
+    {
+        counter.store(0, std::memory_order_relaxed);
+        phase.store(Phase::Reading, std::memory_order_relaxed);
+    }
     void progress(std::int64_t n) override { counter.store(n, std::memory_order_relaxed); }
-    void compacting() override { compactingNow.store(true, std::memory_order_relaxed); }
+    void backingUp() override { phase.store(Phase::BackingUp, std::memory_order_relaxed); }
+    void wiping() override { phase.store(Phase::Wiping, std::memory_order_relaxed); }
+    void storing() override { phase.store(Phase::Storing, std::memory_order_relaxed); }
+    void compacting() override
+    {
+        phase.store(Phase::Compacting, std::memory_order_relaxed);
+        compactingNow.store(true, std::memory_order_relaxed);
+    }
 
+    // What the run is doing, for the label: a step without a counter says
+    // what it is, so a long one does not look stuck on the last record.
+    enum class Phase { Starting, BackingUp, Wiping, Reading, Storing, Compacting };
+    std::atomic<Phase> phase{Phase::Starting};
     std::atomic<std::int64_t> counter{0};
     std::atomic<bool> compactingNow{false};
     MessageIcon icon_ = MessageIcon::Information;
@@ -554,6 +619,8 @@ button::BotaoXP2* Converte::makeButton(QWidget* panel, const char* name, std::un
     hostSlot->setAmbientBackColor(kSysWindow);
     hostSlot->setParentBackColor(kSysWindow);
     hostSlot->setDialogs(m_dialogs);
+    // The focused button shows where the focus is and takes Enter.
+    hostSlot->setDefaultWhileFocused(true);
     auto& button = hostSlot->emplace<button::BotaoXP2>();
     const QRect r = twips(3810, 2490, 1365, 315);
     hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
@@ -613,31 +680,30 @@ void Converte::buildImportPanel()
                     std::max(box->sizeHint().height(), geometry.height()));
         return box;
     };
-    auto textBox = [&](QWidget* parent, const char* name, QRect geometry, int maxLength) {
-        auto* edit = new QLineEdit(parent);
+    auto textBox = [&](QLineEdit* edit, const char* name, QRect geometry) {
         edit->setObjectName(name);
         edit->setFont(regular);
         edit->setGeometry(geometry);
-        edit->setMaxLength(maxLength);
         return edit;
     };
 
     label(frame1, "Label2", qs("Localização dos Arquivos"), twips(90, 45, 2190, 195), bold, true)
         ->setAutoFillBackground(true);
     m_ckProd = checkBox(frame1, "CKProd", QStringLiteral("Produtos"), twips(90, 345, 1005, 240));
-    m_txtProd = textBox(frame1, "TXTProd", twips(1395, 315, 2490, 315), 200);
+    m_txtProd = textBox(new PathBox(frame1), "TXTProd", twips(1395, 315, 2490, 315));
     m_imgAbrir[0] = new OpenImage(frame1, [this] { imgAbrir_Click(0); });
     m_imgAbrir[0]->setObjectName("imgAbrir0");
     m_imgAbrir[0]->setGeometry(twips(3960, 315, 330, 315));
     m_ckComp = checkBox(frame1, "CKComp", QStringLiteral("Componentes"), twips(90, 705, 1275, 240));
-    m_txtComp = textBox(frame1, "TXTComp", twips(1395, 675, 2490, 315), 200);
+    m_txtComp = textBox(new PathBox(frame1), "TXTComp", twips(1395, 675, 2490, 315));
     m_imgAbrir[1] = new OpenImage(frame1, [this] { imgAbrir_Click(1); });
     m_imgAbrir[1]->setObjectName("imgAbrir1");
     m_imgAbrir[1]->setGeometry(twips(3960, 675, 330, 315));
 
     label(m_picImportacao, "Label3", QStringLiteral("Reajuste no valor do componente"), twips(360, 1095, 2400, 195),
           regular, true);
-    m_txtReajuste = textBox(m_picImportacao, "TXTReajuste", twips(2850, 1050, 1020, 315), 100);
+    m_txtReajuste = textBox(new QLineEdit(m_picImportacao), "TXTReajuste", twips(2850, 1050, 1020, 315));
+    m_txtReajuste->setMaxLength(100);
     m_txtReajuste->setText(QStringLiteral("0"));
     m_txtReajuste->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label(m_picImportacao, "Label4", QStringLiteral("%"), twips(3915, 1110, 150, 195), bold, true)
@@ -657,9 +723,33 @@ void Converte::buildImportPanel()
     const QRect lineAt = twips(0, 2340, 5175, 15);
     line->setGeometry(lineAt.x(), lineAt.y(), lineAt.width(), 1);
 
+    keepDesignedGaps();
+
     connect(m_ckProd, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckProd); });
     connect(m_ckComp, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckComp); });
     connect(m_ckWindows, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckWindows); });
+}
+
+void Converte::keepDesignedGaps()
+{
+    // The faces standing in for the designed ones are wider: a caption may
+    // run up to the box beside it. The designed gap is kept by giving the
+    // boxes' left part to the caption (their right edges stay), and by
+    // moving the adjustment's caption left of its box.
+    const int checkGap = twips(0, 0, 1395 - (90 + 1275), 0).width();
+    int pathLeft = m_txtProd->x();
+    for (QCheckBox* box : {m_ckProd, m_ckComp})
+        pathLeft = std::max(pathLeft, box->x() + box->sizeHint().width() + checkGap);
+    for (QLineEdit* path : {m_txtProd, m_txtComp}) {
+        const int right = path->geometry().right();
+        if (pathLeft > path->x())
+            path->setGeometry(pathLeft, path->y(), right + 1 - pathLeft, path->height());
+    }
+    auto* caption = m_picImportacao->findChild<QLabel*>(QStringLiteral("Label3"));
+    const int captionGap = twips(0, 0, 2850 - (360 + 2400), 0).width();
+    const int captionRight = m_txtReajuste->x() - captionGap;
+    if (caption && caption->geometry().right() + 1 > captionRight)
+        caption->move(std::max(twips(90, 0, 0, 0).x(), captionRight - caption->width()), caption->y());
 }
 
 void Converte::buildPackagingPanel(const FormFile& form)
@@ -851,6 +941,19 @@ void Converte::onGravarClick()
 {
     if (m_aba->SelectedTab() != 2 || m_run)
         return;
+    // Both amounts or neither: a box whose text is not an amount stops the
+    // save, and the person is shown which one.
+    for (CurrencyEdit* box : {m_precoLata, m_precoGalao}) {
+        if (box->readable())
+            continue;
+        const QString caption = box == m_precoLata ? qs("Preço da lata de 1L") : qs("Preço do galão de 3,6L");
+        message(MessageIcon::Critical, qs("Os preços das embalagens não foram gravados: em \"%1\", %2")
+                                           .arg(caption, box->problem())
+                                           .toStdString());
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
     const Currency lata = m_precoLata->amount();
     const Currency galao = m_precoGalao->amount();
     if (!m_database.ok()) {
@@ -861,7 +964,7 @@ void Converte::onGravarClick()
     if (saved.ok)
         message(MessageIcon::Information, converter::kPackagingSavedMessage);
     else
-        message(MessageIcon::Critical, "Os preços das embalagens não foram gravados: " + saved.error);
+        message(MessageIcon::Critical, saved.error);
 }
 
 void Converte::onImportarClick()
@@ -916,6 +1019,7 @@ void Converte::startImport(converter::ImportRequest request)
     // The window takes no input while the run goes on, but stays painted
     // and answers Esc and its close box with a question.
     qApp->installEventFilter(this);
+    setInputAvailable(false);
 
     Run* run = m_run.get();
     run->thread = QThread::create([run] { run->result = converter::runImport(run->request, run->reporter); });
@@ -934,17 +1038,46 @@ void Converte::showProgress()
 {
     if (!m_run)
         return;
-    if (m_run->reporter.compactingNow.load(std::memory_order_relaxed)) {
-        m_mensagem->hide();
-        m_lendo->setText(QStringLiteral("Compactando o banco de dados..."));
-        m_lendo->resize(m_lendo->sizeHint());
-        return;
+    using Phase = ThreadReporter::Phase;
+    const Phase phase = m_run->reporter.phase.load(std::memory_order_relaxed);
+    auto show = [this](const QString& label, const QString& counter) {
+        if (m_lendo->text() != label) {
+            m_lendo->setText(label);
+            m_lendo->resize(m_lendo->sizeHint());
+        }
+        m_mensagem->setVisible(!counter.isEmpty());
+        if (!counter.isEmpty() && m_mensagem->text() != counter) {
+            m_mensagem->setText(counter);
+            m_mensagem->resize(m_mensagem->sizeHint());
+        }
+    };
+    switch (phase) {
+    case Phase::BackingUp: show(qs("Guardando uma cópia de segurança…"), {}); return;
+    case Phase::Wiping: show(qs("Apagando os registros existentes…"), {}); return;
+    case Phase::Storing: show(qs("Gravando…"), {}); return;
+    case Phase::Compacting: show(qs("Compactando o banco de dados…"), {}); return;
+    case Phase::Starting:
+    case Phase::Reading: break;
     }
     const std::int64_t n = std::max<std::int64_t>(1, m_run->reporter.counter.load(std::memory_order_relaxed));
-    const QString text = QString::number(n);
-    if (m_mensagem->text() != text) {
-        m_mensagem->setText(text);
-        m_mensagem->resize(m_mensagem->sizeHint());
+    show(QStringLiteral("Lendo registro"), QString::fromStdString(groupedCount(n, m_options.locale)));
+}
+
+void Converte::setInputAvailable(bool available)
+{
+    // During a run the boxes and buttons swallow every click: they say so
+    // by looking unavailable. The strip and the labels stay as they are.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ckProd, m_txtProd, m_imgAbrir[0], m_ckComp, m_txtComp,
+                                                      m_imgAbrir[1], m_txtReajuste, m_ckApagar, m_ckWindows})
+        w->setEnabled(available);
+    if (available)
+        updateImportEnabled();
+    else
+        m_botaoImportar->setEnabled(false);
+    if (m_picEmbalagens) {
+        m_precoLata->setEnabled(available);
+        m_precoGalao->setEnabled(available);
+        m_botaoGravar->setEnabled(available);
     }
 }
 
@@ -959,6 +1092,7 @@ void Converte::finishImport()
     delete run->thread;
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
+    setInputAvailable(true);
     m_mensagem->hide();
     m_lendo->hide();
     m_lendo->setText(QStringLiteral("Lendo registro"));
@@ -969,9 +1103,10 @@ void Converte::finishImport()
     for (const auto* list : {&r.products, &r.components}) {
         if (!list->requested || r.outcome == ImportResult::Outcome::Refused)
             continue;
-        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + std::to_string(list->read)
-             + " lidos, " + std::to_string(list->inserted) + " inseridos, " + std::to_string(list->updated)
-             + " atualizados" + (list->notStored ? ", " + std::to_string(list->notStored) + " não gravados" : ""));
+        const auto count = [this](std::int64_t n) { return groupedCount(n, m_options.locale); };
+        line(std::string(list == &r.products ? "Produtos" : "Componentes") + ": " + count(list->read) + " lidos, "
+             + count(list->inserted) + " inseridos, " + count(list->updated) + " atualizados"
+             + (list->notStored ? ", " + count(list->notStored) + " não gravados" : ""));
     }
     if (r.backup && r.outcome != ImportResult::Outcome::Cancelled)
         line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());
@@ -1018,6 +1153,24 @@ void Converte::cancelImport()
 {
     if (m_run)
         m_run->cancel.store(true);
+}
+
+void Converte::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_formProblemTold || m_options.formProblem.empty())
+        return;
+    m_formProblemTold = true;
+    // Once the window stands, so that the box has it to stand over: the
+    // person who started the program from a menu sees no standard error.
+    QTimer::singleShot(0, this, [this] {
+        host::MessageBoxRequest request;
+        request.text = m_options.formProblem;
+        request.title = std::string(converter::kApplicationTitle);
+        request.icon = MessageIcon::Exclamation;
+        request.buttons = host::MessageButtons::Ok;
+        m_dialogs->messageBox(request);
+    });
 }
 
 void Converte::closeEvent(QCloseEvent* event)

@@ -51,6 +51,11 @@ struct ProgramVersion {
     int patch = 0;
 };
 
+// Maps the faces the window was designed with to the ones a Linux desktop
+// has, for the whole process; whatever draws the window's controls (the
+// gallery too) draws them in the window's faces.
+void substituteFonts();
+
 // " - v7.06.01" for 7.6.1: minor and revision at least two digits.
 std::string versionSuffix(const ProgramVersion& version);
 
@@ -75,6 +80,9 @@ struct ConverteOptions {
     // mode, no settings are read, and no click, import or database work
     // happens; the tabs still switch the panels.
     bool designMode = false;
+    // Why the stored form could not be used and the built-in one stands
+    // in; told once in a box when the window first shows. Empty: nothing.
+    std::string formProblem;
     // Hears every property a control reports changed, with the control's
     // name, once the window is made.
     std::function<void(const std::string& control, std::string_view key)> propertyChanged;
@@ -143,6 +151,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -150,6 +159,7 @@ private:
 
     void buildControls();
     void buildImportPanel();
+    void keepDesignedGaps();
     // The packaging tab and its button: made with the window only where
     // the whole form must stand at once, else when first wanted.
     void buildPackagingPanel(const FormFile& form);
@@ -169,6 +179,7 @@ private:
     void onGravarClick();
     void startImport(converter::ImportRequest request);
     void showProgress();
+    void setInputAvailable(bool available);
     void finishImport();
     bool askToCancel();
     void message(converter::MessageIcon icon, const std::string& text);
@@ -219,6 +230,7 @@ private:
     bool m_finishedWhileAsking = false;
     bool m_closeAfterRun = false;
     bool m_built = false;
+    bool m_formProblemTold = false;
 };
 
 } // namespace brimora::window

@@ -1,6 +1,7 @@
 #include "converter/window/CurrencyEdit.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <cstdlib>
@@ -48,12 +49,23 @@ CurrencyEdit::CurrencyEdit(NumberLocale locale, QWidget* parent) : QLineEdit(par
     setValidator(new AmountValidator(m_locale, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(display(m_amount, m_locale));
-    connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_edited = true;
+        // A marked box is read again as it is put right.
+        if (!m_problem.isEmpty())
+            commit();
+    });
     connect(this, &QLineEdit::editingFinished, this, [this] {
         commit();
-        if (!hasFocus())
+        if (!hasFocus() && m_problem.isEmpty())
             setText(display(m_amount, m_locale));
     });
+}
+
+bool CurrencyEdit::readable()
+{
+    commit();
+    return m_problem.isEmpty();
 }
 
 Currency CurrencyEdit::amount()
@@ -65,6 +77,7 @@ Currency CurrencyEdit::amount()
 void CurrencyEdit::setAmount(Currency amount)
 {
     m_edited = false;
+    clearMark();
     const bool changed = amount != m_amount;
     m_amount = amount;
     setText(hasFocus() ? editing(m_amount, m_locale) : display(m_amount, m_locale));
@@ -76,23 +89,50 @@ void CurrencyEdit::commit()
 {
     if (!m_edited)
         return;
-    const std::string typed = text().trimmed().toStdString();
+    const QString typed = text().trimmed();
     // An emptied box is a zero amount; text that does not read as an amount
-    // (a lone sign) keeps the amount the box had.
-    std::optional<Currency> parsed =
-        typed.empty() ? std::optional<Currency>(Currency{}) : converter::parseLocaleCurrency(typed, m_locale);
+    // keeps the amount the box had, and stays to be put right.
+    std::optional<Currency> parsed = typed.isEmpty() ? std::optional<Currency>(Currency{})
+                                                     : converter::parseLocaleCurrency(typed.toStdString(), m_locale);
     m_edited = false;
-    if (parsed && *parsed != m_amount) {
+    if (!parsed) {
+        markUnreadable(typed);
+        return;
+    }
+    clearMark();
+    if (*parsed != m_amount) {
         m_amount = *parsed;
         emit amountChanged(m_amount);
     }
+}
+
+void CurrencyEdit::markUnreadable(const QString& typed)
+{
+    const QString decimal = QString::fromStdString(m_locale.decimal);
+    m_problem = QStringLiteral("\"%1\" não é um valor: os centavos vêm depois de \"%2\" (por exemplo 13%2%3).")
+                    .arg(typed, decimal, QStringLiteral("75"));
+    setToolTip(m_problem);
+    QPalette marked = palette();
+    marked.setColor(QPalette::Base, QColor(255, 222, 222));
+    setPalette(marked);
+}
+
+void CurrencyEdit::clearMark()
+{
+    if (m_problem.isEmpty())
+        return;
+    m_problem.clear();
+    setToolTip(QString());
+    // Back to the window's colours.
+    setPalette(QPalette());
 }
 
 void CurrencyEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     commit();
-    setText(editing(m_amount, m_locale));
+    if (m_problem.isEmpty())
+        setText(editing(m_amount, m_locale));
     // Select after the mouse press that gave the focus has placed the caret.
     QTimer::singleShot(0, this, [this] {
         if (hasFocus())
@@ -103,8 +143,25 @@ void CurrencyEdit::focusInEvent(QFocusEvent* event)
 void CurrencyEdit::focusOutEvent(QFocusEvent* event)
 {
     commit();
-    setText(display(m_amount, m_locale));
+    if (m_problem.isEmpty())
+        setText(display(m_amount, m_locale));
     QLineEdit::focusOutEvent(event);
+}
+
+void CurrencyEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The keypad's decimal key gives "." or "," by the keyboard's layout,
+    // whatever the locale; here it means the locale's decimal separator.
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    if (keypad && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        const QString decimal = QString::fromStdString(m_locale.decimal);
+        QKeyEvent local(event->type(), event->key(), event->modifiers() & ~Qt::KeypadModifier, decimal,
+                        event->isAutoRepeat(), static_cast<ushort>(event->count()));
+        QLineEdit::keyPressEvent(&local);
+        event->setAccepted(local.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 namespace {

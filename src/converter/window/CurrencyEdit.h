@@ -28,6 +28,12 @@ private:
 // focus it shows every decimal the amount has, so editing a stored
 // 1,2345 never rounds it by accident; an amount that was not edited goes
 // back to the database exactly as it came.
+//
+// Text that cannot be read as an amount ("13.75" under pt_BR, where the
+// point groups thousands) is never replaced: it stays as typed, the box is
+// marked and its tooltip says why, and the amount is the one it had until
+// the text reads again. The keypad's decimal key types the locale's
+// decimal separator, as spreadsheets do.
 class CurrencyEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -36,6 +42,12 @@ public:
     // The amount, taking in what was typed so far when it reads as one.
     Currency amount();
     void setAmount(Currency amount);
+    // False while the box holds typed text that is not an amount; amount()
+    // is then the last one it could read.
+    bool readable();
+    // Why the text is not an amount, as the box's tooltip says it; empty
+    // while it reads.
+    QString problem() const { return m_problem; }
 
     // "1.234,50" under pt_BR: grouping, two decimals, halves away from zero.
     static QString display(Currency amount, const converter::NumberLocale& locale);
@@ -48,13 +60,17 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void commit();
+    void markUnreadable(const QString& typed);
+    void clearMark();
 
     converter::NumberLocale m_locale;
     Currency m_amount;
     bool m_edited = false;
+    QString m_problem;
 };
 
 } // namespace brimora::window

@@ -52,6 +52,31 @@ QFont baseFont(const LogicalFont& lf, int pixelSize)
     return font;
 }
 
+// The width of the vertical stem of an "l" as the face draws it, without
+// smoothing: the widest run of set pixels across its middle row.
+int stemWidth(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(QLatin1Char('l')) + 4;
+    const int h = fm.ascent() + fm.descent() + 2;
+    QImage glyph(w, h, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(0);
+    {
+        QPainter p(&glyph);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(2, 1 + fm.ascent()), QStringLiteral("l"));
+    }
+    const int y = 1 + fm.ascent() / 2;
+    const auto* row = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+    int widest = 0;
+    for (int x = 0, run = 0; x < w; ++x) {
+        run = qAlpha(row[x]) ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
 int pixelSizeFor(const LogicalFont& lf)
 {
     if (lf.height < 0)
@@ -105,6 +130,11 @@ FontEngine::FontEngine(const LogicalFont& logical)
     m_metrics.height = m_metrics.ascent + m_metrics.descent;
     m_metrics.averageCharWidth = m_fm.averageCharWidth();
     m_metrics.maxCharWidth = m_fm.maxWidth();
+    m_overstrike = logical.weight >= 600 && stemWidth(m_font) <= stemWidth(baseFont([&] {
+                       LogicalFont regular = logical;
+                       regular.weight = 400;
+                       return regular;
+                   }(), m_pixelSize));
 }
 
 std::shared_ptr<const FontEngine> FontEngine::get(const LogicalFont& logical)
@@ -283,6 +313,8 @@ void FontEngine::render(TextLayout& layout, const std::vector<QString>& lineText
             const int x = line.x - minX + pad;
             const int baseline = line.y + pad + m_metrics.ascent;
             painter.drawText(QPoint(x, baseline), lineTexts[i]);
+            if (m_overstrike)
+                painter.drawText(QPoint(x + 1, baseline), lineTexts[i]);
             for (int index : lineUnderlines[i]) {
                 const int ux = x + m_fm.horizontalAdvance(lineTexts[i].left(index));
                 const int uw = m_fm.horizontalAdvance(lineTexts[i].mid(index, 1));

@@ -68,6 +68,10 @@ private:
     QFontMetrics m_fm;
     int m_pixelSize = 11;
     TextMetrics m_metrics;
+    // Each glyph drawn a second time one pixel to the right: a bold face
+    // whose hinted, unsmoothed stems come out one pixel wide (Liberation
+    // Sans Bold at 11 pixels) would otherwise read as regular.
+    bool m_overstrike = false;
 
     mutable std::mutex m_mutex;
     mutable std::unordered_map<std::string, std::shared_ptr<const TextLayout>> m_cache;

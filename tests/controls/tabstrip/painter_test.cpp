@@ -334,9 +334,13 @@ TEST_F(TabStripPainting, AlignmentOnePaintsAsZeroAndOthersPaintNothing)
     const raster::Bitmap before = one.pixels();
     const TabStripLayout layoutBefore = one.strip->layout();
     one.strip->setAlignment(2);
-    one.strip->setBackColor(OleColor(rgb(0, 0, 0)));
     EXPECT_TRUE(testing::samePicture(one.pixels(), before, "tabstrip_alignment_2"))
         << "the surface keeps its previous picture";
+    // BackColor is the surface's background: set, it clears the surface,
+    // and a strip that paints nothing shows it.
+    one.strip->setBackColor(OleColor(rgb(10, 20, 30)));
+    EXPECT_TRUE(testing::samePicture(one.pixels(), raster::Bitmap(367, 230, raster::PixelFormat::Color32, rgb(10, 20, 30)),
+                                     "tabstrip_alignment_2_backcolor"));
     EXPECT_EQ(one.strip->layout().tabRects, layoutBefore.tabRects);
 }
 

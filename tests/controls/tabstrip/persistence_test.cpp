@@ -199,5 +199,70 @@ TEST(TabStripPersistence, ReadingMakesTheRecordsAnew)
     EXPECT_THROW((void)s.strip->TabCaption(2), host::HostError);
 }
 
+TEST(TabStripPersistence, ARecordsTabIconIsItsTabPicture)
+{
+    cTabs record;
+    EXPECT_EQ(record.TabIcon(), nullptr);
+    const PicturePtr icon = raster::Picture::fromIcon(raster::Bitmap(8, 8));
+    record.setTabIcon(icon);
+    EXPECT_EQ(record.TabPicture, icon);
+    record.TabPicture = nullptr;
+    EXPECT_EQ(record.TabIcon(), nullptr);
+
+    HostedStrip s;
+    s.fresh();
+    s.strip->setTabPicture(1, icon);
+    EXPECT_EQ(s.strip->TabPicture(1), icon) << "the strip's getter reads the record's TabIcon";
+}
+
+TEST(TabStripPersistence, AnAbsurdStoredTabCountIsAFailedStepAndTheStripStaysUsable)
+{
+    struct Case {
+        const char* name;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"two thousand million", 2000000000},
+        {"one past the 16-bit tab numbers", 32768},
+        {"negative", -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostedStrip s;
+        s.fresh(); // one tab
+        host::PropertyBag bag = testing::windowBag(1);
+        bag.set("NumberOfTabs", c.count);
+        ASSERT_NO_THROW(s.strip->readProperties(bag));
+        EXPECT_EQ(s.strip->NumberOfTabs(), 1) << "the count it had";
+        EXPECT_EQ(s.strip->TabHeight(), 22) << "the steps before it were applied";
+        // Usable afterwards: a tab can be added and the strip paints it.
+        std::int32_t width = 50;
+        std::string text;
+        PicturePtr none;
+        EXPECT_EQ(s.strip->AddTab(width, text, none), 2);
+        s.strip->resize();
+        EXPECT_EQ(s.strip->layout().tabRects.size(), 2u);
+    }
+}
+
+TEST(TabStripPersistence, BackColorIsTheSurfacesBackgroundWhereNothingIsPainted)
+{
+    // Alignment 2 paints nothing: what shows is the surface's background,
+    // which must be the strip's BackColor, never the black of a bare surface.
+    host::PropertyBag bag = testing::windowBag(1);
+    bag.set("Alignment", std::int32_t{2});
+    bag.set("BackColor", std::int32_t{0x00E0F0F0});
+    HostedStrip s;
+    s.load(bag);
+    const raster::Bitmap& surface = s.host->surfaceBitmap();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{100, 10}, std::pair{366, 229}})
+        EXPECT_EQ(surface.pixel(x, y), rgb(240, 240, 224)) << x << "," << y;
+    // A later BackColor clears the surface to it, a resize keeps it.
+    s.strip->setBackColor(OleColor{0x000000FF});
+    EXPECT_EQ(surface.pixel(100, 10), rgb(255, 0, 0));
+    s.host->resizeControl(200, 100);
+    EXPECT_EQ(s.host->surfaceBitmap().pixel(199, 99), rgb(255, 0, 0));
+}
+
 } // namespace
 } // namespace brimora::tabstrip

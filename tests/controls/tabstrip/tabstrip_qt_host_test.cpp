@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -107,6 +109,36 @@ TEST(TabStripQtHost, ArrowAndAccessKeysSelectThroughTheWindow)
     QTest::keyClick(&f.form, Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(f.strip->SelectedTab(), 1);
     EXPECT_EQ(f.log, (Log{"TabPressed(1)", "TabPressed(2)", "TabPressed(2)"}));
+}
+
+TEST(TabStripQtHost, AModalDialogOpeningOverTheStripEndsItsCaptureAndHover)
+{
+    QtForm f;
+    ASSERT_TRUE(f.ok());
+    QTest::mouseMove(f.widget(), QPoint(120, 12));
+    ASSERT_TRUE(waitFor([&] { return f.strip->HotTab() == 2; }));
+    ASSERT_EQ(QWidget::mouseGrabber(), f.widget());
+
+    // A page opened over the form, the pointer still where it was.
+    QDialog pages(&f.form);
+    pages.setWindowModality(Qt::WindowModal);
+    QPushButton ok(QStringLiteral("OK"), &pages);
+    bool pressed = false;
+    QObject::connect(&ok, &QPushButton::clicked, [&] { pressed = true; });
+    pages.show();
+    (void)QTest::qWaitForWindowExposed(&pages);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the capture does not outlive the opening of a modal page";
+    EXPECT_EQ(f.strip->HotTab(), 0) << "no tab stays hot under a page";
+    EXPECT_EQ(f.count("MouseOut"), 1);
+
+    // The page takes the mouse; moves over the form reach the strip no more.
+    QTest::mouseClick(&ok, Qt::LeftButton);
+    EXPECT_TRUE(pressed);
+    QTest::mouseMove(f.widget(), QPoint(40, 12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    pages.close();
 }
 
 } // namespace

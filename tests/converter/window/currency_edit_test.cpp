@@ -90,17 +90,48 @@ TEST(CurrencyEdit, AnAmountThatWasNotEditedKeepsItsFourDecimals)
     EXPECT_EQ(edit.text(), "1,23");
     EXPECT_EQ(edit.amount().raw(), 12345);
 
-    // A lone sign is not an amount: the box keeps the one it had.
+    // A lone sign is not an amount: the box keeps the one it had, and the
+    // sign stays, marked, to be put right.
     edit.setFocus();
     QCoreApplication::processEvents();
     QTest::keyClicks(&edit, "-");
     other.setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(edit.amount().raw(), 12345);
-    EXPECT_EQ(edit.text(), "1,23");
+    EXPECT_FALSE(edit.readable());
+    EXPECT_EQ(edit.text(), "-");
+    EXPECT_FALSE(edit.problem().isEmpty());
     // An emptied box is zero.
     edit.setFocus();
     QCoreApplication::processEvents();
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.amount().raw(), 0);
+    EXPECT_TRUE(edit.readable());
+}
+
+TEST(CurrencyEdit, TheKeypadsDecimalKeyTypesTheLocalesSeparator)
+{
+    const struct {
+        const NumberLocale* locale;
+        Qt::Key key; // what the keyboard's layout makes of the keypad key
+        const char* shown;
+    } cases[] = {
+        {&kBrazil, Qt::Key_Period, "13,75"},
+        {&kBrazil, Qt::Key_Comma, "13,75"},
+        {&kUs, Qt::Key_Comma, "13.75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QWidget form;
+        CurrencyEdit edit(*c.locale, &form);
+        form.show();
+        form.activateWindow();
+        edit.setFocus();
+        ASSERT_TRUE(brimora::testing::waitFor([&] { return edit.hasFocus() && edit.hasSelectedText(); }));
+        QTest::keyClicks(&edit, "13");
+        QTest::keyClick(&edit, c.key, Qt::KeypadModifier);
+        QTest::keyClicks(&edit, "75");
+        EXPECT_EQ(edit.text().toStdString(), c.shown);
+        EXPECT_EQ(edit.amount().raw(), 137500);
+    }
 }

@@ -74,7 +74,8 @@ public:
             return answerYes ? host::kAnswerYes : host::kAnswerNo;
         }
         EXPECT_EQ(request.buttons, host::MessageButtons::Ok);
-        EXPECT_TRUE(request.icon == host::MessageIcon::Information || request.icon == host::MessageIcon::Critical);
+        EXPECT_TRUE(request.icon == host::MessageIcon::Information || request.icon == host::MessageIcon::Critical
+                    || request.icon == host::MessageIcon::Exclamation);
         messages.push_back({request.icon, request.text});
         return host::kAnswerOk;
     }

@@ -5,6 +5,7 @@
 #include "converter/window/CurrencyEdit.h"
 #include "support/ImageCompare.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 using namespace brimora;
@@ -128,7 +131,6 @@ TEST_F(WindowFixture, WindowIsAFixedDialogOfTheGivenClientSize)
         {"Picture1", {-1, 30, 439, 237}},
         {"Picture2", {327, 9, 73, 34}},
         {"PICImportacao", {9, 33, 352, 193}},
-        {"TXTProd", {93, 21, 166, 21}},
         {"TXTReajuste", {190, 70, 68, 21}},
         {"Botao_Importar", {254, 166, 91, 21}},
         {"imgAbrir1", {264, 45, 22, 21}},
@@ -138,8 +140,23 @@ TEST_F(WindowFixture, WindowIsAFixedDialogOfTheGivenClientSize)
         ASSERT_NE(widget, nullptr) << p.name;
         EXPECT_EQ(widget->geometry(), p.geometry) << p.name;
     }
-    EXPECT_EQ(w.TXTProd()->maxLength(), 200);
-    EXPECT_EQ(w.TXTComp()->maxLength(), 200);
+    // The substituted faces are wider than the designed ones: every caption
+    // keeps at least its designed gap to the box beside it, and the path
+    // boxes keep their right edge.
+    for (QWidget* path : {static_cast<QWidget*>(w.TXTProd()), static_cast<QWidget*>(w.TXTComp())}) {
+        EXPECT_EQ(path->geometry().right(), 93 + 166 - 1);
+        EXPECT_EQ(path->y(), path == w.TXTProd() ? 21 : 45);
+    }
+    for (QCheckBox* box : {w.CKProd(), w.CKComp()}) {
+        const int textEnd = box->x() + box->sizeHint().width();
+        EXPECT_GE(w.TXTComp()->x() - textEnd, 2) << box->text().toStdString();
+    }
+    auto* label3 = w.findChild<QLabel*>("Label3");
+    ASSERT_NE(label3, nullptr);
+    EXPECT_GE(w.TXTReajuste()->x() - (label3->x() + label3->sizeHint().width()), 6);
+    // The path boxes take any path the system allows.
+    EXPECT_GE(w.TXTProd()->maxLength(), PATH_MAX);
+    EXPECT_GE(w.TXTComp()->maxLength(), PATH_MAX);
     EXPECT_EQ(w.TXTReajuste()->maxLength(), 100);
     EXPECT_TRUE(w.TXTReajuste()->alignment() & Qt::AlignRight);
     // The button ends 247 pixels from the top, inside the client area.
@@ -248,8 +265,132 @@ TEST_F(WindowFixture, GravarStoresBothAmountsOrSaysWhyNot)
     click(w.botaoGravarWidget());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Critical);
-    EXPECT_NE(dialogs.messages[1].text.find("não foram gravados"), std::string::npos) << dialogs.messages[1].text;
+    // One sentence, then the reason: never the sentence twice.
+    const std::string& failed = dialogs.messages[1].text;
+    const std::string sentence = "Os preços das embalagens não foram gravados";
+    EXPECT_EQ(failed.rfind(sentence, 0), 0u) << failed;
+    EXPECT_EQ(failed.find(sentence, 1), std::string::npos) << failed;
+    EXPECT_GT(failed.size(), sentence.size() + 2) << "the reason follows";
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(WindowFixture, ATypedPriceIsNeverLostAndAnUnreadableOneStopsTheSave)
+{
+    Converte& w = open();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EQ(w.ABA().SelectedTab(), 2);
+    w.Preco_Lata()->setAmount(Currency::fromRaw(100000));
+    w.Preco_Galao()->setAmount(Currency::fromRaw(300000));
+    QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    ASSERT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"10|30"});
+    dialogs.messages.clear();
+
+    // "13.75" under pt_BR, where the point groups thousands: not an amount.
+    CurrencyEdit* lata = w.Preco_Lata();
+    lata->setFocus();
+    ASSERT_TRUE(waitFor([&] { return lata->hasFocus() && lata->hasSelectedText(); }));
+    QTest::keyClicks(lata, "13.75");
+    w.Preco_Galao()->setFocus(); // leaving the box, as Tab does
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lata->text(), "13.75") << "what was typed stays";
+    EXPECT_NE(lata->toolTip().indexOf("13.75"), -1) << "the box says why";
+    EXPECT_NE(lata->palette().color(QPalette::Base), w.Preco_Galao()->palette().color(QPalette::Base))
+        << "and is marked";
+
+    QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Os preços das embalagens não foram gravados: ", 0), 0u)
+        << dialogs.messages[0].text;
+    EXPECT_NE(dialogs.messages[0].text.find("Preço da lata de 1L"), std::string::npos) << dialogs.messages[0].text;
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"10|30"})
+        << "neither amount is stored";
+    EXPECT_TRUE(lata->hasFocus()) << "the box to put right has the focus";
+    EXPECT_EQ(lata->text(), "13.75");
+
+    // The keypad's decimal key types the locale's separator.
+    QTest::keyClick(lata, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(lata, "13");
+    QTest::keyClick(lata, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(lata, "75");
+    EXPECT_EQ(lata->text(), "13,75");
+    EXPECT_TRUE(lata->toolTip().isEmpty()) << "the mark goes as the text reads";
+    QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Preços da embalagens gravados com sucesso.");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"13.75|30"});
+}
+
+TEST_F(WindowFixture, PathBoxesHoldALongPathWholeAndShowItInATooltip)
+{
+    const std::string deep = (dir.path() / std::string(150, 'p') / "lista de produtos.txt").string();
+    ASSERT_GT(deep.size(), 172u);
+    std::string deeper = dir.path().string();
+    while (deeper.size() < 300)
+        deeper += "/uma pasta com nome comprido";
+    deeper += "/componentes.txt";
+    settings.values["Tintas"] = deep;
+    settings.values["TintasComp"] = "c.txt";
+    Converte& w = open();
+    EXPECT_EQ(w.TXTProd()->text().toStdString(), deep);
+    EXPECT_EQ(w.TXTProd()->toolTip().toStdString(), deep) << "too long for the box: the whole path in its tooltip";
+    EXPECT_TRUE(w.TXTComp()->toolTip().isEmpty()) << "a path that fits needs none";
+
+    // Chosen in the dialog, past the 200 characters the box was designed with.
+    dialogs.fileAnswers.push_back(deeper);
+    w.imgAbrir_Click(1);
+    EXPECT_EQ(w.TXTComp()->text().toStdString(), deeper);
+    EXPECT_EQ(w.TXTComp()->toolTip().toStdString(), deeper);
+    EXPECT_EQ(settings.values["TintasComp"], deeper);
+}
+
+TEST_F(WindowFixture, TheFocusedButtonShowsAsDefaultAndTakesEnter)
+{
+    Converte& w = open();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EQ(w.ABA().SelectedTab(), 2);
+    const button::BotaoXP2& gravar = w.Botao_Gravar();
+    EXPECT_FALSE(gravar.model().has(button::ShowAsDefault));
+    const QImage unfocused = w.botaoGravarWidget()->grab().toImage();
+
+    w.Preco_Galao()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return w.botaoGravarWidget()->hasFocus(); }));
+    EXPECT_TRUE(gravar.model().has(button::ShowAsDefault));
+    EXPECT_NE(w.botaoGravarWidget()->grab().toImage(), unfocused) << "the focus shows";
+    QTest::keyClick(w.botaoGravarWidget(), Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
+
+    // Away from the button, Enter no longer presses it and the look goes.
+    w.Preco_Lata()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gravar.model().has(button::ShowAsDefault));
+    EXPECT_EQ(w.botaoGravarWidget()->grab().toImage(), unfocused);
+    QTest::keyClick(w.Preco_Lata(), Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(WindowFixture, AFormThatCannotBeUsedIsToldOnceWhenTheWindowShows)
+{
+    ConverteOptions options;
+    options.directory = dir.path();
+    options.settings = &settings;
+    options.dialogs = &dialogs;
+    options.twipsPerPixel = 15;
+    options.formProblem = "O formulário \"x.form\" não pode ser usado: ABA: TabHeight 22.";
+    window = std::make_unique<Converte>(options);
+    EXPECT_TRUE(dialogs.messages.empty()) << "not before the window stands";
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.empty(); }));
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(dialogs.messages[0].text, options.formProblem);
+    window->hide();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(WindowFixture, TheChosenDatabaseIsNamedInTheCaptionAndUsed)
@@ -372,15 +513,23 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     // Sample the counter as a person would see it, while the window's own
     // event loop runs.
     std::set<QString> seen;
+    std::set<QString> phases;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         if (w.Mensagem()->isVisible())
             seen.insert(w.Mensagem()->text());
+        if (w.Label()->isVisible())
+            phases.insert(w.Label()->text());
     });
-    sampler.start(20);
+    sampler.start(5);
+    click(w.CkApagar());
     click(w.botaoImportarWidget());
     EXPECT_TRUE(w.importRunning());
     EXPECT_TRUE(w.Label()->isVisible());
+    // What swallows clicks during the run looks unavailable.
+    for (QWidget* box : std::initializer_list<QWidget*>{w.CKProd(), w.TXTProd(), w.TXTReajuste(), w.CkApagar()})
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_FALSE(w.Botao_Importar().Enabled());
     EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
               Qt::WaitCursor);
     // Input is not taken during the run: a second click and a tab change go nowhere.
@@ -391,6 +540,13 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     sampler.stop();
     ASSERT_EQ(outcome, Outcome::Succeeded) << (dialogs.messages.empty() ? "" : dialogs.messages.back().text);
     EXPECT_GE(seen.size(), 3u) << "the counter did not move on screen";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& n) { return n.contains('.'); }))
+        << "counts past a thousand are grouped as the locale groups them";
+    EXPECT_TRUE(phases.count(QStringLiteral("Lendo registro")));
+    EXPECT_TRUE(phases.count(QStringLiteral("Compactando o banco de dados…")));
+    for (QWidget* box : std::initializer_list<QWidget*>{w.CKProd(), w.TXTProd(), w.TXTReajuste(), w.CkApagar()})
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_TRUE(w.Botao_Importar().Enabled());
     EXPECT_FALSE(w.Label()->isVisible());
     EXPECT_FALSE(w.Mensagem()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -398,7 +554,7 @@ TEST_F(WindowFixture, ImportarRunsOnAWorkerAndShowsTheCounterMoving)
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
     EXPECT_TRUE(dialogs.messages[0].text.starts_with("Importação finalizada com sucesso !\n\n"))
         << dialogs.messages[0].text;
-    EXPECT_NE(dialogs.messages[0].text.find("Produtos: 60000 lidos, 60000 inseridos"), std::string::npos)
+    EXPECT_NE(dialogs.messages[0].text.find("Produtos: 60.000 lidos, 60.000 inseridos"), std::string::npos)
         << dialogs.messages[0].text;
     EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"60001"});
     EXPECT_EQ(sql().rows("SELECT PrecoConcentrado FROM Produtos WHERE Codigo = 'C1'"), std::vector<std::string>{"11"});
@@ -449,7 +605,7 @@ TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsIt
     dialogs.answerYes = false;
     click(w.botaoImportarWidget());
     ASSERT_TRUE(w.importRunning());
-    ASSERT_TRUE(waitFor([&] { return w.Mensagem()->text().toInt() > 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QString(w.Mensagem()->text()).remove(QLatin1Char('.')).toInt() > 1; }, 10000));
     w.close();
     EXPECT_EQ(dialogs.questions.size(), 1u);
     EXPECT_TRUE(w.isVisible());
@@ -471,7 +627,7 @@ TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsIt
     // run has rolled back.
     dialogs.messages.clear();
     click(w.botaoImportarWidget());
-    ASSERT_TRUE(waitFor([&] { return w.Mensagem()->text().toInt() > 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QString(w.Mensagem()->text()).remove(QLatin1Char('.')).toInt() > 1; }, 10000));
     w.close();
     EXPECT_EQ(waitForRun(w), Outcome::Cancelled);
     EXPECT_FALSE(w.isVisible());

@@ -156,6 +156,36 @@ TEST(TextDraw, PixelsAreExactlyTheTextColourAndTheBackgroundIsLeftAlone)
         }
 }
 
+TEST(TextDraw, BoldReadsAsBoldAtSmallSizes)
+{
+    // The window's tab captions: "MS Sans Serif" (Liberation Sans here)
+    // 8.25 points bold, 11 pixels. Their stems must be wider than the
+    // regular face's, as Qt's own bold labels are; the widest run of ink
+    // across the middle of an "l" is the stem.
+    auto stem = [](bool bold) {
+        FontDesc desc;
+        desc.name = "Liberation Sans";
+        desc.pointSize = 8.25;
+        desc.bold = bold;
+        desc.weight = bold ? 700 : 400;
+        TextCanvas c(20, 20);
+        c.dc.selectFont(Font(logicalFontFrom(desc, 15)));
+        Rect r{2, 2, 20, 20};
+        c.dc.drawText("l", r, dt::SingleLine);
+        int widest = 0;
+        for (int y = 0; y < 20; ++y) {
+            int run = 0;
+            for (int x = 0; x < 20; ++x) {
+                run = c.at(x, y) == kInk ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        }
+        return widest;
+    };
+    EXPECT_EQ(stem(false), 1);
+    EXPECT_EQ(stem(true), 2);
+}
+
 TEST(TextDraw, OpaqueModeFillsTheLineBoxWithTheBackgroundColour)
 {
     TextCanvas c;

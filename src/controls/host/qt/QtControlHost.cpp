@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -193,11 +194,11 @@ WindowHandle QtControlHost::handleOf(QWidget* widget)
 
 qreal QtControlHost::drawingScale(qreal devicePixelRatio)
 {
-    // A whole ratio shows each surface pixel as a square of whole device
-    // pixels, exactly as at 1; a fractional one cannot, and the control is
-    // drawn at the device's own pixels instead.
-    const qreal whole = std::round(devicePixelRatio);
-    if (devicePixelRatio <= 0 || std::abs(devicePixelRatio - whole) < 1e-3)
+    // At 1 the surface is the screen's pixels, as the controls were
+    // designed. At any other ratio, whole ones included, the control is
+    // drawn at the device's own pixels: its pixels doubled would show a
+    // blurred caption beside Qt's sharp labels.
+    if (devicePixelRatio <= 0 || std::abs(devicePixelRatio - 1.0) < 1e-3)
         return 1.0;
     return devicePixelRatio;
 }
@@ -487,12 +488,14 @@ protected:
     {
         QWidget::focusInEvent(e);
         m_host.m_router.focusIn();
+        m_host.focusChanged(true);
     }
 
     void focusOutEvent(QFocusEvent* e) override
     {
         QWidget::focusOutEvent(e);
         m_host.m_router.focusOut();
+        m_host.focusChanged(false);
     }
 
 private:
@@ -513,6 +516,46 @@ private:
     QtControlHost& m_host;
 };
 
+// ---- Modal windows -------------------------------------------------------------
+
+namespace {
+
+// Whether the modal window shown now keeps input from a top-level window,
+// as Qt blocks it: an application-modal one from every other window, a
+// window-modal one from the windows it stands over.
+bool isBlockedByModal(const QWidget* top)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!top || !modal || modal == top || modal->isAncestorOf(top))
+        return false;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return true;
+    for (const QWidget* w = modal->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == top)
+            return true;
+    return false;
+}
+
+// The capture of a control is a grab of the whole pointer: were it kept
+// when a modal dialog or page opens, nothing would take the mouse (nor,
+// under some window managers, the keyboard) until the dialog went away by
+// other means. The host lets go for the control at once.
+class ModalWatch : public QObject {
+public:
+    explicit ModalWatch(std::function<void()> blocked) : m_blocked(std::move(blocked)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            m_blocked();
+        return false;
+    }
+
+private:
+    std::function<void()> m_blocked;
+};
+
+} // namespace
+
 // ---- The host ----------------------------------------------------------------------
 
 QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool designMode)
@@ -523,6 +566,7 @@ QtControlHost::QtControlHost(QWidget* container, std::string displayName, bool d
     , m_design(designMode)
 {
     m_dialogs = &m_defaultDialogs;
+    m_modalWatch = std::make_unique<ModalWatch>([this] { windowBlocked(); });
     if (container) {
         const QColor c = container->palette().color(QPalette::Window);
         m_ambientBackColor = OleColor(rgb(c.red(), c.green(), c.blue()));
@@ -654,17 +698,48 @@ void QtControlHost::handleResize()
 
 std::shared_ptr<raster::Bitmap> QtControlHost::newSurface(int width, int height) const
 {
+    // A control that has a background colour shows it wherever it paints
+    // nothing, also when it paints nothing at all (a tab strip aligned in a
+    // way it does not draw).
+    if (m_backColor)
+        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32, resolveColor(*m_backColor));
     return m_paintsWholeSurface ? raster::Bitmap::createForOverwrite(width, height)
                                 : raster::Bitmap::create(width, height);
+}
+
+void QtControlHost::setBackColor(OleColor color)
+{
+    m_backColor = color;
+    if (const auto& bitmap = m_surface.bitmap())
+        bitmap->fill(resolveColor(color));
 }
 
 void QtControlHost::setDefaultButton(bool isDefault)
 {
     if (m_default == isDefault)
         return;
+    const bool wasDefault = ambientDisplayAsDefault();
     m_default = isDefault;
     rebuildShortcuts();
-    if (m_control)
+    if (m_control && ambientDisplayAsDefault() != wasDefault)
+        m_control->ambientChanged("DisplayAsDefault");
+}
+
+void QtControlHost::focusChanged(bool in)
+{
+    // As every dialog does it: the focused push button shows as the default
+    // one (the button then decides its look by ShowFocusRect) and takes
+    // Enter. A designer's form takes no keys.
+    // The host letting go of its control takes no more shortcuts.
+    if (!m_control)
+        return;
+    const bool focusDefault = in && m_defaultWhileFocused && !m_design && m_control->canBeDefault();
+    if (focusDefault == m_focusDefault)
+        return;
+    const bool wasDefault = ambientDisplayAsDefault();
+    m_focusDefault = focusDefault;
+    rebuildShortcuts();
+    if (m_control && ambientDisplayAsDefault() != wasDefault)
         m_control->ambientChanged("DisplayAsDefault");
 }
 
@@ -833,7 +908,7 @@ void QtControlHost::rebuildShortcuts()
         add(QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(upper.unicode()))),
             static_cast<char32_t>(c.unicode()));
     }
-    if (m_default) {
+    if (m_default || m_focusDefault) {
         add(QKeySequence(Qt::Key_Return), 13);
         add(QKeySequence(Qt::Key_Enter), 13);
     }
@@ -851,14 +926,31 @@ void QtControlHost::deliverAccessKey(char32_t character)
 
 void QtControlHost::setCapture()
 {
-    if (m_widget && m_widget->isVisible())
-        m_widget->grabMouse();
+    if (!m_widget || !m_widget->isVisible() || blockedByModal())
+        return;
+    m_widget->grabMouse();
+    // Watched from the window the control is in now: a form put into
+    // another window (the designer's) takes its controls along.
+    m_widget->window()->installEventFilter(m_modalWatch.get());
 }
 
 void QtControlHost::releaseCapture()
 {
     if (m_widget && QWidget::mouseGrabber() == m_widget.data())
         m_widget->releaseMouse();
+    if (m_widget)
+        m_widget->window()->removeEventFilter(m_modalWatch.get());
+}
+
+bool QtControlHost::blockedByModal() const
+{
+    return m_widget && isBlockedByModal(m_widget->window());
+}
+
+void QtControlHost::windowBlocked()
+{
+    m_router.cancelMode();
+    releaseCapture();
 }
 
 WindowHandle QtControlHost::captureWindow() const
@@ -958,7 +1050,12 @@ Point QtControlHost::cursorPos() const
 
 WindowHandle QtControlHost::windowFromPoint(Point screen) const
 {
-    return handleOf(QApplication::widgetAt(fromDevice(screen)));
+    // A window that a modal one keeps from input is not where the pointer
+    // acts: a control over it hovers no more.
+    QWidget* under = QApplication::widgetAt(fromDevice(screen));
+    if (under && isBlockedByModal(under->window()))
+        return 0;
+    return handleOf(under);
 }
 
 QPoint QtControlHost::fromDevice(Point p) const

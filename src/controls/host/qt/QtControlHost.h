@@ -86,6 +86,10 @@ public:
     // first.
     void setPaintsWholeSurface(bool paints) { m_paintsWholeSurface = paints; }
     void setDefaultButton(bool isDefault);
+    // As in a dialog: while the control has the focus, and may be a
+    // default button, it stands as the window's default (ambient
+    // DisplayAsDefault, and Enter reaches it). Run mode only.
+    void setDefaultWhileFocused(bool on) { m_defaultWhileFocused = on; }
     void setCancelButton(bool isCancel);
     void setAmbientBackColor(OleColor color);
     void setParentBackColor(OleColor color) { m_parentBackColor = color; }
@@ -98,8 +102,8 @@ public:
     // it once at start-up; tests keep the fixed defaults.
     static void adoptScreenMetrics();
     // The device pixels per widget pixel a control is drawn at on a screen
-    // of the given ratio: the ratio itself when it is fractional, else 1
-    // (a whole ratio shows each pixel as a whole square of device pixels).
+    // of the given ratio: 1 at 1, else the ratio itself (captions and
+    // pictures drawn at the device's pixels, as Qt draws its labels).
     static qreal drawingScale(qreal devicePixelRatio);
     // What the control draws at: device pixels per widget pixel.
     qreal scale() const { return m_scale; }
@@ -114,7 +118,9 @@ public:
     bool designMode() const override { return m_design; }
     std::string displayName() const override { return m_displayName; }
     OleColor ambientBackColor() const override { return m_ambientBackColor; }
-    bool ambientDisplayAsDefault() const override { return m_default; }
+    // As in a dialog: the window's default button, or a button that may
+    // be one while it has the focus (run mode only).
+    bool ambientDisplayAsDefault() const override { return m_default || m_focusDefault; }
     // The container's font.
     raster::FontDesc ambientFont() const override;
     OleColor parentBackColor() const override { return m_parentBackColor; }
@@ -130,6 +136,8 @@ public:
     void setFont(const raster::FontDesc& font) override { m_font = font; }
     OleColor foreColor() const override { return m_foreColor; }
     void setForeColor(OleColor color) override { m_foreColor = color; }
+    OleColor backColor() const override { return m_backColor.value_or(m_ambientBackColor); }
+    void setBackColor(OleColor color) override;
     std::int16_t mousePointer() const override { return m_mousePointer; }
     void setMousePointer(std::int16_t code) override;
     PicturePtr mouseIcon() const override { return m_mouseIcon; }
@@ -159,6 +167,12 @@ private:
     void applyCursor();
     void rebuildShortcuts();
     void deliverAccessKey(char32_t character);
+    // A modal dialog or page came over the control's window.
+    void windowBlocked();
+    // The focus came to the control or left it.
+    void focusChanged(bool in);
+    // Whether a modal window keeps input from the control's window now.
+    bool blockedByModal() const;
     // The widget's size in the pixels the control draws at.
     int deviceWidth() const;
     int deviceHeight() const;
@@ -173,18 +187,24 @@ private:
     InputRouter m_router;
     raster::DeviceContext m_surface;
     std::vector<QShortcut*> m_shortcuts;
+    // Watches the window of a control holding the capture for a modal
+    // window coming over it.
+    std::unique_ptr<QObject> m_modalWatch;
     QtDialogs m_defaultDialogs;
     Dialogs* m_dialogs = nullptr;
 
     std::string m_displayName;
     bool m_design = false;
     bool m_default = false;
+    bool m_focusDefault = false;
+    bool m_defaultWhileFocused = false;
     bool m_cancel = false;
     OleColor m_ambientBackColor{0x00FFFFFFu};
     OleColor m_parentBackColor = kSysButtonFace;
     bool m_enabled = true;
     raster::FontDesc m_font;
     OleColor m_foreColor = kSysButtonText;
+    std::optional<OleColor> m_backColor;
     std::int16_t m_mousePointer = 0;
     PicturePtr m_mouseIcon;
     std::string m_accessKeys;

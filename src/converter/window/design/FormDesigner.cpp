@@ -18,8 +18,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 namespace brimora::window::design {
 
@@ -85,6 +87,15 @@ QString qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// A bag in the form file's text, to tell two bags apart by what a save
+// would write.
+std::string bagText(const host::PropertyBag& bag)
+{
+    FormFile one;
+    one.setBag("control", bag);
+    return one.toText();
+}
+
 } // namespace
 
 FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
@@ -118,8 +129,13 @@ FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
     setCentralWidget(m_window);
     m_mark = new SelectionMark(m_window);
 
+    // What was loaded is what "modified" is measured against: the bags as
+    // the controls write them back, which a save would write unchanged.
+    m_savedText = currentForm().toText();
+    m_sharedKeys = sharedAccessKeys();
+
     buildMenus();
-    setWindowTitle(qs(m_options.formFile.filename().string()) + QStringLiteral("[*] - Brimora form designer"));
+    setWindowTitle(qs(m_options.formFile.filename().string()) + qs("[*] - Brimora, editor do formulário"));
     setWindowIcon(m_window->windowIcon());
     qApp->installEventFilter(this);
 }
@@ -132,22 +148,22 @@ FormDesigner::~FormDesigner()
 
 void FormDesigner::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    m_save = file->addAction(QStringLiteral("&Save"), this, [this] { save(); });
+    QMenu* file = menuBar()->addMenu(qs("&Arquivo"));
+    m_save = file->addAction(qs("&Gravar"), this, [this] { save(); });
     m_save->setShortcut(QKeySequence::Save);
     file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("&Quit"), this, [this] { close(); });
+    QAction* quit = file->addAction(qs("&Sair"), this, [this] { close(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    m_undo = edit->addAction(QStringLiteral("&Undo Apply"), this, [this] { undo(); });
+    QMenu* edit = menuBar()->addMenu(qs("&Editar"));
+    m_undo = edit->addAction(qs("&Desfazer a aplicação"), this, [this] { undo(); });
     m_undo->setShortcut(QKeySequence::Undo);
     m_undo->setEnabled(false);
     edit->addSeparator();
-    m_properties = edit->addAction(QStringLiteral("&Properties..."), this, [this] { openProperties(); });
+    m_properties = edit->addAction(qs("&Propriedades..."), this, [this] { openProperties(); });
     m_properties->setShortcut(QKeySequence(Qt::Key_F4));
     m_properties->setEnabled(false);
-    QMenu* choose = edit->addMenu(QStringLiteral("S&elect"));
+    QMenu* choose = edit->addMenu(qs("&Selecionar"));
     for (const std::string& control : Converte::formControls())
         choose->addAction(qs(control), this, [this, control] { select(control); });
 }
@@ -178,7 +194,7 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
         auto* button = dynamic_cast<button::BotaoXP2*>(host->control());
         m_pages = button::designer::makePropertyPages(*button, this);
     }
-    m_pages->setWindowTitle(QStringLiteral("Property Pages - ") + qs(m_selected));
+    m_pages->setWindowTitle(qs("Páginas de propriedades - ") + qs(m_selected));
     m_pages->setWindowModality(Qt::WindowModal);
     // OK and Apply press before the dialog applies and click after it: the
     // control as it was is kept when the apply changed it.
@@ -188,11 +204,15 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
             m_beforeApply = Snapshot{control, m_window->formHost(control)->save(), m_changes};
         });
         connect(button, &QPushButton::clicked, this, [this] {
-            if (m_beforeApply && m_changes > m_beforeApply->changes) {
+            // A step to undo only where the apply changed what a save would
+            // write: the pages apply whatever they show, changed or not.
+            if (m_beforeApply && m_changes > m_beforeApply->changes
+                && bagText(m_beforeApply->bag) != bagText(m_window->formHost(m_beforeApply->control)->save())) {
                 m_undoStep = std::move(m_beforeApply);
                 m_undo->setEnabled(true);
             }
             m_beforeApply.reset();
+            warnOfNewSharedKeys();
         });
     }
     // Closed pages go: the next opening binds fresh ones to the control.
@@ -202,6 +222,44 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
     });
     m_pages->show();
     return m_pages.get();
+}
+
+std::set<std::string> FormDesigner::sharedAccessKeys() const
+{
+    // The strip's tabs are reached from anywhere in the window; each button
+    // only while its panel shows. A key a tab and a button share reaches
+    // one of them only.
+    std::set<std::string> shared;
+    const tabstrip::xpTarvelTab& strip = m_window->ABA();
+    const QString tabKeys = qs(strip.AccessKeyList());
+    for (const char* name : {"Botao_Importar", "Botao_Gravar"}) {
+        host::QtControlHost* host = m_window->formHost(name);
+        const auto* button = host ? dynamic_cast<const button::BotaoXP2*>(host->control()) : nullptr;
+        if (!button)
+            continue;
+        for (const QChar key : qs(host->accessKeys()).toLower()) {
+            if (!tabKeys.contains(key))
+                continue;
+            const std::int32_t tab = strip.GetTabAccessKey(static_cast<std::int16_t>(key.unicode()));
+            shared.insert("Alt+" + QString(key).toUpper().toStdString() + ": a aba \"" + strip.TabCaption(tab)
+                          + "\" e o botão \"" + button->Caption() + "\"");
+        }
+    }
+    return shared;
+}
+
+void FormDesigner::warnOfNewSharedKeys()
+{
+    std::set<std::string> now = sharedAccessKeys();
+    std::string news;
+    for (const std::string& pair : now)
+        if (!m_sharedKeys.count(pair))
+            news += "\n" + pair;
+    m_sharedKeys = std::move(now);
+    if (!news.empty())
+        tell(host::MessageIcon::Exclamation,
+             "A mesma tecla de acesso passou a servir a dois controles; pelo teclado só um deles será alcançado:"
+                 + news);
 }
 
 void FormDesigner::undo()
@@ -227,23 +285,28 @@ void FormDesigner::undo()
         // The strip repaints at its next resize after a load.
         host->control()->resize();
     }
-    setModified(true);
+    updateModified();
+    m_sharedKeys = sharedAccessKeys();
     m_mark->update();
 }
 
 void FormDesigner::formChanged(const std::string&, std::string_view key)
 {
     ++m_changes;
+    // Switching tabs is looking, which the saved form does not keep.
     if (key != "SelectedTab")
-        setModified(true);
+        updateModified();
     // A new shape, caption or tab changes what the mark surrounds.
     if (m_mark)
         m_mark->update();
 }
 
-void FormDesigner::setModified(bool modified)
+void FormDesigner::updateModified()
 {
-    setWindowModified(modified);
+    // Modified: differs from what was last loaded or saved, so that an OK
+    // that changed nothing, or an undo back to the saved state, leaves the
+    // form unmarked.
+    setWindowModified(currentForm().toText() != m_savedText);
 }
 
 FormFile FormDesigner::currentForm() const
@@ -268,18 +331,19 @@ bool FormDesigner::save()
     try {
         checkForm(form);
     } catch (const std::exception& refusal) {
-        tell(host::MessageIcon::Exclamation, std::string("The form is not saved: ") + refusal.what() + ".");
+        tell(host::MessageIcon::Exclamation, std::string("O formulário não foi gravado: ") + refusal.what() + ".");
         return false;
     }
     if (!saveForm(form, m_options.formFile, &error)) {
         tell(host::MessageIcon::Critical,
-             "The form cannot be saved to \"" + m_options.formFile.string() + "\": " + error + ".");
+             "O formulário não pôde ser gravado em \"" + m_options.formFile.string() + "\": " + error + ".");
         return false;
     }
     m_loaded.form = form;
     m_loaded.source = m_options.formFile;
     m_loaded.problem.clear();
-    setModified(false);
+    m_savedText = form.toText();
+    updateModified();
     return true;
 }
 
@@ -290,16 +354,36 @@ void FormDesigner::tell(host::MessageIcon icon, const std::string& text)
 
 void FormDesigner::showEvent(QShowEvent* event)
 {
+    if (!m_placed) {
+        m_placed = true;
+        // Centred on the screen, as the window it designs opens.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize size = this->size();
+            move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    }
     QMainWindow::showEvent(event);
     if (m_problemShown || m_loaded.problem.empty())
         return;
     m_problemShown = true;
-    // After the window is up, so the box has something to stand over.
-    QTimer::singleShot(0, this, [this] {
-        tell(host::MessageIcon::Exclamation,
-             "The form file \"" + m_options.formFile.string() + "\" cannot be used: " + m_loaded.problem
-                 + ".\r\nThe built-in form is shown instead; saving replaces the file.");
-    });
+    // Once the window is on the screen where it will stay: a box placed
+    // before that is centred on a window not yet placed, at the screen's
+    // corner.
+    tellWhenExposed(0);
+}
+
+void FormDesigner::tellWhenExposed(int tries)
+{
+    const bool exposed = windowHandle() && windowHandle()->isExposed();
+    if (!exposed && tries < 50) {
+        QTimer::singleShot(20, this, [this, tries] { tellWhenExposed(tries + 1); });
+        return;
+    }
+    tell(host::MessageIcon::Exclamation, "O arquivo de formulário \"" + m_options.formFile.string()
+                                             + "\" não pode ser usado: " + m_loaded.problem
+                                             + ".\nO formulário que vem com o programa é mostrado; gravar "
+                                               "substitui o arquivo.");
 }
 
 void FormDesigner::closeEvent(QCloseEvent* event)
@@ -309,8 +393,8 @@ void FormDesigner::closeEvent(QCloseEvent* event)
         return;
     }
     const int answer = m_dialogs->messageBox(
-        {"The form \"" + m_options.formFile.filename().string() + "\" has changes that are not saved.\r\n"
-             + "Save them before quitting?",
+        {"O formulário \"" + m_options.formFile.filename().string() + "\" tem alterações que não foram gravadas.\r\n"
+             + "Gravá-las antes de sair?",
          std::string(converter::kApplicationTitle), host::MessageIcon::Question, host::MessageButtons::YesNoCancel});
     if (answer == host::kAnswerYes) {
         if (save())

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QAction;
@@ -87,12 +88,18 @@ protected:
 private:
     void buildMenus();
     void formChanged(const std::string& control, std::string_view key);
-    void setModified(bool modified);
+    void updateModified();
+    // The access keys a tab and a button share, each told as "Alt+X: ...".
+    std::set<std::string> sharedAccessKeys() const;
+    // Tells of the shared keys that the last apply made.
+    void warnOfNewSharedKeys();
     // The control a widget of the form belongs to: the innermost one that
     // holds it (a button lies on the strip's panels); empty for none.
     std::string controlOf(QWidget* widget) const;
     bool inForm(QObject* object) const;
     void tell(host::MessageIcon icon, const std::string& text);
+    // Tells why the form file could not be used, once the window shows.
+    void tellWhenExposed(int tries);
 
     FormDesignerOptions m_options;
     LoadedForm m_loaded;
@@ -119,6 +126,10 @@ private:
     QAction* m_save = nullptr;
     QAction* m_properties = nullptr;
     bool m_problemShown = false;
+    bool m_placed = false;
+    // The form's text as last loaded or saved.
+    std::string m_savedText;
+    std::set<std::string> m_sharedKeys;
 };
 
 } // namespace brimora::window::design

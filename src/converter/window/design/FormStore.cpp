@@ -122,6 +122,12 @@ LoadedForm loadForm(const fs::path& file)
     }
 }
 
+std::string formProblemMessage(const fs::path& file, const std::string& problem)
+{
+    return "O formulário \"" + file.string() + "\" não pode ser usado: " + problem
+           + ".\nA janela usa o formulário que vem com o programa.";
+}
+
 LoadedForm loadWindowForm()
 {
     return loadForm(userFormPath());

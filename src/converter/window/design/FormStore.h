@@ -41,6 +41,10 @@ LoadedForm loadForm(const std::filesystem::path& file);
 // built-in form otherwise.
 LoadedForm loadWindowForm();
 
+// What the window tells the person when the form in `file` cannot be used
+// for `problem` and the built-in form stands in.
+std::string formProblemMessage(const std::filesystem::path& file, const std::string& problem);
+
 // The form's text as the designer writes it.
 std::string formText(const FormFile& form);
 // Writes the form as a file that keeps its protections: a failure leaves

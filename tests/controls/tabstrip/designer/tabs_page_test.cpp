@@ -379,3 +379,29 @@ TEST(StandardPages, ColourAndFontPagesSetTheStripsPropertiesOnApply)
     EXPECT_EQ(p.strip.Font(), expected) << "the family is kept, even one this machine lacks";
     EXPECT_EQ(p.host.reports(), (Texts{"Font", "FrameColor"}));
 }
+
+TEST(StandardPages, ASystemColourReplacedByAnRgbOneCanBeChosenBack)
+{
+    Pages p({"One"});
+    p.strip.setBackColor(OleColor{0x8000000F});
+    p.apply();
+    auto* colours = dynamic_cast<StandardColorPage*>(p.dialog->page(2));
+    ASSERT_NE(colours, nullptr);
+    colours->propertyList()->setCurrentText("BackColor");
+    QComboBox* system = colours->systemList();
+    EXPECT_EQ(system->currentText(), "Button Face") << "the property's system colour is shown by name";
+
+    colours->chooser()->setCurrentColor(QColor(10, 20, 30));
+    EXPECT_EQ(system->currentIndex(), 0) << "an RGB colour is no system colour";
+    p.click(p.dialog->applyButton());
+    EXPECT_EQ(p.strip.BackColor(), OleColor(rgb(10, 20, 30)));
+
+    // Back to the button face, by name.
+    const int buttonFace = system->findText("Button Face");
+    ASSERT_EQ(buttonFace, 16);
+    system->setCurrentIndex(buttonFace);
+    emit system->activated(buttonFace);
+    EXPECT_EQ(colours->chooser()->currentColor(), QColor(212, 208, 200));
+    p.click(p.dialog->okButton());
+    EXPECT_EQ(p.strip.BackColor(), OleColor{0x8000000F}) << "stored as the system colour, not its RGB";
+}

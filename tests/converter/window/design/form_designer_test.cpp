@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -514,10 +517,11 @@ TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
         ASSERT_NE(after, before);
         ASSERT_TRUE(d.undoAction()->isEnabled());
 
+        EXPECT_TRUE(d.isModified());
         d.undoAction()->trigger();
         EXPECT_EQ(c.state(d.window()), before);
         EXPECT_FALSE(d.undoAction()->isEnabled());
-        EXPECT_TRUE(d.isModified());
+        EXPECT_FALSE(d.isModified()) << "undone back to the form as loaded";
     }
     // Undone is what is saved.
     ASSERT_TRUE(d.save());
@@ -526,6 +530,98 @@ TEST_F(DesignerFixture, UndoPutsBackWhatTheLastApplyChanged)
     // The default outline is not written.
     EXPECT_FALSE(saved.form.bag("Botao_Importar").contains("Shape"));
     EXPECT_FALSE(saved.form.bag("Botao_Importar").readBool("Enabled", true));
+}
+
+TEST_F(DesignerFixture, OkWithoutAChangeLeavesTheFormUnmodifiedAndNothingToUndo)
+{
+    FormDesigner& d = open();
+    for (const char* control : {"ABA", "Botao_Importar", "Botao_Gravar"}) {
+        SCOPED_TRACE(control);
+        d.select(control);
+        PropertyPagesDialog* pages = d.openProperties();
+        ASSERT_NE(pages, nullptr);
+        QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(d.isModified());
+        EXPECT_FALSE(d.undoAction()->isEnabled());
+    }
+    // A change and its reverse, each applied: back where it was loaded.
+    d.select("ABA");
+    PropertyPagesDialog* pages = d.openProperties();
+    auto* tabs = dynamic_cast<tabstrip::designer::TabsPage*>(pages->page(0));
+    tabs->txt(1)->setText(QStringLiteral("95"));
+    QTest::mouseClick(pages->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(d.isModified());
+    tabs->txt(1)->setText(QStringLiteral("80"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(d.isModified());
+    // Saved, then changed and undone: the saved state is the measure.
+    tabs = nullptr;
+    pages = d.openProperties();
+    dynamic_cast<tabstrip::designer::TabsPage*>(pages->page(0))->txt(1)->setText(QStringLiteral("90"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(d.save());
+    EXPECT_FALSE(d.isModified());
+    pages = d.openProperties();
+    dynamic_cast<tabstrip::designer::TabsPage*>(pages->page(0))->txt(1)->setText(QStringLiteral("70"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(d.isModified());
+    d.undoAction()->trigger();
+    EXPECT_FALSE(d.isModified());
+    EXPECT_EQ(d.window().ABA().TabWidth(1), 90);
+}
+
+TEST_F(DesignerFixture, AnApplyThatGivesATabAndAButtonOneAccessKeyIsWarnedOf)
+{
+    FormDesigner& d = open();
+    d.select("ABA");
+    PropertyPagesDialog* pages = d.openProperties();
+    auto* tabs = dynamic_cast<tabstrip::designer::TabsPage*>(pages->page(0));
+    // A caption that changes nothing shared: no warning.
+    tabs->txt(0)->setText(QStringLiteral("Im&portação"));
+    QTest::mouseClick(pages->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages().empty());
+    // Alt+I is the import button's key already.
+    tabs->txt(0)->setText(QStringLiteral("&Importação"));
+    QTest::mouseClick(pages->applyButton(), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const host::MessageBoxRequest& warned = dialogs.messages().front();
+    EXPECT_EQ(warned.icon, host::MessageIcon::Exclamation);
+    EXPECT_NE(warned.text.find("Alt+I: a aba \"&Importação\" e o botão \"&Importar\""), std::string::npos)
+        << warned.text;
+    // Told once: applying again with the same pair says nothing more.
+    tabs->txt(1)->setText(QStringLiteral("85"));
+    QTest::mouseClick(pages->okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+TEST_F(DesignerFixture, PagesOpenedFromTheStripTakeTheMouseAndTheKeyboard)
+{
+    FormDesigner& d = open();
+    d.activateWindow();
+    QWidget* strip = d.controlWidget("ABA");
+    // The empty part of the strip, right of its tabs.
+    const QPoint empty(strip->width() - 20, 10);
+    QCursor::setPos(strip->mapToGlobal(empty));
+    QTest::mouseMove(strip, empty);
+    ASSERT_TRUE(brimora::testing::waitFor([&] { return QWidget::mouseGrabber() == strip; }))
+        << "the strip holds the capture while the pointer is over it";
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, empty);
+    ASSERT_TRUE(brimora::testing::waitFor([&] { return d.properties() != nullptr; }));
+    PropertyPagesDialog* pages = d.properties();
+    (void)QTest::qWaitForWindowExposed(pages);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the capture does not outlive the opening of the pages";
+    EXPECT_EQ(d.window().ABA().HotTab(), 0);
+
+    // The pages answer the mouse, then Esc.
+    auto* tabs = pages->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    pages->activateWindow();
+    QTest::keyClick(pages, Qt::Key_Escape);
+    EXPECT_TRUE(brimora::testing::waitFor([&] { return d.properties() == nullptr; }));
 }
 
 TEST_F(DesignerFixture, AValueOutsideThePagesListsIsLeftAloneWhenOthersApply)
