@@ -170,7 +170,7 @@ bool isMenuStart(const DatabaseStartRequest& request)
     if (request.settings
         && !request.settings
                 ->read(converter::kSectionBancoDeDados, converter::kSettingsKey, "",
-                       converter::kSettingsBufferSize * 10)
+                       converter::kWholeSetting)
                 .empty())
         return false;
     std::error_code ec;
@@ -188,7 +188,7 @@ DatabaseStart prepareDatabase(const DatabaseStartRequest& request)
     if (isMenuStart(request)) {
         const std::string stored = request.settings
                                        ? request.settings->read(converter::kSectionBancoDeDados, kFirstStartKey, "",
-                                                                converter::kSettingsBufferSize * 10)
+                                                                converter::kWholeSetting)
                                        : std::string();
         if (!stored.empty()) {
             start.database = stored;
