@@ -69,11 +69,23 @@ public:
     }
     void listStarted(std::string_view) override { m_progress.restart(); }
     void progress(std::int64_t counter) override { m_progress.show(counter); }
+    void waitingForDatabase(std::int64_t seconds, std::string_view holders) override
+    {
+        const std::string text = "Aguardando o banco de dados, em uso por "
+                                 + (holders.empty() ? std::string("outro programa") : std::string(holders)) + ": "
+                                 + std::to_string(seconds) + " s (Ctrl+C cancela)";
+        // Without a terminal the counter is not drawn: the wait is said once.
+        if (!m_progress.enabled() && !m_toldWaiting)
+            std::fprintf(stderr, "%s\n", text.c_str());
+        m_toldWaiting = true;
+        m_progress.note(text);
+    }
     void compacting() override { m_progress.note("Compactando o banco de dados..."); }
     void runFinished() override { m_progress.clear(); }
 
 private:
     TerminalProgress m_progress{"Lendo registro"};
+    bool m_toldWaiting = false;
     std::vector<std::pair<converter::MessageIcon, std::string>> m_messages;
 };
 
@@ -146,7 +158,9 @@ void printSummary(const converter::ImportResult& result)
                     std::to_string(l.list->read).c_str(), std::to_string(l.list->inserted).c_str(),
                     std::to_string(l.list->updated).c_str(), std::to_string(l.list->notStored).c_str());
     }
-    if (!dry)
+    if (!dry && !result.compactionSkipped.empty())
+        std::printf("Banco de dados não compactado: %s.\n", result.compactionSkipped.c_str());
+    else if (!dry)
         std::printf("Banco de dados %s.\n", result.compacted ? "compactado" : "não compactado");
     std::fflush(stdout);
 }

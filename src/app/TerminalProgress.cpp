@@ -28,7 +28,7 @@ void TerminalProgress::show(std::int64_t counter)
     if (now < m_next)
         return;
     m_next = now + kInterval;
-    std::fprintf(stderr, "\r%s %lld", m_label.c_str(), static_cast<long long>(counter));
+    std::fprintf(stderr, "\r\033[K%s %lld", m_label.c_str(), static_cast<long long>(counter));
     std::fflush(stderr);
     m_shown = true;
 }

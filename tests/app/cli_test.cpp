@@ -258,6 +258,44 @@ TEST_F(Cli, PackagingPricesStoreAndPrint)
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"12.5|40.9"});
 }
 
+// Another program commits a new gallon price while "--lata" waits to
+// write: the gallon price kept is read inside the save, so it stays.
+TEST_F(Cli, PackagingKeepsAChangeAnotherProgramCommitsMeanwhile)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    ASSERT_EQ(run({"packaging", "--lata", "1", "--galao", "2"}).status, 0);
+    brimora::testing::Sql other(dir / "Brimora.mdb");
+    other.exec("BEGIN IMMEDIATE; UPDATE Embalagem SET Galao = 99");
+    const pid_t saving = spawn({"packaging", "--lata", "5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    other.exec("COMMIT");
+    const Result r = wait(saving);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"5|99"});
+}
+
+// A report tool that keeps the file open makes a save wait, saying for
+// whom, for as long as it takes; Ctrl+C gives up and stores nothing.
+TEST_F(Cli, PackagingWaitsForAReaderAndCtrlCGivesUp)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    ASSERT_EQ(run({"packaging", "--lata", "1", "--galao", "2"}).status, 0);
+    brimora::testing::Sql reader(dir / "Brimora.mdb");
+    reader.exec("BEGIN; SELECT * FROM Embalagem;");
+    reader.rows("SELECT count(*) FROM Embalagem");
+    const pid_t saving = spawn({"packaging", "--lata", "5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(7000));
+    ::kill(saving, SIGINT);
+    const Result r = wait(saving);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_TRUE(contains(r.err, "Aguardando o banco de dados, em uso por app_tests (processo "
+                                    + std::to_string(::getpid()) + ")"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "ficaram como estavam")) << r.err;
+    reader.exec("COMMIT");
+    EXPECT_EQ(rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"1|2"});
+}
+
 TEST_F(Cli, RunWithErrorsEndsWithStatusTwoAndACriticalMessage)
 {
     ASSERT_EQ(run({"init-db"}).status, 0);

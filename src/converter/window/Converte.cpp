@@ -12,6 +12,8 @@
 #include "converter/window/FormFile.h"
 #include "converter/window/Twips.h"
 
+#include <mutex>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -368,10 +370,27 @@ public:
         text_ = std::string(text);
     }
     void listStarted(std::string_view) override { counter.store(0, std::memory_order_relaxed); }
-    void progress(std::int64_t n) override { counter.store(n, std::memory_order_relaxed); }
+    void progress(std::int64_t n) override
+    {
+        counter.store(n, std::memory_order_relaxed);
+        waitedSeconds.store(-1, std::memory_order_relaxed);
+    }
+    void waitingForDatabase(std::int64_t seconds, std::string_view who) override
+    {
+        {
+            std::lock_guard lock(holdersMutex);
+            holders = std::string(who);
+        }
+        waitedSeconds.store(seconds, std::memory_order_relaxed);
+    }
     void compacting() override { compactingNow.store(true, std::memory_order_relaxed); }
 
     std::atomic<std::int64_t> counter{0};
+    // While another program holds the database: how long the run has
+    // waited for it (-1: not waiting), and who holds it.
+    std::atomic<std::int64_t> waitedSeconds{-1};
+    std::mutex holdersMutex;
+    std::string holders;
     std::atomic<bool> compactingNow{false};
     MessageIcon icon_ = MessageIcon::Information;
     std::string text_;
@@ -808,6 +827,10 @@ void Converte::Busca_Preco_Embalagens()
         m_precoLata->setAmount(*prices.lata);
     if (prices.galao)
         m_precoGalao->setAmount(*prices.galao);
+    // What the user was shown, so that "&Gravar" can tell an amount left as
+    // it was from one typed in.
+    m_shownLata = m_precoLata->amount();
+    m_shownGalao = m_precoGalao->amount();
     if (prices.error.empty()) {
         m_statusEmbalagens->hide();
     } else {
@@ -851,10 +874,26 @@ void Converte::onGravarClick()
         message(MessageIcon::Critical, m_database.refusal);
         return;
     }
-    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, lata, galao);
-    if (saved.ok)
-        message(MessageIcon::Information, converter::kPackagingSavedMessage);
+    // An amount left as it was shown is not written back over a newer one
+    // another program stored meanwhile: the save keeps that one and says so.
+    converter::PackagingUpdate update;
+    if (!m_shownLata || lata != *m_shownLata)
+        update.lata = lata;
     else
+        update.shownLata = m_shownLata;
+    if (!m_shownGalao || galao != *m_shownGalao)
+        update.galao = galao;
+    else
+        update.shownGalao = m_shownGalao;
+    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, update);
+    if (saved.ok) {
+        m_precoLata->setAmount(saved.lata);
+        m_precoGalao->setAmount(saved.galao);
+        m_shownLata = saved.lata;
+        m_shownGalao = saved.galao;
+        message(MessageIcon::Information, std::string(converter::kPackagingSavedMessage)
+                                              + (saved.kept.empty() ? std::string() : "\n" + saved.kept));
+    } else
         message(MessageIcon::Critical, "Os preços das embalagens não foram gravados: " + saved.error);
 }
 
@@ -934,6 +973,24 @@ void Converte::showProgress()
         m_lendo->resize(m_lendo->sizeHint());
         return;
     }
+    if (const std::int64_t waited = m_run->reporter.waitedSeconds.load(std::memory_order_relaxed); waited >= 0) {
+        std::string holders;
+        {
+            std::lock_guard lock(m_run->reporter.holdersMutex);
+            holders = m_run->reporter.holders;
+        }
+        m_mensagem->hide();
+        m_lendo->setText(QString::fromStdString("Aguardando o banco de dados, em uso por "
+                                                + (holders.empty() ? std::string("outro programa") : holders) + ": "
+                                                + std::to_string(waited) + " s (Esc cancela)"));
+        m_lendo->resize(m_lendo->sizeHint());
+        return;
+    }
+    if (m_lendo->text() != QStringLiteral("Lendo registro")) {
+        m_lendo->setText(QStringLiteral("Lendo registro"));
+        m_lendo->resize(m_lendo->sizeHint());
+        m_mensagem->show();
+    }
     const std::int64_t n = std::max<std::int64_t>(1, m_run->reporter.counter.load(std::memory_order_relaxed));
     const QString text = QString::number(n);
     if (m_mensagem->text() != text) {
@@ -969,6 +1026,8 @@ void Converte::finishImport()
     }
     if (r.backup && r.outcome != ImportResult::Outcome::Cancelled)
         line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());
+    if (!r.compactionSkipped.empty() && r.outcome != ImportResult::Outcome::Cancelled)
+        line("Banco de dados não compactado: " + r.compactionSkipped + ".");
     if (r.outcome == ImportResult::Outcome::Cancelled)
         details.clear();
     // The run's own message first, then what it did.
