@@ -46,6 +46,21 @@ PackagingPrices loadPackagingPrices(const dao::Location& database)
     return prices;
 }
 
+std::string keptMessage(const PackagingSave& save, const NumberLocale& locale)
+{
+    std::string text;
+    auto say = [&](bool kept, const char* what, Currency stored) {
+        if (kept)
+            text += std::string(text.empty() ? "" : "\n") + what
+                    + " foi alterado por outro programa depois de mostrado e não foi mudado aqui: ficou o valor "
+                      "gravado, "
+                    + formatAmount(stored, locale) + ".";
+    };
+    say(save.lataKept, "O preço da lata", save.lata);
+    say(save.galaoKept, "O preço do galão", save.galao);
+    return text;
+}
+
 PackagingSave savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao)
 {
     return savePackagingPrices(dao::Location::file(dbPath), lata, galao);
@@ -87,20 +102,16 @@ PackagingSave savePackagingPrices(const dao::Location& database, const Packaging
                                      std::string("o valor gravado de ") + column + " não pôde ser lido: " + error);
                 return amount;
             };
-            auto settle = [&](const char* column, const char* label, const std::optional<Currency>& wanted,
-                              const std::optional<Currency>& shown) {
+            auto settle = [&](const char* column, const std::optional<Currency>& wanted,
+                              const std::optional<Currency>& shown, bool& kept) {
                 if (wanted)
                     return *wanted;
                 const std::optional<Currency> now = stored(column);
-                if (shown && now && *now != *shown)
-                    result.kept += std::string(result.kept.empty() ? "" : "\n") + label
-                                   + " foi alterado por outro programa desde que foi lido e não foi mudado aqui: "
-                                     "ficou o valor gravado, "
-                                   + now->toString() + ".";
+                kept = shown && now && *now != *shown;
                 return now.value_or(shown.value_or(Currency{}));
             };
-            result.lata = settle("Lata", "O preço da lata", update.lata, update.shownLata);
-            result.galao = settle("Galao", "O preço do galão", update.galao, update.shownGalao);
+            result.lata = settle("Lata", update.lata, update.shownLata, result.lataKept);
+            result.galao = settle("Galao", update.galao, update.shownGalao, result.galaoKept);
             if (empty)
                 embalagem.addNew();
             else
@@ -112,7 +123,7 @@ PackagingSave savePackagingPrices(const dao::Location& database, const Packaging
         transaction.commit();
         result.ok = true;
     } catch (const std::exception& e) {
-        result.kept.clear();
+        result.lataKept = result.galaoKept = false;
         result.error = std::string("Os preços das embalagens não foram gravados. ") + e.what();
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Currency.h"
+#include "converter/LocaleNumbers.h"
 #include "platform/dao/Location.h"
 
 #include <cstdint>
@@ -34,11 +35,15 @@ struct PackagingSave {
     // The amounts stored once the save is done (when ok).
     Currency lata;
     Currency galao;
-    // Amounts the caller left as they were shown that another program had
-    // changed since: the stored one was kept, and this says so. Empty
-    // when there were none.
-    std::string kept;
+    // An amount the caller left as it was shown that another program had
+    // changed since: the stored one was kept (keptMessage says so).
+    bool lataKept = false;
+    bool galaoKept = false;
 };
+
+// What the user is told of the amounts a save kept, with their values as
+// the locale writes them; empty when none was.
+std::string keptMessage(const PackagingSave& save, const NumberLocale& locale);
 
 // What a save changes. An amount without a value keeps the stored one,
 // read inside the save's transaction, so that another program's change

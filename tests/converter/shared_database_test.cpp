@@ -390,8 +390,11 @@ TEST_P(SharedDatabase, SavingOneAmountKeepsAnotherProgramsChangeToTheOther)
     ASSERT_TRUE(window.ok) << window.error;
     EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"6|120"});
     EXPECT_EQ(window.galao, Currency::fromUnits(120));
-    EXPECT_NE(window.kept.find("galão"), std::string::npos) << window.kept;
-    EXPECT_NE(window.kept.find("120"), std::string::npos) << window.kept;
+    EXPECT_FALSE(window.lataKept);
+    EXPECT_TRUE(window.galaoKept);
+    EXPECT_EQ(keptMessage(window, NumberLocale::forName("pt_BR.UTF-8")),
+              "O preço do galão foi alterado por outro programa depois de mostrado e não foi mudado aqui: ficou o "
+              "valor gravado, 120,00.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SharedDatabase, ::testing::Values(Engine::File, Engine::Server), engineName);

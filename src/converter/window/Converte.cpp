@@ -891,8 +891,9 @@ void Converte::onGravarClick()
         m_precoGalao->setAmount(saved.galao);
         m_shownLata = saved.lata;
         m_shownGalao = saved.galao;
-        message(MessageIcon::Information, std::string(converter::kPackagingSavedMessage)
-                                              + (saved.kept.empty() ? std::string() : "\n" + saved.kept));
+        const std::string kept = converter::keptMessage(saved, m_options.locale);
+        message(MessageIcon::Information,
+                std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
     } else
         message(MessageIcon::Critical, "Os preços das embalagens não foram gravados: " + saved.error);
 }
@@ -980,14 +981,20 @@ void Converte::showProgress()
             holders = m_run->reporter.holders;
         }
         m_mensagem->hide();
-        m_lendo->setText(QString::fromStdString("Aguardando o banco de dados, em uso por "
-                                                + (holders.empty() ? std::string("outro programa") : holders) + ": "
-                                                + std::to_string(waited) + " s (Esc cancela)"));
+        // The count and who holds the file come first: the line is cut to
+        // the panel's width, and the whole of it is the tool tip.
+        const QString full = QString::fromStdString(
+            "Aguardando há " + std::to_string(waited) + " s: banco de dados em uso por "
+            + (holders.empty() ? std::string("outro programa") : holders) + "; Esc cancela");
+        const int room = m_lendo->parentWidget()->width() - m_lendo->x() - 8;
+        m_lendo->setText(m_lendo->fontMetrics().elidedText(full, Qt::ElideRight, std::max(room, 40)));
+        m_lendo->setToolTip(full);
         m_lendo->resize(m_lendo->sizeHint());
         return;
     }
     if (m_lendo->text() != QStringLiteral("Lendo registro")) {
         m_lendo->setText(QStringLiteral("Lendo registro"));
+        m_lendo->setToolTip({});
         m_lendo->resize(m_lendo->sizeHint());
         m_mensagem->show();
     }
