@@ -240,6 +240,9 @@ void Run::keepBackup()
 
 void Run::settleBackup()
 {
+    // A server's copy went with the run's transaction.
+    if (!m_committed)
+        m_result.backupTable.clear();
     if (!m_backupTaken)
         return;
     std::error_code error;

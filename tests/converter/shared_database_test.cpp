@@ -397,4 +397,19 @@ TEST_P(SharedDatabase, SavingOneAmountKeepsAnotherProgramsChangeToTheOther)
               "valor gravado, 120,00.");
 }
 
+// Other programs are told to read the first packaging row in the order of
+// "brimora_ordem": it is there from the first save on, an empty table's too.
+TEST_P(SharedDatabase, FirstPackagingSaveGivesTheServerTableItsOrder)
+{
+    if (!store->isServer())
+        GTEST_SKIP() << "a file keeps its rows in order by itself";
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(3), Currency::fromUnits(4)).ok);
+    EXPECT_EQ(store->rows("SELECT Lata, Galao, brimora_ordem FROM Embalagem ORDER BY brimora_ordem"),
+              std::vector<std::string>{"3|4|1"});
+    store->exec("INSERT INTO Embalagem (Lata, Galao) VALUES (8, 9)");
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(5), Currency::fromUnits(6)).ok);
+    EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem ORDER BY brimora_ordem"),
+              (std::vector<std::string>{"5|6", "8|9"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SharedDatabase, ::testing::Values(Engine::File, Engine::Server), engineName);
