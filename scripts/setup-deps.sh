@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 googletest libgtest-dev
           libbenchmark-dev xvfb xauth fonts-dejavu-core qt6-svg-dev fonts-liberation2
           qt6-translations-l10n clang libclang-rt-dev libpq-dev postgresql mdbtools-dev mdbtools
-          librsvg2-bin go-md2man)
+          librsvg2-bin go-md2man unixodbc unixodbc-dev libsqliteodbc odbc-postgresql)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -96,6 +96,17 @@ public:
     }
     void listStarted(std::string_view) override { m_progress.restart(); }
     void progress(std::int64_t counter) override { m_progress.show(counter); }
+    void waitingForDatabase(std::int64_t seconds, std::string_view holders) override
+    {
+        const std::string text = "Aguardando o banco de dados, em uso por "
+                                 + (holders.empty() ? std::string("outro programa") : std::string(holders)) + ": "
+                                 + std::to_string(seconds) + " s (Ctrl+C cancela)";
+        // Without a terminal the counter is not drawn: the wait is said once.
+        if (!m_progress.enabled() && !m_toldWaiting)
+            std::fprintf(stderr, "%s\n", text.c_str());
+        m_toldWaiting = true;
+        m_progress.note(text);
+    }
     void compacting() override { m_progress.note("Compactando o banco de dados..."); }
     void runFinished() override { m_progress.clear(); }
 
@@ -103,6 +114,7 @@ private:
     bool m_quiet;
     bool m_json;
     TerminalProgress m_progress{"Lendo registro"};
+    bool m_toldWaiting = false;
     std::vector<std::pair<MessageIcon, std::string>> m_messages;
 };
 
@@ -178,7 +190,9 @@ void printSummary(const converter::ImportResult& result, const converter::Number
                     count(l.list->read).c_str(), count(l.list->inserted).c_str(), count(l.list->updated).c_str(),
                     count(l.list->notStored).c_str());
     }
-    if (!dry)
+    if (!dry && !result.compactionSkipped.empty())
+        std::printf("Banco de dados não compactado: %s.\n", result.compactionSkipped.c_str());
+    else if (!dry)
         std::printf("Banco de dados %s.\n", result.compacted ? "compactado" : "não compactado");
     std::fflush(stdout);
 }

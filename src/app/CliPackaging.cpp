@@ -6,7 +6,9 @@
 #include "converter/LocaleNumbers.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Settings.h"
+#include "app/TerminalProgress.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace brimora::app {
@@ -37,6 +39,39 @@ constexpr const char* kPackagingHelp =
     "\n"
     "Código de saída: 0 sucesso; 1 recusado (valor inválido, sem banco de dados) ou\n"
     "uso incorreto; 2 os preços não puderam ser lidos ou gravados.\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void onPackagingStop(int signal)
+{
+    g_stop = signal;
+}
+
+// Ctrl+C or a TERM during a save's wait for the database ends the wait;
+// the save then stores nothing. A second signal ends the process at once.
+class StopOnInterrupt {
+public:
+    StopOnInterrupt()
+    {
+        struct sigaction action {};
+        action.sa_handler = onPackagingStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_oldInt);
+        sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~StopOnInterrupt()
+    {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+private:
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
+};
 
 std::string shown(const std::optional<Currency>& amount, const converter::NumberLocale& locale)
 {
@@ -112,16 +147,30 @@ int runPackagingCommand(int argc, char** argv)
         return kExitRefused;
     }
 
-    const converter::PackagingPrices stored = converter::loadPackagingPrices(dbPath);
     if (lata || galao) {
-        if (!stored.error.empty() && (!lata || !galao)) {
-            std::fprintf(stderr, "Os preços das embalagens não puderam ser lidos: %s\nNada foi gravado.\n",
-                         stored.error.c_str());
-            return kExitWithErrors;
+        // The amount not given is read inside the save, under its lock, so
+        // that a change another program commits meanwhile is kept.
+        g_stop = 0;
+        StopOnInterrupt stop;
+        TerminalProgress progress("");
+        bool told = false;
+        const converter::PackagingSave save = converter::savePackagingPrices(
+            dbPath, converter::PackagingUpdate{lata, galao, std::nullopt, std::nullopt},
+            [&](std::int64_t seconds, const std::string& holders) {
+                const std::string text = "Aguardando o banco de dados, em uso por "
+                                         + (holders.empty() ? std::string("outro programa") : holders) + ": "
+                                         + std::to_string(seconds) + " s (Ctrl+C cancela)";
+                if (!progress.enabled() && !told)
+                    std::fprintf(stderr, "%s\n", text.c_str());
+                told = true;
+                progress.note(text);
+                return g_stop == 0;
+            });
+        progress.clear();
+        if (g_stop != 0) {
+            std::fprintf(stderr, "Gravação cancelada: os preços das embalagens ficaram como estavam.\n");
+            return 128 + static_cast<int>(g_stop);
         }
-        const Currency newLata = lata ? *lata : stored.lata.value_or(Currency{});
-        const Currency newGalao = galao ? *galao : stored.galao.value_or(Currency{});
-        const converter::PackagingSave save = converter::savePackagingPrices(dbPath, newLata, newGalao);
         if (!save.ok) {
             std::fprintf(stderr, "%s\n", save.error.c_str());
             return kExitWithErrors;
@@ -130,7 +179,7 @@ int runPackagingCommand(int argc, char** argv)
             std::fprintf(json ? stderr : stdout, "%s\n", converter::kPackagingSavedMessage);
     }
 
-    const converter::PackagingPrices now = (lata || galao) ? converter::loadPackagingPrices(dbPath) : stored;
+    const converter::PackagingPrices now = converter::loadPackagingPrices(dbPath);
     if (!now.error.empty()) {
         std::fprintf(stderr, "Os preços das embalagens não puderam ser lidos: %s\n", now.error.c_str());
         return kExitWithErrors;

@@ -20,6 +20,8 @@ public:
     // A line of its own in place of the counter, e.g. the step under way.
     void note(const std::string& text);
     void clear();
+    // Whether anything is shown: standard error is a terminal.
+    bool enabled() const { return m_enabled; }
 
 private:
     void draw(const std::string& line);

@@ -144,6 +144,8 @@ private:
     void openDatabase();
     bool databaseIsSound();
     void keepBackup();
+    void settleBackup();
+    fs::path backupPath(bool partial) const;
     void prepareTable();
     void productLoop();
     void componentLoop();
@@ -171,6 +173,7 @@ private:
     bool m_databaseLost = false; // a whole-database failure stopped the loops
     bool m_committed = false;
     bool m_cancelled = false;
+    bool m_backupTaken = false; // a file's copy waits as "Brimora.bak.mdb.tmp"
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
     RegistroProduto m_record;
@@ -192,6 +195,13 @@ void Run::openDatabase()
         // it saves writing pages out and reading them back mid-run.
         dao::OpenOptions options;
         options.pageCacheKiB = kImportPageCacheKiB;
+        // Another program's reader keeps the file from being written until
+        // it lets go, however long that is: the run waits, says for whom,
+        // and a cancel ends the wait (and the run, rolled back).
+        options.onBusy = [this](const dao::BusyWait& wait) {
+            m_reporter.waitingForDatabase(wait.waited.count() / 1000, wait.holders);
+            return !cancelRequested();
+        };
         m_db.emplace(dao::Database::open(m_location, options));
         if (m_db->isReadOnly() && m_request.dryRun && m_location.isFile()) {
             // A dry run changes nothing, so it needs no right to write: it
@@ -211,12 +221,14 @@ void Run::openDatabase()
             m_db.reset();
             return;
         }
-        // The copy is taken before the run's transaction holds the file.
-        if (m_request.ckApagar && !m_request.dryRun) {
+        m_transaction.emplace(m_db->beginTransaction());
+        // The copy of a file is taken under the run's write lock, so that
+        // no other program can commit a row between the copy and the wipe;
+        // a server's copy is taken with the wipe itself (prepareTable).
+        if (m_request.ckApagar && !m_request.dryRun && !m_location.isServer()) {
             m_reporter.backingUp();
             keepBackup();
         }
-        m_transaction.emplace(m_db->beginTransaction());
     } catch (const dao::Error& error) {
         fail(m_dbName, 0, error.what());
         m_transaction.reset();
@@ -245,34 +257,29 @@ bool Run::databaseIsSound()
     return false;
 }
 
+fs::path Run::backupPath(bool partial) const
+{
+    return m_dbPath.parent_path() / fs::path(std::string(kBackupName) + (partial ? ".tmp" : ""));
+}
+
 void Run::keepBackup()
 {
-    if (m_location.isServer()) {
-        // On a server the copy stays in the same database, as a table that
-        // the wipe's own transaction cannot take with it.
-        try {
-            dao::Transaction transaction = m_db->beginTransaction();
-            m_db->copyTable("Produtos", kServerBackupTable);
-            transaction.commit();
-            m_result.backupTable = std::string(kServerBackupTable);
-        } catch (const std::exception& error) {
-            fail(std::string(kServerBackupTable), 0,
-                 std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
-                             "apagada: ")
-                     + error.what());
-        }
-        return;
-    }
     // A copy of the table as it was, so that a wrong tick on
-    // "Zerar informações já existentes" can be undone.
-    const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
-    const fs::path partial = m_dbPath.parent_path() / fs::path(std::string(kBackupName) + ".tmp");
+    // "Zerar informações já existentes" can be undone. It stays beside the
+    // earlier one until the run commits: a run that is cancelled or fails
+    // leaves the earlier copy in place.
+    const fs::path partial = backupPath(true);
     std::error_code ignored;
     fs::remove(partial, ignored);
     try {
+        // The copy must be able to take the earlier one's place once the
+        // run commits; nothing is wiped when it could not.
+        const fs::file_status earlier = fs::symlink_status(backupPath(false), ignored);
+        if (fs::exists(earlier) && !fs::is_regular_file(earlier))
+            throw dao::Error(dao::Error::Kind::AlreadyExists,
+                             "\"" + backupPath(false).string() + "\" existe e não é um arquivo comum");
         dao::compactDatabase(m_dbPath, partial);
-        fs::rename(partial, backup);
-        m_result.backup = backup;
+        m_backupTaken = true;
     } catch (const std::exception& error) {
         fs::remove(partial, ignored);
         fail(std::string(kBackupName), 0,
@@ -280,6 +287,29 @@ void Run::keepBackup()
                          "apagada: ")
                  + error.what());
     }
+}
+
+void Run::settleBackup()
+{
+    // A server's copy went with the run's transaction.
+    if (!m_committed)
+        m_result.backupTable.clear();
+    if (!m_backupTaken)
+        return;
+    std::error_code error;
+    if (!m_committed) {
+        fs::remove(backupPath(true), error);
+        return;
+    }
+    fs::rename(backupPath(true), backupPath(false), error);
+    if (error) {
+        fail(std::string(kBackupName), 0,
+             "a tabela Produtos foi zerada, mas a cópia de segurança ficou em \"" + backupPath(true).string()
+                 + "\" (" + error.message() + ")");
+        m_result.backup = backupPath(true);
+        return;
+    }
+    m_result.backup = backupPath(false);
 }
 
 void Run::prepareTable()
@@ -302,16 +332,29 @@ void Run::prepareTable()
                  + joined(upgrade.fractionalCodes) + "; confira-os");
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
-    if (m_request.ckApagar) {
-        if (m_request.dryRun || m_result.backup || !m_result.backupTable.empty()) {
-            try {
-                m_reporter.wiping();
-                m_db->execute("Delete * from Produtos");
-                m_result.wiped = true;
-                m_result.wipedRows = m_db->recordsAffected();
-            } catch (const dao::Error& error) {
-                fail(m_dbName, 0, std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
-            }
+    if (m_request.ckApagar && m_location.isServer() && !m_request.dryRun) {
+        // The copy is the wipe: the rows the table loses are the very rows
+        // the copy keeps, whatever other programs commit meanwhile, and the
+        // earlier copy comes back if the run does not complete.
+        try {
+            m_reporter.wiping();
+            m_result.wipedRows = m_db->moveRows("Produtos", kServerBackupTable);
+            m_result.wiped = true;
+            m_result.backupTable = std::string(kServerBackupTable);
+        } catch (const std::exception& error) {
+            fail(std::string(kServerBackupTable), 0,
+                 std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
+                             "apagada: ")
+                     + error.what());
+        }
+    } else if (m_request.ckApagar && (m_request.dryRun || m_backupTaken)) {
+        try {
+            m_reporter.wiping();
+            m_db->execute("Delete * from Produtos");
+            m_result.wiped = true;
+            m_result.wipedRows = m_db->recordsAffected();
+        } catch (const dao::Error& error) {
+            fail(m_dbName, 0, std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
         }
     }
 
@@ -499,7 +542,12 @@ void Run::finishDatabase()
                 m_transaction->commit();
                 m_committed = true;
             } catch (const dao::Error& error) {
-                fail(m_dbName, 0, std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
+                if (cancelRequested()) {
+                    // Cancelled while waiting for another program's reader.
+                    m_cancelled = true;
+                } else {
+                    fail(m_dbName, 0, std::string("nada foi gravado, a transação foi desfeita: ") + error.what());
+                }
                 for (ListSummary* s : {&m_result.products, &m_result.components}) {
                     s->notStored += s->inserted + s->updated;
                     s->inserted = s->updated = 0;
@@ -539,8 +587,25 @@ void Run::compact()
     // database is shared, may sit behind a link, and others keep it open;
     // a renamed file would leave them writing into one without a name.
     try {
-        dao::Database db = dao::Database::open(m_dbPath);
+        // Compaction rewrites the whole file and so waits for every reader;
+        // beside another program that keeps the file open it is left for a
+        // later run rather than waited for.
+        dao::OpenOptions options;
+        options.busyTimeout = kCompactionWait;
+        dao::Database db = dao::Database::open(m_dbPath, options);
         db.compact();
+    } catch (const dao::Error& failure) {
+        if (failure.kind() != dao::Error::Kind::Busy) {
+            fail(m_dbName, 0,
+                 std::string("o banco de dados não foi compactado; os registros gravados estão nele: ")
+                     + failure.what());
+            return;
+        }
+        const std::string holders = dao::fileHolders(m_dbPath);
+        m_result.compactionSkipped = "outro programa está com o banco de dados aberto"
+                                     + (holders.empty() ? std::string() : " (" + holders + ")")
+                                     + "; ele será compactado numa próxima importação";
+        return;
     } catch (const std::exception& failure) {
         fail(m_dbName, 0,
              std::string("o banco de dados não foi compactado; os registros gravados estão nele: ") + failure.what());
@@ -615,6 +680,7 @@ ImportResult Run::execute()
         componentLoop();
     m_cancelled = m_cancelled || cancelRequested();
     finishDatabase();
+    settleBackup();
     if (m_cancelled) {
         m_reporter.runFinished();
         m_result.outcome = ImportResult::Outcome::Cancelled;

@@ -6,6 +6,7 @@
 #include "platform/dao/Location.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,9 @@ inline constexpr std::string_view kImportCancelledMessage =
 // measured), well inside the memory the run may use. Everything else stays
 // the database's default.
 inline constexpr int kImportPageCacheKiB = 16384;
+// How long compaction waits for other programs to let go of the file
+// before it is skipped (the records are stored by then).
+inline constexpr std::chrono::milliseconds kCompactionWait{1000};
 
 // A run's messages are Information or Critical.
 using brimora::MessageIcon;
@@ -53,6 +57,11 @@ public:
     virtual void backingUp() {}
     virtual void wiping() {}
     virtual void storing() {}
+    // Another program holds the database and the run waits for it, for
+    // `seconds` so far; `holders` names it when the system tells (may be
+    // empty). Called about once a second until the wait ends or the run is
+    // cancelled, which ends it.
+    virtual void waitingForDatabase(std::int64_t /*seconds*/, std::string_view /*holders*/) {}
     // The records are stored; the database is being compacted.
     virtual void compacting() {}
     virtual void runFinished() {}
@@ -116,6 +125,9 @@ struct ImportResult {
     std::int64_t wipedRows = 0;
     bool upgraded = false; // `Produtos` was brought to its current form
     bool compacted = false;
+    // Why compaction was left for another run (other programs had the file
+    // open): not a failure, the records are stored.
+    std::string compactionSkipped;
 
     std::int64_t storedRecords() const
     {

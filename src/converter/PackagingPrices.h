@@ -1,9 +1,12 @@
 #pragma once
 
 #include "common/Currency.h"
+#include "converter/LocaleNumbers.h"
 #include "platform/dao/Location.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,7 +32,37 @@ PackagingPrices loadPackagingPrices(const dao::Location& database);
 struct PackagingSave {
     bool ok = false;
     std::string error; // what failed, when !ok
+    // The amounts stored once the save is done (when ok).
+    Currency lata;
+    Currency galao;
+    // An amount the caller left as it was shown that another program had
+    // changed since: the stored one was kept (keptMessage says so).
+    bool lataKept = false;
+    bool galaoKept = false;
 };
+
+// What the user is told of the amounts a save kept, with their values as
+// the locale writes them; empty when none was.
+std::string keptMessage(const PackagingSave& save, const NumberLocale& locale);
+
+// What a save changes. An amount without a value keeps the stored one,
+// read inside the save's transaction, so that another program's change
+// committed meanwhile is not overwritten; `shownX` is what the caller last
+// showed of an amount it leaves, to tell the user when that changed.
+struct PackagingUpdate {
+    std::optional<Currency> lata;
+    std::optional<Currency> galao;
+    std::optional<Currency> shownLata;
+    std::optional<Currency> shownGalao;
+};
+
+// Called about once a second while another program holds the database
+// beyond a few seconds, with the seconds waited and who holds it (may be
+// empty); false gives up.
+using PackagingWait = std::function<bool(std::int64_t seconds, const std::string& holders)>;
+
+PackagingSave savePackagingPrices(const dao::Location& database, const PackagingUpdate& update,
+                                  const PackagingWait& wait = {});
 
 // Stores both amounts in the first row of `Embalagem` (adding it when the
 // table is empty), or neither. Never throws. While an import holds the

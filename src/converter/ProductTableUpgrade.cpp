@@ -68,21 +68,20 @@ ProductTableUpgrade failure(dao::Database& db, const std::exception& e, const st
     return result;
 }
 
-ProductTableUpgrade makeCodeIndexCaseBlind(dao::Database& db, dao::Index index)
+// The declarations other programs read the tables by: amounts that ODBC
+// reports as numbers and, in a file, codes that compare as the converter
+// compares them. Any other column of the tables stays as it is.
+bool redeclareTables(dao::Database& db)
 {
-    ProductTableUpgrade result;
-    try {
-        dao::Transaction transaction = db.beginTransaction();
-        dao::TableDef produtos = db.tableDef("Produtos");
-        produtos.deleteIndex(index.name);
-        index.ignoreCase = true;
-        produtos.appendIndex(index);
-        transaction.commit();
-        result.outcome = ProductTableUpgrade::Outcome::Upgraded;
-    } catch (const std::exception& e) {
-        return failure(db, e, "Codigo");
-    }
-    return result;
+    bool changed = false;
+    std::vector<dao::ColumnDeclaration> produtos = {{"Codigo", std::nullopt, true}};
+    for (const char* amount : {"CustoConcentrado", "CustoDiluido", "PrecoConcentrado", "PrecoDiluido"})
+        produtos.push_back({amount, dao::dbCurrency, false});
+    changed = db.redeclareColumns("Produtos", produtos) || changed;
+    if (db.hasTable("Embalagem"))
+        changed = db.redeclareColumns("Embalagem", {{"Lata", dao::dbCurrency, false}, {"Galao", dao::dbCurrency, false}})
+                  || changed;
+    return changed;
 }
 
 } // namespace
@@ -90,44 +89,51 @@ ProductTableUpgrade makeCodeIndexCaseBlind(dao::Database& db, dao::Index index)
 ProductTableUpgrade upgradeProductTable(dao::Database& db)
 {
     ProductTableUpgrade result;
-    if (codeIsText(db)) {
-        if (auto index = caseSensitiveCodeIndex(db))
-            return makeCodeIndexCaseBlind(db, std::move(*index));
-        return result;
-    }
+    const bool codeText = codeIsText(db);
+    std::optional<dao::Index> caseSensitive = codeText ? caseSensitiveCodeIndex(db) : std::nullopt;
 
     // The old engine needed the database closed and reopened between some
     // of these steps; the database sees each change at once, and running them in
-    // one transaction lets a failure at any step leave the table as it was.
+    // one transaction lets a failure at any step leave the tables as they were.
     try {
         dao::Transaction transaction = db.beginTransaction();
-        {
+        bool changed = false;
+        if (!codeText) {
+            {
+                dao::TableDef produtos = db.tableDef("Produtos");
+                // No old index is not a failure: the rest of the sequence runs.
+                if (produtos.findIndex("ID_CODIGO"))
+                    produtos.deleteIndex("ID_CODIGO");
+            }
+            result.fractionalCodes = codes(db, "SELECT CAST(CODIGO AS TEXT) FROM PRODUTOS WHERE typeof(CODIGO) = 'real'"
+                                               " AND CODIGO <> CAST(CODIGO AS INTEGER) ORDER BY rowid");
+            db.execute("ALTER TABLE PRODUTOS ADD COLUMN TXTCODIGO TEXT");
+            db.execute(std::string("UPDATE PRODUTOS SET TXTCODIGO = ") + kCodeAsText);
+            db.execute("ALTER TABLE PRODUTOS DROP COLUMN CODIGO");
+            db.execute("ALTER TABLE PRODUTOS ADD COLUMN CODIGO TEXT");
+            db.execute("UPDATE PRODUTOS SET CODIGO = TXTCODIGO");
+            db.execute("ALTER TABLE PRODUTOS DROP COLUMN TXTCODIGO");
+
             dao::TableDef produtos = db.tableDef("Produtos");
-            // No old index is not a failure: the rest of the sequence runs.
-            if (produtos.findIndex("ID_CODIGO"))
-                produtos.deleteIndex("ID_CODIGO");
+            dao::Index index = produtos.createIndex("Id_codigo");
+            index.appendField("Codigo");
+            index.unique = true;
+            index.ignoreCase = true;
+            produtos.appendIndex(index);
+            changed = true;
+        } else if (caseSensitive) {
+            dao::TableDef produtos = db.tableDef("Produtos");
+            produtos.deleteIndex(caseSensitive->name);
+            caseSensitive->ignoreCase = true;
+            produtos.appendIndex(*caseSensitive);
+            changed = true;
         }
-        result.fractionalCodes = codes(db, "SELECT CAST(CODIGO AS TEXT) FROM PRODUTOS WHERE typeof(CODIGO) = 'real'"
-                                           " AND CODIGO <> CAST(CODIGO AS INTEGER) ORDER BY rowid");
-        db.execute("ALTER TABLE PRODUTOS ADD COLUMN TXTCODIGO TEXT");
-        db.execute(std::string("UPDATE PRODUTOS SET TXTCODIGO = ") + kCodeAsText);
-        db.execute("ALTER TABLE PRODUTOS DROP COLUMN CODIGO");
-        db.execute("ALTER TABLE PRODUTOS ADD COLUMN CODIGO TEXT");
-        db.execute("UPDATE PRODUTOS SET CODIGO = TXTCODIGO");
-        db.execute("ALTER TABLE PRODUTOS DROP COLUMN TXTCODIGO");
-
-        dao::TableDef produtos = db.tableDef("Produtos");
-        dao::Index index = produtos.createIndex("Id_codigo");
-        index.appendField("Codigo");
-        index.unique = true;
-        index.ignoreCase = true;
-        produtos.appendIndex(index);
-        produtos.refresh();
-
+        changed = redeclareTables(db) || changed;
         transaction.commit();
-        result.outcome = ProductTableUpgrade::Outcome::Upgraded;
+        if (changed)
+            result.outcome = ProductTableUpgrade::Outcome::Upgraded;
     } catch (const std::exception& e) {
-        return failure(db, e, kCodeAsText);
+        return failure(db, e, codeText ? std::string("Codigo") : std::string(kCodeAsText));
     }
     return result;
 }

@@ -11,8 +11,8 @@ namespace brimora::converter {
 
 struct ProductTableUpgrade {
     enum class Outcome {
-        AlreadyCurrent, // `Codigo` was text under a case-blind "Id_codigo": nothing touched
-        Upgraded,       // `Codigo` is now text under the unique, case-blind "Id_codigo"
+        AlreadyCurrent, // the tables were in their current form: nothing touched
+        Upgraded,       // `Codigo` is now text under the unique, case-blind "Id_codigo", columns declared anew
         Failed,         // nothing changed; error says why
     };
     Outcome outcome = Outcome::AlreadyCurrent;
@@ -31,7 +31,11 @@ struct ProductTableUpgrade {
 // text or cannot be read: text codes, whole numbers as their digits, under
 // the unique index "Id_codigo" that compares without regard to ASCII case.
 // A text `Codigo` whose "Id_codigo" still tells case apart gets that index
-// rebuilt case-blind, with its uniqueness as it was. All or nothing: the
+// rebuilt case-blind, with its uniqueness as it was. In a file, the
+// columns of `Produtos` and `Embalagem` then get their current
+// declarations: `Codigo` COLLATE NOCASE, amounts NUMERIC(19,4), so that
+// other programs compare codes and read amounts as the converter does
+// (every other column, index and row kept). All or nothing: the
 // steps run in one transaction (a savepoint when the caller already holds
 // one), so a failure leaves the table as it was. Never throws.
 ProductTableUpgrade upgradeProductTable(dao::Database& db);

@@ -10,14 +10,21 @@ namespace {
 
 void createTables(dao::Database& db)
 {
+    // The declarations come from the database layer, so that every engine
+    // gets the form its other programs read as text and numbers: amounts
+    // exact to the ten-thousandth that ODBC reports as numbers, and (in a
+    // file) codes that compare without regard to letter case, as the
+    // converter compares them.
+    const std::string text = db.columnType(dao::dbText);
+    const std::string code = db.columnType(dao::dbText, true);
+    const std::string amount = db.columnType(dao::dbCurrency);
     dao::Transaction transaction = db.beginTransaction();
-    db.execute("CREATE TABLE Produtos ("
-               "Codigo TEXT, Descricao TEXT, Grupo TEXT, Ano TEXT, GrupoPreco TEXT, "
-               "CodigoUniversal TEXT, Marca TEXT, Origem TEXT, "
-               "CustoConcentrado CURRENCY, CustoDiluido CURRENCY, "
-               "PrecoConcentrado CURRENCY, PrecoDiluido CURRENCY)");
+    db.execute("CREATE TABLE Produtos (Codigo " + code + ", Descricao " + text + ", Grupo " + text + ", Ano " + text
+               + ", GrupoPreco " + text + ", CodigoUniversal " + text + ", Marca " + text + ", Origem " + text
+               + ", CustoConcentrado " + amount + ", CustoDiluido " + amount + ", PrecoConcentrado " + amount
+               + ", PrecoDiluido " + amount + ")");
     db.execute("CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE)");
-    db.execute("CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY)");
+    db.execute("CREATE TABLE Embalagem (Lata " + amount + ", Galao " + amount + ")");
     transaction.commit();
 }
 

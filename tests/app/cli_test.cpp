@@ -381,6 +381,44 @@ TEST_F(Cli, PackagingPricesStoreAndPrint)
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"12.5|40.9"});
 }
 
+// Another program commits a new gallon price while "--lata" waits to
+// write: the gallon price kept is read inside the save, so it stays.
+TEST_F(Cli, PackagingKeepsAChangeAnotherProgramCommitsMeanwhile)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    ASSERT_EQ(run({"packaging", "--lata", "1", "--galao", "2"}).status, 0);
+    brimora::testing::Sql other(dir / "Brimora.mdb");
+    other.exec("BEGIN IMMEDIATE; UPDATE Embalagem SET Galao = 99");
+    const pid_t saving = spawn({"packaging", "--lata", "5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    other.exec("COMMIT");
+    const Result r = wait(saving);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"5|99"});
+}
+
+// A report tool that keeps the file open makes a save wait, saying for
+// whom, for as long as it takes; Ctrl+C gives up and stores nothing.
+TEST_F(Cli, PackagingWaitsForAReaderAndCtrlCGivesUp)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    ASSERT_EQ(run({"packaging", "--lata", "1", "--galao", "2"}).status, 0);
+    brimora::testing::Sql reader(dir / "Brimora.mdb");
+    reader.exec("BEGIN; SELECT * FROM Embalagem;");
+    reader.rows("SELECT count(*) FROM Embalagem");
+    const pid_t saving = spawn({"packaging", "--lata", "5"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(7000));
+    ::kill(saving, SIGINT);
+    const Result r = wait(saving);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_TRUE(contains(r.err, "Aguardando o banco de dados, em uso por app_tests (processo "
+                                    + std::to_string(::getpid()) + ")"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "ficaram como estavam")) << r.err;
+    reader.exec("COMMIT");
+    EXPECT_EQ(rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"1|2"});
+}
+
 TEST_F(Cli, RunWithErrorsEndsWithStatusTwoAndACriticalMessage)
 {
     ASSERT_EQ(run({"init-db"}).status, 0);
@@ -620,10 +658,19 @@ TEST_F(Cli, PackagingAmountWithAStrayGroupingSeparatorIsRefused)
 TEST_F(Cli, PackagingAmountsReadBackExactlyAtTheEdgesOfTheRange)
 {
     ASSERT_EQ(run({"init-db"}).status, 0);
-    const Result r = run({"packaging", "--lata", "1234567890123,4567", "--galao", "922337203685477,5807"});
+    Result r = run({"packaging", "--lata", "549755813887,9999", "--galao", "922337203685477"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 1234567890123,4567")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Preço do galão de 3,6L: 922337203685477,5807")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Preço da lata de 1L: 549755813887,9999")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Preço do galão de 3,6L: 922337203685477,00")) << r.out;
+
+    // A fraction the file cannot keep as a number others read right is
+    // refused, and neither amount is stored.
+    r = run({"packaging", "--lata", "1", "--galao", "922337203685477,5807"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "922337203685477.5807")) << r.err;
+    EXPECT_TRUE(contains(r.err, "outros programas o leriam errado")) << r.err;
+    EXPECT_EQ(rows("SELECT printf('%.4f', Lata), Galao FROM Embalagem"),
+              std::vector<std::string>{"549755813887.9999|922337203685477"});
 }
 
 // Another writer holds the database, as a long import does.
@@ -643,13 +690,17 @@ TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
     EXPECT_TRUE(contains(r.out, "gravados com sucesso")) << r.out;
     EXPECT_TRUE(rows("SELECT Lata, Galao FROM Embalagem") == std::vector<std::string>{"77|88"});
 
-    // Held beyond it: neither command claims to have stored anything.
+    // Held beyond the old 5 s: each command goes on waiting, says so, and
+    // stops on Ctrl+C without claiming to have stored anything.
     first.exec("BEGIN IMMEDIATE");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"packaging", "--lata", "1", "--galao", "2"},
                                                  std::vector<std::string>{"import", "--products", "p.txt"}}) {
-        r = run(args);
-        EXPECT_EQ(r.status, 2) << args.front();
-        EXPECT_TRUE(contains(r.err, "em uso por outro programa")) << r.err;
+        const pid_t waiting = spawn(args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+        ::kill(waiting, SIGINT);
+        r = wait(waiting);
+        EXPECT_EQ(r.status, 130) << args.front() << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, "Aguardando o banco de dados, em uso por app_tests")) << r.err;
         EXPECT_FALSE(contains(r.out, "sucesso")) << r.out;
     }
     first.exec("COMMIT");

@@ -4,6 +4,7 @@
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
+#include "support/EngineStore.h"
 #include "support/PgTestServer.h"
 #include "support/SqlProbe.h"
 #include "support/TestFiles.h"
@@ -16,71 +17,15 @@
 using namespace brimora;
 using namespace brimora::converter;
 using brimora::testing::component;
+using brimora::testing::Engine;
+using brimora::testing::engineName;
+using brimora::testing::Store;
 using brimora::testing::product;
 using brimora::testing::TempDir;
 using brimora::testing::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-enum class Engine { File, Server };
-
-std::string engineName(const ::testing::TestParamInfo<Engine>& info)
-{
-    return info.param == Engine::File ? "File" : "Server";
-}
-
-// The database of one test on one engine, and a way to look into it that
-// does not go through the code under test.
-class Store {
-public:
-    explicit Store(Engine engine) : m_engine(engine)
-    {
-        if (engine == Engine::File) {
-            location = dao::Location::file(dir / "Brimora.mdb");
-            return;
-        }
-        const brimora::testing::TestServer server = brimora::testing::testServer();
-        if (server.url.empty()) {
-            why = server.why;
-            return;
-        }
-        m_schema = std::make_unique<brimora::testing::ServerSchema>(server.url);
-        location = dao::Location::server(m_schema->url());
-    }
-
-    bool available() const { return why.empty(); }
-    bool isServer() const { return m_engine == Engine::Server; }
-
-    // Old forms are written in the embedded engine's words; the server
-    // spells a currency column as the numeric it is there.
-    void exec(std::string sql)
-    {
-        if (!isServer()) {
-            if (!fs::exists(location.path()))
-                writeFile(location.path(), "");
-            brimora::testing::Sql(location.path()).exec(sql);
-            return;
-        }
-        for (std::size_t at; (at = sql.find("CURRENCY")) != std::string::npos;)
-            sql.replace(at, 8, "NUMERIC(19,4)");
-        brimora::testing::PgRaw(location.url()).exec(sql);
-    }
-    std::vector<std::string> rows(const std::string& sql)
-    {
-        if (!isServer())
-            return brimora::testing::Sql(location.path()).rows(sql);
-        return brimora::testing::PgRaw(location.url()).rows(sql);
-    }
-
-    TempDir dir;
-    dao::Location location;
-    std::string why;
-
-private:
-    Engine m_engine;
-    std::unique_ptr<brimora::testing::ServerSchema> m_schema;
-};
 
 class CollectingReporter : public ImportReporter {
 public:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -517,7 +518,10 @@ TEST_F(ImportRunTest, DatabaseProblemsAreReportedAndLeaveTheFileAsItWas)
     fs::permissions(db(), fs::perms::owner_write, fs::perm_options::add);
 }
 
-TEST_F(ImportRunTest, LockedDatabaseIsWaitedForThenReported)
+// Another program holding the file is waited for, past the old 5 s limit,
+// for as long as the user lets the run wait; a cancel ends the wait and
+// the run, which stores nothing.
+TEST_F(ImportRunTest, LockedDatabaseIsWaitedForUntilCancelled)
 {
     writeFile(dir / "p.txt", product("1", "Um", "1"));
     request.produtos = "p.txt";
@@ -525,9 +529,25 @@ TEST_F(ImportRunTest, LockedDatabaseIsWaitedForThenReported)
     Sql other(db());
     other.exec("BEGIN IMMEDIATE");
     other.exec("INSERT INTO Produtos (Codigo) VALUES ('other')");
-    const ImportResult result = run();
-    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors);
-    EXPECT_NE(result.message.find("em uso por outro programa"), std::string::npos) << result.message;
+    std::atomic<bool> cancel{false};
+    request.cancel = &cancel;
+    struct Waiting : CollectingReporter {
+        std::atomic<bool>* cancel = nullptr;
+        std::vector<std::int64_t> seconds;
+        void waitingForDatabase(std::int64_t waited, std::string_view) override
+        {
+            seconds.push_back(waited);
+            if (waited >= 6)
+                *cancel = true;
+        }
+    } waiting;
+    waiting.cancel = &cancel;
+    const ImportResult result = runImport(request, waiting);
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::Cancelled) << result.message;
+    ASSERT_FALSE(waiting.seconds.empty());
+    EXPECT_EQ(waiting.seconds.front(), 1);
+    EXPECT_EQ(waiting.seconds.back(), 6);
+    EXPECT_TRUE(settings.writes.empty());
     EXPECT_FALSE(fs::exists(dir / "BrimoraNew.mdb"));
     other.exec("ROLLBACK");
     EXPECT_TRUE(table("Codigo").empty());

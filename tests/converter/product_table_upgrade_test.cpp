@@ -6,6 +6,7 @@
 #include "platform/dao/Recordset.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"
+#include "support/Odbc.h"
 #include "support/TestFiles.h"
 
 #include <cstdlib>
@@ -119,11 +120,12 @@ TEST(ProductTableUpgrade, AcceptsADatabaseMadeWithTheSqliteShell)
 TEST(ProductTableUpgrade, LeavesACurrentTableUntouched)
 {
     const char* schemas[] = {
-        "CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT);"
+        "CREATE TABLE Produtos (Codigo TEXT COLLATE NOCASE, Descricao TEXT, PrecoConcentrado NUMERIC(19,4));"
         "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE);",
-        "CREATE TABLE Produtos (Codigo TEXT COLLATE NOCASE, Descricao TEXT);"
+        "CREATE TABLE Produtos (Codigo TEXT COLLATE NOCASE, Descricao TEXT, Preco CURRENCY);"
         "CREATE INDEX ID_CODIGO ON Produtos (Codigo);",
-        "CREATE TABLE Produtos (Descricao TEXT, Codigo VARCHAR(20));",
+        "CREATE TABLE Produtos (Descricao TEXT, Codigo VARCHAR(20) NOT NULL COLLATE nocase);"
+        "CREATE TABLE Embalagem (Lata numeric (19, 4), Galao NUMERIC(19,4), Nota MONEY);",
     };
     for (const char* schema : schemas) {
         SCOPED_TRACE(schema);
@@ -135,6 +137,72 @@ TEST(ProductTableUpgrade, LeavesACurrentTableUntouched)
         EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
         EXPECT_EQ(dump(path), before);
     }
+}
+
+// Other programs read the file: the converter's amount columns are declared
+// so that ODBC reports them as numbers, and the code so that a plain
+// comparison ignores letter case. An existing file is brought to that once,
+// everything else in it kept as it was.
+TEST(ProductTableUpgrade, RedeclaresAnExistingFileKeepingEverythingElse)
+{
+    TempDir dir;
+    const fs::path path = dir / "Brimora.mdb";
+    Sql(path).exec(
+        "CREATE TABLE Produtos (Codigo TEXT NOT NULL, Descricao TEXT DEFAULT 'sem nome', \"Preço Extra\" CURRENCY,"
+        " CustoConcentrado CURRENCY, CustoDiluido MONEY, PrecoConcentrado CURRENCY CHECK (PrecoConcentrado >= 0),"
+        " [PrecoDiluido] currency, Obs MEMO);"
+        "CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE);"
+        "CREATE INDEX Por_preco ON Produtos (PrecoConcentrado);"
+        "CREATE TABLE Historico (Codigo TEXT, Quando TEXT);"
+        "CREATE TRIGGER Anota AFTER UPDATE ON Produtos BEGIN INSERT INTO Historico VALUES (new.Codigo, 'x'); END;"
+        "CREATE VIEW Caros AS SELECT Codigo FROM Produtos WHERE PrecoConcentrado > 10;"
+        "CREATE TABLE Embalagem (Lata CURRENCY, Galao CURRENCY, Nota TEXT);"
+        "INSERT INTO Produtos (rowid, Codigo, Descricao, \"Preço Extra\", CustoConcentrado, CustoDiluido,"
+        " PrecoConcentrado, PrecoDiluido, Obs) VALUES (7, 'C001', 'Tinta', 1.5, 3, 7, 20, 0.5, 'a'),"
+        " (3, 'x9', 'Massa', NULL, 0, 0, 9.99, 0, NULL);"
+        "INSERT INTO Embalagem VALUES (12.5, 45, 'primeira'), (1, 2, 'segunda');");
+    const std::string rows = Sql(path).text("SELECT rowid, * FROM Produtos ORDER BY rowid");
+    const std::string packaging = Sql(path).text("SELECT rowid, * FROM Embalagem ORDER BY rowid");
+
+    dao::Database db = dao::Database::open(path);
+    const ProductTableUpgrade result = upgradeProductTable(db);
+    ASSERT_EQ(result.outcome, Outcome::Upgraded) << result.error;
+
+    Sql raw(path);
+    EXPECT_EQ(raw.text("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info('Produtos') ORDER BY cid"),
+              "Codigo|TEXT|1|NULL\nDescricao|TEXT|0|'sem nome'\nPreço Extra|CURRENCY|0|NULL\n"
+              "CustoConcentrado|NUMERIC(19,4)|0|NULL\nCustoDiluido|NUMERIC(19,4)|0|NULL\n"
+              "PrecoConcentrado|NUMERIC(19,4)|0|NULL\nPrecoDiluido|NUMERIC(19,4)|0|NULL\nObs|MEMO|0|NULL");
+    EXPECT_EQ(raw.text("SELECT name, type FROM pragma_table_info('Embalagem') ORDER BY cid"),
+              "Lata|NUMERIC(19,4)\nGalao|NUMERIC(19,4)\nNota|TEXT");
+    EXPECT_EQ(raw.text("SELECT rowid, * FROM Produtos ORDER BY rowid"), rows);
+    EXPECT_EQ(raw.text("SELECT rowid, * FROM Embalagem ORDER BY rowid"), packaging);
+    EXPECT_EQ(raw.text("SELECT name FROM sqlite_schema WHERE tbl_name IN ('Produtos', 'Caros') ORDER BY name"),
+              "Anota\nCaros\nId_codigo\nPor_preco\nProdutos");
+    EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+    // The code compares as the converter compares it; the rest still works.
+    EXPECT_EQ(raw.text("SELECT Descricao FROM Produtos WHERE Codigo = 'c001'"), "Tinta");
+    EXPECT_EQ(raw.text("SELECT Codigo FROM Caros"), "C001");
+    EXPECT_THROW(raw.exec("INSERT INTO Produtos (Codigo, PrecoConcentrado) VALUES ('n', -1)"), std::runtime_error);
+    raw.exec("UPDATE Produtos SET Obs = 'b' WHERE Codigo = 'X9'");
+    EXPECT_EQ(raw.text("SELECT Codigo FROM Historico"), "x9");
+    const dao::TableDef produtos = db.tableDef("Produtos");
+    EXPECT_EQ(produtos.field("PrecoConcentrado").type, dao::dbCurrency);
+    EXPECT_EQ(produtos.field("Preço Extra").type, dao::dbCurrency);
+
+    // Through Debian's SQLite ODBC driver the amounts are numbers now.
+    const std::string odbc = brimora::testing::sqliteOdbc(path);
+    if (!odbc.empty()) {
+        brimora::testing::Odbc tool(odbc);
+        const auto read = tool.query("SELECT PrecoConcentrado, Lata FROM Produtos, Embalagem ORDER BY 1 LIMIT 1");
+        ASSERT_TRUE(tool.ok()) << tool.error();
+        EXPECT_EQ(read.types, (std::vector<SQLSMALLINT>{SQL_DOUBLE, SQL_DOUBLE}));
+    }
+
+    // Once.
+    const std::string after = dump(path);
+    EXPECT_EQ(upgradeProductTable(db).outcome, Outcome::AlreadyCurrent);
+    EXPECT_EQ(dump(path), after);
 }
 
 TEST(ProductTableUpgrade, ANewDatabaseIsAlreadyInTheCurrentForm)

@@ -12,6 +12,8 @@
 #include "converter/window/FormFile.h"
 #include "converter/window/Twips.h"
 
+#include <mutex>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -422,12 +424,25 @@ public:
         counter.store(0, std::memory_order_relaxed);
         phase.store(Phase::Reading, std::memory_order_relaxed);
     }
-    void progress(std::int64_t n) override { counter.store(n, std::memory_order_relaxed); }
+    void progress(std::int64_t n) override
+    {
+        counter.store(n, std::memory_order_relaxed);
+        waitedSeconds.store(-1, std::memory_order_relaxed);
+    }
     void backingUp() override { phase.store(Phase::BackingUp, std::memory_order_relaxed); }
     void wiping() override { phase.store(Phase::Wiping, std::memory_order_relaxed); }
     void storing() override { phase.store(Phase::Storing, std::memory_order_relaxed); }
+    void waitingForDatabase(std::int64_t seconds, std::string_view who) override
+    {
+        {
+            std::lock_guard lock(holdersMutex);
+            holders = std::string(who);
+        }
+        waitedSeconds.store(seconds, std::memory_order_relaxed);
+    }
     void compacting() override
     {
+        waitedSeconds.store(-1, std::memory_order_relaxed);
         phase.store(Phase::Compacting, std::memory_order_relaxed);
         compactingNow.store(true, std::memory_order_relaxed);
     }
@@ -437,6 +452,11 @@ public:
     enum class Phase { Starting, BackingUp, Wiping, Reading, Storing, Compacting };
     std::atomic<Phase> phase{Phase::Starting};
     std::atomic<std::int64_t> counter{0};
+    // While another program holds the database: how long the run has
+    // waited for it (-1: not waiting), and who holds it.
+    std::atomic<std::int64_t> waitedSeconds{-1};
+    std::mutex holdersMutex;
+    std::string holders;
     std::atomic<bool> compactingNow{false};
     MessageIcon icon_ = MessageIcon::Information;
     std::string text_;
@@ -900,6 +920,10 @@ void Converte::Busca_Preco_Embalagens()
         m_precoLata->setAmount(*prices.lata);
     if (prices.galao)
         m_precoGalao->setAmount(*prices.galao);
+    // What the user was shown, so that "&Gravar" can tell an amount left as
+    // it was from one typed in.
+    m_shownLata = m_precoLata->amount();
+    m_shownGalao = m_precoGalao->amount();
     if (prices.error.empty()) {
         m_statusEmbalagens->hide();
     } else {
@@ -960,10 +984,27 @@ void Converte::onGravarClick()
         message(MessageIcon::Critical, m_database.refusal);
         return;
     }
-    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, lata, galao);
-    if (saved.ok)
-        message(MessageIcon::Information, converter::kPackagingSavedMessage);
+    // An amount left as it was shown is not written back over a newer one
+    // another program stored meanwhile: the save keeps that one and says so.
+    converter::PackagingUpdate update;
+    if (!m_shownLata || lata != *m_shownLata)
+        update.lata = lata;
     else
+        update.shownLata = m_shownLata;
+    if (!m_shownGalao || galao != *m_shownGalao)
+        update.galao = galao;
+    else
+        update.shownGalao = m_shownGalao;
+    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, update);
+    if (saved.ok) {
+        m_precoLata->setAmount(saved.lata);
+        m_precoGalao->setAmount(saved.galao);
+        m_shownLata = saved.lata;
+        m_shownGalao = saved.galao;
+        const std::string kept = converter::keptMessage(saved, m_options.locale);
+        message(MessageIcon::Information,
+                std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
+    } else
         message(MessageIcon::Critical, saved.error);
 }
 
@@ -1043,6 +1084,7 @@ void Converte::showProgress()
     auto show = [this](const QString& label, const QString& counter) {
         if (m_lendo->text() != label) {
             m_lendo->setText(label);
+            m_lendo->setToolTip({});
             m_lendo->resize(m_lendo->sizeHint());
         }
         m_mensagem->setVisible(!counter.isEmpty());
@@ -1051,6 +1093,24 @@ void Converte::showProgress()
             m_mensagem->resize(m_mensagem->sizeHint());
         }
     };
+    if (const std::int64_t waited = m_run->reporter.waitedSeconds.load(std::memory_order_relaxed); waited >= 0) {
+        std::string holders;
+        {
+            std::lock_guard lock(m_run->reporter.holdersMutex);
+            holders = m_run->reporter.holders;
+        }
+        m_mensagem->hide();
+        // The count and who holds the file come first: the line is cut to
+        // the panel's width, and the whole of it is the tool tip.
+        const QString full = QString::fromStdString(
+            "Aguardando há " + std::to_string(waited) + " s: banco de dados em uso por "
+            + (holders.empty() ? std::string("outro programa") : holders) + "; Esc cancela");
+        const int room = m_lendo->parentWidget()->width() - m_lendo->x() - 8;
+        m_lendo->setText(m_lendo->fontMetrics().elidedText(full, Qt::ElideRight, std::max(room, 40)));
+        m_lendo->setToolTip(full);
+        m_lendo->resize(m_lendo->sizeHint());
+        return;
+    }
     switch (phase) {
     case Phase::BackingUp: show(qs("Guardando uma cópia de segurança…"), {}); return;
     case Phase::Wiping: show(qs("Apagando os registros existentes…"), {}); return;
@@ -1110,6 +1170,8 @@ void Converte::finishImport()
     }
     if (r.backup && r.outcome != ImportResult::Outcome::Cancelled)
         line("Cópia de segurança antes de zerar a tabela: " + r.backup->string());
+    if (!r.compactionSkipped.empty() && r.outcome != ImportResult::Outcome::Cancelled)
+        line("Banco de dados não compactado: " + r.compactionSkipped + ".");
     if (r.outcome == ImportResult::Outcome::Cancelled)
         details.clear();
     // The run's own message first, then what it did.

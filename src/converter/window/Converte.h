@@ -223,6 +223,10 @@ private:
     std::unique_ptr<host::QtControlHost> m_gravarHost;
     button::BotaoXP2* m_botaoImportar = nullptr;
     button::BotaoXP2* m_botaoGravar = nullptr;
+    // The packaging amounts as last loaded or stored; none before the tab
+    // was first shown.
+    std::optional<Currency> m_shownLata;
+    std::optional<Currency> m_shownGalao;
 
     std::unique_ptr<Run> m_run;
     QTimer* m_progressTimer = nullptr;

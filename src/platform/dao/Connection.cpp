@@ -65,12 +65,16 @@ void raise(const Connection& connection, int rc, std::string_view action, std::s
     std::string detail = connection.db ? sqlite3_errmsg(connection.db) : sqlite3_errstr(rc);
     switch (primary) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case SQLITE_LOCKED: {
+        const std::string holders = fileHolders(connection.path);
+        const int waited = connection.onBusy ? static_cast<int>(connection.waitedMs) : connection.busyTimeoutMs;
         throw Error(Error::Kind::Busy,
-                    "O banco de dados \"" + file + "\" está em uso por outro programa; após "
-                        + seconds(connection.busyTimeoutMs) + " s de espera, não foi possível " + std::string(action)
-                        + ".",
+                    "O banco de dados \"" + file + "\" está em uso por outro programa"
+                        + (holders.empty() ? std::string() : " (" + holders + ")") + "; após " + seconds(waited)
+                        + " s de espera" + (connection.busyGivenUp ? ", interrompida," : "")
+                        + " não foi possível " + std::string(action) + ".",
                     rc, std::move(subject));
+    }
     case SQLITE_READONLY:
         throw Error(Error::Kind::ReadOnly,
                     "O banco de dados \"" + file + "\" é somente leitura; não foi possível " + std::string(action)
@@ -114,19 +118,46 @@ std::string quoteIdentifier(std::string_view name)
     return out;
 }
 
-std::string columnType(int type, int precision, int scale)
+namespace {
+
+// "(19,4)" after the type's name, blanks allowed around each part, and
+// nothing but blanks after it.
+bool isCurrencyPrecision(std::string_view rest)
 {
-    switch (type) {
-    case dbBoolean: return "BOOLEAN";
-    case dbByte: return "BYTE";
-    case dbInteger: return "SMALLINT";
+    std::size_t i = 0;
+    auto blanks = [&] {
+        while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i])))
+            ++i;
+    };
+    auto take = [&](std::string_view expected) {
+        blanks();
+        if (rest.substr(i, expected.size()) != expected)
+            return false;
+        i += expected.size();
+        return true;
+    };
+    if (!(take("(") && take("19") && take(",") && take("4") && take(")")))
+        return false;
+    blanks();
+    return i == rest.size();
+}
+
+} // namespace
+
+std::string fileColumnType(int fieldType, bool ignoreCase, int precision, int scale)
+{
+    switch (fieldType) {
+    case dbText: return ignoreCase ? "TEXT COLLATE NOCASE" : "TEXT";
+    case dbMemo: return ignoreCase ? "LONGTEXT COLLATE NOCASE" : "LONGTEXT";
     case dbLong: return "INTEGER";
-    case dbCurrency: return "CURRENCY";
+    case dbInteger: return "SMALLINT";
+    case dbByte: return "TINYINT";
+    case dbBoolean: return "BOOLEAN";
+    case dbCurrency: return std::string(kCurrencyDeclaration);
+    // The first word names the type for fieldTypeOf; FLOAT gives it SQLite's
     // REAL affinity, so that 2.0 stays a real and is not made an integer.
-    case dbSingle: return "REAL";
+    case dbSingle: return "SINGLE FLOAT";
     case dbDouble: return "DOUBLE";
-    // Dates are ISO 8601 text; the declared name keeps NUMERIC affinity,
-    // which leaves such text as it is.
     case dbDate: return "DATETIME";
     case dbBinary: return "VARBINARY";
     case dbLongBinary: return "BLOB";
@@ -139,9 +170,9 @@ std::string columnType(int type, int precision, int scale)
             return "DECIMAL(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
         if (precision > 0)
             return "DECIMAL TEXT(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-        return "DECIMAL TEXT";
-    case dbMemo: return "LONGTEXT";
-    default: return "TEXT";
+        return "NUMERIC";
+    default:
+        throw Error(Error::Kind::Usage, "Tipo de campo desconhecido: " + std::to_string(fieldType) + ".");
     }
 }
 
@@ -155,6 +186,12 @@ int fieldTypeOf(std::string_view declaredType)
     while (end < upper.size() && (std::isalnum(static_cast<unsigned char>(upper[end])) || upper[end] == '_'))
         ++end;
     const std::string word = upper.substr(start, end - start);
+
+    // An amount column is declared NUMERIC(19,4), the exact form the ODBC
+    // drivers report as a number; any other NUMERIC or DECIMAL stays a
+    // decimal of its own, not taken for money.
+    if (word == "NUMERIC" && isCurrencyPrecision(std::string_view(upper).substr(end)))
+        return dbCurrency;
 
     struct Name {
         const char* name;

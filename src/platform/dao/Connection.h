@@ -6,8 +6,11 @@
 #include "common/NoCase.h"
 #include "platform/dao/Error.h"
 #include "platform/dao/Types.h"
+#include "platform/dao/Database.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +26,12 @@ struct Connection {
     bool readOnly = false;
     int busyTimeoutMs = 0;
     int transactionDepth = 0;
+    // The wait beyond the timeout (OpenOptions::onBusy) and how it went.
+    std::function<bool(const BusyWait&)> onBusy;
+    std::chrono::steady_clock::time_point busySince{};
+    std::chrono::steady_clock::time_point nextBusyReport{};
+    std::int64_t waitedMs = 0;
+    bool busyGivenUp = false;
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -38,10 +47,9 @@ struct Connection {
 
 std::string quoteIdentifier(std::string_view name);
 
-// The SQL type a file declares for a field type (dbText, dbCurrency, ...),
-// chosen so that SQLite's affinity keeps each value as it was given and
-// fieldTypeOf reads the field type back.
-std::string columnType(int type, int precision, int scale);
+// SQLite's busy handler of a connection (its `data`): waits within the
+// busy timeout, or for as long as the connection's onBusy lets it.
+int waitWhileBusy(void* data, int attempt);
 
 class Statement {
 public:

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,15 +20,35 @@ namespace brimora::dao {
 
 class Recordset;
 class Transaction;
+
+// What a column of an existing table should be declared as.
+struct ColumnDeclaration {
+    std::string name;
+    std::optional<int> fieldType; // its type as columnType() declares it; none: keep the type
+    bool ignoreCase = false;      // text compared without ASCII case (COLLATE NOCASE)
+};
 struct Connection;
 namespace pg {
 class Session;
 }
 
+// A wait for a database that another program holds.
+struct BusyWait {
+    std::chrono::milliseconds waited{0};
+    // The programs that hold the file, as "relatorio (processo 4242)";
+    // empty when the system does not tell.
+    std::string holders;
+};
+
 struct OpenOptions {
     // How long to wait for another process that holds the database before
     // failing with Error::Kind::Busy.
     std::chrono::milliseconds busyTimeout{5000};
+    // When set, a file's wait does not end at busyTimeout: this is called
+    // about once a second from the first second on, and the wait goes on
+    // for as long as it returns true (false: Busy). Another program's idle
+    // reader, for one, keeps a writer waiting until it lets go of the file.
+    std::function<bool(const BusyWait&)> onBusy{};
     // Open for reading only. A file whose permissions allow nobody to
     // write is opened this way anyway, and writes then fail clearly.
     bool readOnly = false;
@@ -92,6 +113,20 @@ public:
     // pages whole: nothing to check there.
     std::optional<std::string> findDamage();
 
+    // The declaration a new column of a DAO field type gets on this engine
+    // (dbCurrency: an exact amount that ODBC reports as a number). With
+    // `ignoreCase`, a text column of a file compares ASCII letters without
+    // case; a server has no such type, its index on lower() does that.
+    std::string columnType(int fieldType, bool ignoreCase = false, int precision = 0, int scale = 0) const;
+
+    // Gives the named columns of a file's table the declarations asked for
+    // (those already so, and columns the table lacks, are left alone),
+    // every other column, constraint, index, trigger and row kept, rows
+    // with their row ids. False when nothing needed changing. All or
+    // nothing, inside the caller's transaction when there is one. A server
+    // declares its columns so from the start: nothing to do there.
+    bool redeclareColumns(std::string_view table, const std::vector<ColumnDeclaration>& columns);
+
     // The definition of a table as it is now. Throws NotFound.
     TableDef tableDef(std::string_view table);
     bool hasTable(std::string_view table);
@@ -107,8 +142,27 @@ public:
     // writes: the second waits within the busy timeout, then gets Busy.
     Transaction beginTransaction();
 
+    // From now on the table's rows keep their order, which is what "the
+    // first row" of a table cursor means. A file's rows do already; on a
+    // server a table without any index gets the identity column
+    // "brimora_ordem" as its key, numbered in the order its rows lie now
+    // (the same a cursor's first edit gives it). Without the right to alter
+    // the table, or while another session holds it, nothing changes.
+    void keepOrder(std::string_view table);
+
+    // Inside a transaction: no other program may change the table's rows
+    // until it ends, so that what the transaction read of them is still so
+    // when it writes. A file's transaction holds the whole file already; on
+    // a server the rows are locked (SELECT ... FOR UPDATE), readers free.
+    void lockRows(std::string_view table);
+
     // Replaces table `copy` with a copy of `table`'s rows and columns.
     void copyTable(std::string_view table, std::string_view copy);
+    // Replaces table `copy` with `table`'s columns and moves every row of
+    // `table` into it; returns how many. On a server the move is one
+    // statement, so the rows the table loses are exactly those the copy
+    // gains even while other sessions write.
+    std::int64_t moveRows(std::string_view table, std::string_view copy);
 
     // Rewrites the file in place without its free pages, under SQLite's own
     // locking: the file keeps its inode, links, owner and mode, and other
@@ -173,6 +227,11 @@ private:
 // source's mode (less the group's rights when the group could not be set).
 void compactDatabase(const std::filesystem::path& source, const std::filesystem::path& target,
                      OpenOptions options = {});
+
+// The other processes that hold a lock on the file, as "name (processo
+// PID)", joined by ", "; empty when there are none or the system does not
+// tell (read from /proc/locks and /proc/PID/comm).
+std::string fileHolders(const std::filesystem::path& path);
 
 // True when the file starts with the SQLite header. Reads only.
 bool isSqliteFile(const std::filesystem::path& path);

@@ -63,6 +63,25 @@ void setCurrencyNumber(Slot& slot, Currency c)
     }
 }
 
+// Whether an amount can be written so that every program reads it back
+// exactly: whole, or held to the ten-thousandth by a REAL. The integer of
+// ten-thousandths above is only read, from files written before: other
+// programs take it for units and see an amount 10,000 times too large.
+bool storableAmount(Currency c)
+{
+    if (c.raw() % Currency::kScale == 0)
+        return true;
+    const std::optional<Currency> back = Currency::fromDouble(c.toDouble());
+    return back && *back == c;
+}
+
+std::string unstorableAmount(Currency c)
+{
+    return "o valor " + c.toString()
+           + " tem casas decimais que o banco de dados não guarda exatamente num valor tão grande (acima de cerca de "
+             "550 bilhões, nem todos os valores com casas decimais cabem); outros programas o leriam errado";
+}
+
 // The amount an INTEGER in a currency column stands for (see above).
 Currency currencyOfInteger(std::int64_t stored)
 {
@@ -251,6 +270,8 @@ struct Recordset::Impl {
         }
         if (family == Family::Currency) {
             if (const std::optional<Currency> amount = exactAmount(text)) {
+                if (!storableAmount(*amount))
+                    badValue(position, unstorableAmount(*amount));
                 setCurrencyNumber(slot, *amount);
                 return;
             }
@@ -279,6 +300,8 @@ struct Recordset::Impl {
             const std::optional<Currency> c = Currency::fromDouble(value);
             if (!c)
                 badValue(position, "valor fora do intervalo da moeda");
+            if (!storableAmount(*c))
+                badValue(position, unstorableAmount(*c));
             setCurrencyNumber(slot, *c);
             return;
         }
@@ -334,7 +357,11 @@ struct Recordset::Impl {
             slot.d = c.toDouble();
             return;
         case Family::Currency:
-        case Family::Other: setCurrencyNumber(slot, c); return;
+        case Family::Other:
+            if (!storableAmount(c))
+                badValue(position, unstorableAmount(c));
+            setCurrencyNumber(slot, c);
+            return;
         }
     }
 

@@ -232,8 +232,7 @@ void Database::createTable(std::string_view table, const std::vector<ColumnSpec>
     std::string sql = "CREATE TABLE " + quote(table) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec& c = columns[i];
-        sql += (i ? ", " : "") + quote(c.name) + " "
-               + (server ? pg::columnType(c.type, c.precision, c.scale) : columnType(c.type, c.precision, c.scale));
+        sql += (i ? ", " : "") + quote(c.name) + " " + columnType(c.type, false, c.precision, c.scale);
     }
     sql += ")";
     if (server) {

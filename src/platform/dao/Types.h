@@ -31,7 +31,21 @@ inline constexpr int dbUpdateRegular = 1;
 // The DAO field type of a declared SQL column type: TEXT, CHAR, VARCHAR,
 // MEMO are dbText; CURRENCY, MONEY dbCurrency; INTEGER, LONG dbLong; REAL,
 // DOUBLE, FLOAT dbDouble; others by their name or SQLite's affinity rules.
+// NUMERIC(19,4) alone is dbCurrency; other NUMERIC and DECIMAL dbDecimal.
 int fieldTypeOf(std::string_view declaredType);
+
+// How an amount column is declared in a file: SQLite keeps it with NUMERIC
+// affinity (whole amounts as integers, others as reals), and the ODBC
+// drivers report it as a number, which CURRENCY or MONEY are not.
+inline constexpr std::string_view kCurrencyDeclaration = "NUMERIC(19,4)";
+
+// The declaration a column of a field type gets in a file, which
+// fieldTypeOf() reads back as the same type (dbByte and dbInteger aside,
+// both whole numbers). `ignoreCase` gives a text column the collation
+// that compares ASCII letters without case; a decimal of a known
+// `precision` and `scale` is declared with them. Throws Usage for an
+// unknown type. Database::columnType() gives the one for the engine at hand.
+std::string fileColumnType(int fieldType, bool ignoreCase = false, int precision = 0, int scale = 0);
 
 // How both engines keep a field's value, whatever its exact DAO type.
 enum class Family { Text, Integer, Currency, Real, Other };

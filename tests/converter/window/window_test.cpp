@@ -391,6 +391,35 @@ TEST_F(WindowFixture, AFormThatCannotBeUsedIsToldOnceWhenTheWindowShows)
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messages.size(), 1u);
+
+// Another program changes an amount while the tab shows it: "&Gravar"
+// writes what the user typed, keeps the newer stored amount of the one
+// the user left alone, and says so.
+TEST_F(WindowFixture, GravarKeepsANewerStoredAmountTheUserDidNotTouch)
+{
+    sql().exec("INSERT INTO Embalagem (Lata, Galao) VALUES (10, 20)");
+    Converte& w = open();
+    w.ABA().setSelectedTab(2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.Preco_Galao()->amount(), Currency::fromUnits(20));
+    sql().exec("UPDATE Embalagem SET Galao = 99");
+    w.Preco_Lata()->setAmount(Currency::fromUnits(11));
+    click(w.botaoGravarWidget());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Preços da embalagens gravados com sucesso.\nO preço do galão foi alterado por outro programa depois de "
+              "mostrado e não foi mudado aqui: ficou o valor gravado, 99,00.");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"11|99"});
+    EXPECT_EQ(w.Preco_Galao()->amount(), Currency::fromUnits(99));
+
+    // A touched amount is written even over a newer one; nothing to say then.
+    sql().exec("UPDATE Embalagem SET Galao = 5");
+    w.Preco_Galao()->setAmount(Currency::fromUnits(30));
+    click(w.botaoGravarWidget());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, "Preços da embalagens gravados com sucesso.");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"11|30"});
 }
 
 TEST_F(WindowFixture, TheChosenDatabaseIsNamedInTheCaptionAndUsed)
@@ -632,6 +661,37 @@ TEST_F(WindowFixture, ClosingDuringARunAsksAndACancelledRunLeavesTheDatabaseAsIt
     EXPECT_EQ(waitForRun(w), Outcome::Cancelled);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"1"});
+}
+
+// Another program's reader keeps the run from writing: the counter's line
+// says the run waits for the database and for how long, and Esc cancels.
+TEST_F(WindowFixture, ARunWaitingForAnotherProgramSaysSoAndEscCancels)
+{
+    writeProducts(dir.path() / "p.txt", 10);
+    settings.values = {{"Tintas", "p.txt"}, {"CKTintas", "1"}};
+    Converte& w = open();
+    brimora::testing::Sql reader(db());
+    reader.exec("BEGIN; SELECT count(*) FROM Produtos;");
+    click(w.botaoImportarWidget());
+    ASSERT_TRUE(w.importRunning());
+    ASSERT_TRUE(waitFor([&] { return w.Label()->text().startsWith("Aguardando há 2 s: "); }, 10000))
+        << w.Label()->text().toStdString();
+    EXPECT_EQ(w.Label()->toolTip(), "Aguardando há 2 s: banco de dados em uso por outro programa; Esc cancela");
+    // Cut to the panel, never past it.
+    EXPECT_TRUE(w.Label()->toolTip().startsWith(w.Label()->text().chopped(1)));
+    EXPECT_LE(w.Label()->geometry().right(), w.Label()->parentWidget()->width());
+    EXPECT_TRUE(w.Label()->isVisible());
+    EXPECT_FALSE(w.Mensagem()->isVisible());
+    const QImage waiting = w.renderClientArea();
+    if (const char* keep = std::getenv("BRIMORA_KEEP_PICTURES"))
+        waiting.save(QString::fromUtf8(keep) + "/window_waiting.png", "PNG");
+
+    dialogs.answerYes = true;
+    QTest::keyClick(w.TXTReajuste(), Qt::Key_Escape);
+    EXPECT_EQ(waitForRun(w), Outcome::Cancelled);
+    reader.exec("COMMIT");
+    EXPECT_EQ(sql().rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"0"});
+    EXPECT_EQ(w.Label()->text(), "Lendo registro");
 }
 
 TEST_F(WindowFixture, AccessKeysSelectTabsAndPressButtons)

@@ -165,6 +165,45 @@ TEST(DatabaseLock, WaitsForTheBusyTimeoutThenReportsTheDatabaseInUse)
     }
 }
 
+// Given a way to go on, a wait lasts beyond the timeout for as long as the
+// caller says, seeing who holds the file; the caller may give up.
+TEST(DatabaseLock, WaitsBeyondTheTimeoutWhileTheCallerLetsIt)
+{
+    TempDir dir;
+    const fs::path path = makeDb(dir);
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "given up" : "waited out");
+        auto holder = std::make_unique<Sql>(path);
+        holder->exec("BEGIN; SELECT count(*) FROM Produtos;");
+        std::vector<long long> reports;
+        OpenOptions patient;
+        patient.busyTimeout = 200ms;
+        patient.onBusy = [&](const BusyWait& wait) {
+            reports.push_back(wait.waited.count());
+            if (reports.size() == 3 && !giveUp)
+                holder.reset(); // the reader lets go
+            return !(giveUp && reports.size() == 2);
+        };
+        Database db = Database::open(path, patient);
+        auto write = [&] {
+            Transaction t = db.beginTransaction();
+            db.execute("UPDATE Produtos SET Descricao = 'y'");
+            t.commit();
+        };
+        if (giveUp) {
+            const Error e = errorOf(write);
+            EXPECT_EQ(e.kind(), Error::Kind::Busy);
+            EXPECT_NE(std::string(e.what()).find("interrompida"), std::string::npos) << e.what();
+            EXPECT_EQ(reports.size(), 2u);
+        } else {
+            write();
+            ASSERT_EQ(reports.size(), 3u);
+            EXPECT_GE(reports[2], 2900);
+            EXPECT_EQ(Sql(path).text("SELECT DISTINCT Descricao FROM Produtos"), "y");
+        }
+    }
+}
+
 TEST(DatabaseLock, GoesAheadWhenTheOtherProcessLetsGoWithinTheWait)
 {
     TempDir dir;
@@ -246,9 +285,41 @@ TEST(FieldType, FollowsTheDeclaredColumnType)
         {"UNSIGNED BIG INT", dbLong},
         {"NATIVE CHARACTER(70)", dbText},
         {"NUMERIC", dbDecimal},
+        // An amount column as ODBC reads it as a number; other decimals stay decimals.
+        {"NUMERIC(19,4)", dbCurrency},
+        {"numeric ( 19 , 4 )", dbCurrency},
+        {"NUMERIC(10,2)", dbDecimal},
+        {"NUMERIC(19,2)", dbDecimal},
+        {"NUMERIC(19,4) NOT NULL", dbDecimal},
+        {"DECIMAL(19,4)", dbDecimal},
+        {"NUMERIC(119,4)", dbDecimal},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fieldTypeOf(c.declared), c.type) << c.declared;
+}
+
+// A column created for a field type is read back as that type.
+TEST(FieldType, DeclaredColumnsReadBackAsTheirType)
+{
+    for (const int type : {dbBoolean, dbByte, dbInteger, dbLong, dbCurrency, dbSingle, dbDouble, dbDate, dbBinary,
+                           dbText, dbLongBinary, dbMemo, dbDecimal}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(fieldTypeOf(fileColumnType(type)), type);
+        EXPECT_EQ(fieldTypeOf(fileColumnType(type, true)), type);
+    }
+    EXPECT_EQ(fileColumnType(dbCurrency), "NUMERIC(19,4)");
+    EXPECT_EQ(fileColumnType(dbText, true), "TEXT COLLATE NOCASE");
+    EXPECT_THROW(fileColumnType(999), Error);
+
+    TempDir dir;
+    Database db = Database::create(dir / "tipos.mdb");
+    std::string columns;
+    for (const int type : {dbCurrency, dbText, dbLong, dbDouble})
+        columns += std::string(columns.empty() ? "" : ", ") + "c" + std::to_string(type) + " " + db.columnType(type);
+    db.execute("CREATE TABLE Tipos (" + columns + ")");
+    const TableDef def = db.tableDef("Tipos");
+    for (const int type : {dbCurrency, dbText, dbLong, dbDouble})
+        EXPECT_EQ(def.field("c" + std::to_string(type)).type, type);
 }
 
 TEST(TableDefinition, ReadsFieldsAndIndexesAndChangesIndexesByNameInAnyCase)

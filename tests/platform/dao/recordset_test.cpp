@@ -282,19 +282,20 @@ TEST_F(RecordsetTest, ValuesAreStoredInTheColumnsOwnTypes)
 TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
 {
     // Whole amounts as INTEGER units and others as REAL where a REAL holds
-    // them to the ten-thousandth; beyond that, INTEGER ten-thousandths,
-    // which lie above every whole amount of the range.
+    // them to the ten-thousandth. Any other amount (a fraction on more than
+    // about 5.5e11 that a REAL cannot hold) is refused: stored as INTEGER ten-thousandths, other
+    // programs would read it 10,000 times too large.
     const struct {
         std::int64_t raw;
-        const char* stored;
+        const char* stored; // null: refused
     } cases[] = {
         {125000, "real|12.5"},
         {-1, "real|-0.0001"},
         {549755813887999, "real|54975581388.7999"},
-        {12345678901234567, "integer|12345678901234567"},
-        {INT64_MAX, "integer|9223372036854775807"},
-        // No REAL holds the lowest amount: the nearest one lies beyond the range.
-        {INT64_MIN, "integer|-9223372036854775808"},
+        {12345678901234567, nullptr},
+        {INT64_MAX, nullptr},
+        // No REAL holds the lowest amount (the nearest lies beyond the range).
+        {INT64_MIN, nullptr},
         {INT64_MAX / 10000 * 10000, "integer|922337203685477"},
         {-(INT64_MAX / 10000 * 10000), "integer|-922337203685477"},
     };
@@ -303,18 +304,34 @@ TEST_F(RecordsetTest, AmountsReadBackExactlyAcrossTheCurrencyRange)
         const Currency amount = Currency::fromRaw(c.raw);
         SCOPED_TRACE(amount.toString());
         for (const bool asText : {false, true}) {
+            const std::string before = rows("SELECT CustoConcentrado FROM Produtos WHERE Codigo = '200'");
             rs.moveFirst();
             rs.edit();
-            if (asText)
-                rs.setText("CustoConcentrado", amount.toString());
-            else
-                rs.setCurrency("CustoConcentrado", amount);
-            rs.update();
+            try {
+                if (asText)
+                    rs.setText("CustoConcentrado", amount.toString());
+                else
+                    rs.setCurrency("CustoConcentrado", amount);
+                rs.update();
+                EXPECT_TRUE(c.stored) << "stored, should have been refused";
+            } catch (const Error& error) {
+                rs.cancelUpdate();
+                EXPECT_FALSE(c.stored) << error.what();
+                EXPECT_EQ(error.kind(), Error::Kind::Usage);
+                EXPECT_NE(std::string(error.what()).find("outros programas o leriam errado"), std::string::npos)
+                    << error.what();
+                EXPECT_EQ(rows("SELECT CustoConcentrado FROM Produtos WHERE Codigo = '200'"), before);
+                continue;
+            }
             EXPECT_EQ(rs.getCurrency("CustoConcentrado"), amount);
             EXPECT_EQ(rows("SELECT typeof(CustoConcentrado), CustoConcentrado FROM Produtos WHERE Codigo = '200'"),
                       c.stored);
         }
     }
+    // Such amounts written by earlier versions still read back.
+    Sql(path).exec("UPDATE Produtos SET CustoConcentrado = 12345678901234567 WHERE Codigo = '200'");
+    rs.moveFirst();
+    EXPECT_EQ(rs.getCurrency("CustoConcentrado"), Currency::fromRaw(12345678901234567));
 }
 
 // What another program may leave in an amount column: anything that is not

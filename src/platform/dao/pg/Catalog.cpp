@@ -80,6 +80,30 @@ int fieldTypeOf(std::string_view type, int modifier)
     return 0;
 }
 
+std::string columnTypeOf(int fieldType, int precision, int scale)
+{
+    switch (fieldType) {
+    case dbText:
+    case dbMemo: return "text";
+    case dbLong: return "integer";
+    case dbInteger:
+    case dbByte: return "smallint";
+    case dbBoolean: return "boolean";
+    case dbCurrency: return "numeric(19,4)";
+    case dbSingle: return "real";
+    case dbDouble: return "double precision";
+    case dbDate: return "timestamp";
+    case dbBinary:
+    case dbLongBinary: return "bytea";
+    case dbDecimal:
+        if (precision > 0)
+            return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        return "numeric";
+    default:
+        throw Error(Error::Kind::Usage, "Tipo de campo desconhecido: " + std::to_string(fieldType) + ".");
+    }
+}
+
 const Field* findField(const TableInfo& info, std::string_view name)
 {
     for (const Field& f : info.fields)

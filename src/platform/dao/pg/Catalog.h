@@ -35,6 +35,12 @@ TableInfo requireTable(Session& session, std::string_view name);
 // numeric(p,4) dbCurrency (the form currency columns take there), ...
 int fieldTypeOf(std::string_view typeName, int typeModifier);
 
+// The server's declaration of a column of a field type, which
+// fieldTypeOf() reads back as the same type (dbByte as dbInteger). Letter
+// case is never folded by a column's type here; an index on lower() does
+// that. Throws Usage for an unknown type.
+std::string columnTypeOf(int fieldType, int precision = 0, int scale = 0);
+
 // The column of `info` a caller names without regard to case, or null.
 const Field* findField(const TableInfo& info, std::string_view name);
 

@@ -143,27 +143,6 @@ std::string translate(std::string_view sql)
     return caseBlind(std::move(text));
 }
 
-std::string columnType(int type, int precision, int scale)
-{
-    switch (type) {
-    case dbBoolean: return "boolean";
-    case dbByte:
-    case dbInteger: return "smallint";
-    case dbLong: return "integer";
-    case dbCurrency: return "NUMERIC(19,4)";
-    case dbSingle: return "real";
-    case dbDouble: return "double precision";
-    case dbDate: return "timestamp";
-    case dbBinary:
-    case dbLongBinary: return "bytea";
-    case dbDecimal:
-        if (precision > 0)
-            return "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-        return "numeric";
-    default: return "text";
-    }
-}
-
 std::string storedName(std::string_view name)
 {
     auto plain = [](char c, bool first) {

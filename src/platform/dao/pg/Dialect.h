@@ -10,11 +10,6 @@ namespace brimora::dao::pg {
 // knows the difference; a text it does not know passes unchanged.
 std::string translate(std::string_view sql);
 
-// The server's SQL type for a field type (dbText, dbCurrency, ...):
-// currency as the rule for CURRENCY above writes it, decimal as numeric of
-// its precision and scale.
-std::string columnType(int type, int precision, int scale);
-
 // The name the server keeps for a name written in the system's SQL: folded
 // to lower case when it can be written unquoted, else as given.
 std::string storedName(std::string_view name);
