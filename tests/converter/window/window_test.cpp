@@ -391,6 +391,7 @@ TEST_F(WindowFixture, AFormThatCannotBeUsedIsToldOnceWhenTheWindowShows)
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
 
 // Another program changes an amount while the tab shows it: "&Gravar"
 // writes what the user typed, keeps the newer stored amount of the one
