@@ -36,9 +36,9 @@ expect()
     fi
 }
 
-expect "window|design|import|packaging|init-db|gallery|help|-h|--help|--version" brimora ""
+expect "window|design|import|packaging|init-db|migrate|gallery|help|-h|--help|--version" brimora ""
 expect "import|init-db" brimora i
-expect "import|init-db|packaging|window|design|gallery" brimora help ""
+expect "import|init-db|packaging|migrate|window|design|gallery" brimora help ""
 expect "packaging" brimora help pa
 expect "--products" brimora import --pro
 expect "-C|--database|--lata|--galao|--quiet|--json|-h|--help|--version" brimora packaging ""
@@ -51,6 +51,8 @@ expect "1|2" brimora window --tab ""
 expect "ABA|Botao_Importar|Botao_Gravar" brimora design --select ""
 expect "pressed" brimora gallery --look p
 expect "lists/com espaço.txt" brimora gallery --one "lists/com "
+expect "lists/produtos.txt" brimora migrate lists/p
+expect "--dry-run" brimora migrate --dr
 expect "--tabs|--tabstrip|--tabs-page" brimora gallery --tab
 
 if ((failures > 0)); then
