@@ -10,22 +10,4 @@ packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev sqlite3 googlete
           qt6-translations-l10n clang libclang-rt-dev libpq-dev postgresql mdbtools-dev mdbtools
           librsvg2-bin go-md2man unixodbc unixodbc-dev libsqliteodbc odbc-postgresql)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+exec bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -1,13 +1,12 @@
 #include "app/Cli.h"
 #include "app/JsonWriter.h"
+#include "app/StopSignals.h"
 #include "app/TerminalProgress.h"
 
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
 #include "converter/Settings.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -116,44 +115,6 @@ private:
     TerminalProgress m_progress{"Lendo registro"};
     bool m_toldWaiting = false;
     std::vector<std::pair<MessageIcon, std::string>> m_messages;
-};
-
-// Ctrl+C or a TERM ends a run as a cancel: the run stops between two
-// records and rolls back, so the database is never left half imported.
-std::atomic<bool> g_cancel{false};
-volatile std::sig_atomic_t g_signal = 0;
-
-extern "C" void onStopSignal(int signal)
-{
-    g_signal = signal;
-    g_cancel.store(true);
-}
-
-// Catches SIGINT and SIGTERM for as long as it lives. SA_RESETHAND: a
-// second signal ends the process at once; the journal of the open
-// transaction still leaves the database as it was.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~StopSignals()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
 };
 
 struct SummaryList {
@@ -327,9 +288,7 @@ int runImportCommand(int argc, char** argv)
     request.dryRun = line.has("--dry-run");
     request.settings = request.dryRun ? nullptr : &settings;
 
-    g_cancel.store(false);
-    g_signal = 0;
-    request.cancel = &g_cancel;
+    request.cancel = StopSignals::cancel();
     const bool quiet = line.has("--quiet");
     const bool json = line.has("--json");
     CliReporter reporter(quiet, json);
@@ -345,7 +304,7 @@ int runImportCommand(int argc, char** argv)
     if (result.outcome == converter::ImportResult::Outcome::Cancelled) {
         reporter.runFinished();
         std::fprintf(stderr, "%s\n", result.message.c_str());
-        return 128 + (g_signal == SIGTERM ? SIGTERM : SIGINT);
+        return StopSignals::exitStatus();
     }
     if (result.outcome == converter::ImportResult::Outcome::Refused) {
         reporter.printMessages();

@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 #include "app/JsonWriter.h"
+#include "app/StopSignals.h"
 #include "app/TerminalProgress.h"
 
 #include "converter/DatabaseChoice.h"
@@ -9,9 +10,7 @@
 #include "platform/dao/Database.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,49 +50,6 @@ constexpr const char* kMigrateHelp =
     "Código de saída: 0 todas as tabelas vieram inteiras; 1 recusado ou uso\n"
     "incorreto; 2 terminou com erros (nada gravado, ou as tabelas nomeadas).\n"
     "Ctrl+C (ou o sinal TERM) para a execução: 130 (ou 143), nada gravado.\n";
-
-std::atomic<bool> g_cancel{false};
-volatile std::sig_atomic_t g_signal = 0;
-
-extern "C" void onMigrateSignal(int signal)
-{
-    g_signal = signal;
-    g_cancel.store(true);
-}
-
-// SIGINT and SIGTERM stop the run between two rows; a second one ends the
-// process at once, which the in-place conversion survives too (the
-// original keeps its name until the last step). A file size limit makes
-// writes fail instead of killing the process, so the run can clean up.
-class MigrateSignals {
-public:
-    MigrateSignals()
-    {
-        struct sigaction action {};
-        action.sa_handler = onMigrateSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &m_oldFsize);
-    }
-    ~MigrateSignals()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-        sigaction(SIGXFSZ, &m_oldFsize, nullptr);
-    }
-    MigrateSignals(const MigrateSignals&) = delete;
-    MigrateSignals& operator=(const MigrateSignals&) = delete;
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-    struct sigaction m_oldFsize {};
-};
 
 class MigrateReporter final : public converter::ImportReporter {
 public:
@@ -183,7 +139,7 @@ int exitStatus(const converter::MigrationResult& result)
     case converter::MigrationResult::Outcome::Succeeded: return kExitSuccess;
     case converter::MigrationResult::Outcome::Refused: return kExitRefused;
     case converter::MigrationResult::Outcome::FinishedWithErrors: return kExitWithErrors;
-    case converter::MigrationResult::Outcome::Cancelled: return 128 + (g_signal == SIGTERM ? SIGTERM : SIGINT);
+    case converter::MigrationResult::Outcome::Cancelled: return StopSignals::exitStatus();
     }
     return kExitWithErrors;
 }
@@ -281,10 +237,10 @@ int runMigrateCommand(int argc, char** argv)
     }
 
     MigrateReporter reporter(quiet || json);
-    MigrateSignals signals;
-    g_cancel.store(false);
-    g_signal = 0;
-    request.cancel = &g_cancel;
+    // A file-size limit is already ignored for the whole program, so a
+    // full disk is an error the run cleans up after, not a kill.
+    StopSignals signals;
+    request.cancel = StopSignals::cancel();
     const converter::MigrationResult result = converter::migrateAccess(request, reporter);
     const bool succeeded = result.outcome == converter::MigrationResult::Outcome::Succeeded;
     if (json) {
