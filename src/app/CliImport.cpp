@@ -97,14 +97,7 @@ public:
     void progress(std::int64_t counter) override { m_progress.show(counter); }
     void waitingForDatabase(std::int64_t seconds, std::string_view holders) override
     {
-        const std::string text = "Aguardando o banco de dados, em uso por "
-                                 + (holders.empty() ? std::string("outro programa") : std::string(holders)) + ": "
-                                 + std::to_string(seconds) + " s (Ctrl+C cancela)";
-        // Without a terminal the counter is not drawn: the wait is said once.
-        if (!m_progress.enabled() && !m_toldWaiting)
-            std::fprintf(stderr, "%s\n", text.c_str());
-        m_toldWaiting = true;
-        m_progress.note(text);
+        m_progress.showWait(seconds, holders);
     }
     void compacting() override { m_progress.note("Compactando o banco de dados..."); }
     void runFinished() override { m_progress.clear(); }
@@ -113,7 +106,6 @@ private:
     bool m_quiet;
     bool m_json;
     TerminalProgress m_progress{"Lendo registro"};
-    bool m_toldWaiting = false;
     std::vector<std::pair<MessageIcon, std::string>> m_messages;
 };
 

@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 #include "app/JsonWriter.h"
+#include "app/StopSignals.h"
 
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
@@ -8,7 +9,6 @@
 #include "converter/Settings.h"
 #include "app/TerminalProgress.h"
 
-#include <csignal>
 #include <cstdio>
 
 namespace brimora::app {
@@ -39,39 +39,6 @@ constexpr const char* kPackagingHelp =
     "\n"
     "Código de saída: 0 sucesso; 1 recusado (valor inválido, sem banco de dados) ou\n"
     "uso incorreto; 2 os preços não puderam ser lidos ou gravados.\n";
-
-volatile std::sig_atomic_t g_stop = 0;
-
-extern "C" void onPackagingStop(int signal)
-{
-    g_stop = signal;
-}
-
-// Ctrl+C or a TERM during a save's wait for the database ends the wait;
-// the save then stores nothing. A second signal ends the process at once.
-class StopOnInterrupt {
-public:
-    StopOnInterrupt()
-    {
-        struct sigaction action {};
-        action.sa_handler = onPackagingStop;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~StopOnInterrupt()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    StopOnInterrupt(const StopOnInterrupt&) = delete;
-    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
 
 std::string shown(const std::optional<Currency>& amount, const converter::NumberLocale& locale)
 {
@@ -150,26 +117,19 @@ int runPackagingCommand(int argc, char** argv)
     if (lata || galao) {
         // The amount not given is read inside the save, under its lock, so
         // that a change another program commits meanwhile is kept.
-        g_stop = 0;
-        StopOnInterrupt stop;
+        // Ctrl+C or a TERM during the wait ends it; the save then stores nothing.
+        StopSignals stop;
         TerminalProgress progress("");
-        bool told = false;
         const converter::PackagingSave save = converter::savePackagingPrices(
             dbPath, converter::PackagingUpdate{lata, galao, std::nullopt, std::nullopt},
             [&](std::int64_t seconds, const std::string& holders) {
-                const std::string text = "Aguardando o banco de dados, em uso por "
-                                         + (holders.empty() ? std::string("outro programa") : holders) + ": "
-                                         + std::to_string(seconds) + " s (Ctrl+C cancela)";
-                if (!progress.enabled() && !told)
-                    std::fprintf(stderr, "%s\n", text.c_str());
-                told = true;
-                progress.note(text);
-                return g_stop == 0;
+                progress.showWait(seconds, holders);
+                return !StopSignals::cancel()->load();
             });
         progress.clear();
-        if (g_stop != 0) {
+        if (StopSignals::cancel()->load()) {
             std::fprintf(stderr, "Gravação cancelada: os preços das embalagens ficaram como estavam.\n");
-            return 128 + static_cast<int>(g_stop);
+            return StopSignals::exitStatus();
         }
         if (!save.ok) {
             std::fprintf(stderr, "%s\n", save.error.c_str());

@@ -68,6 +68,17 @@ void TerminalProgress::draw(const std::string& line)
     m_width = std::max(width, m_width);
 }
 
+void TerminalProgress::showWait(std::int64_t seconds, std::string_view holders)
+{
+    const std::string text = "Aguardando o banco de dados, em uso por "
+                             + (holders.empty() ? std::string("outro programa") : std::string(holders)) + ": "
+                             + std::to_string(seconds) + " s (Ctrl+C cancela)";
+    if (!m_enabled && !m_toldWait)
+        std::fprintf(stderr, "%s\n", text.c_str());
+    m_toldWait = true;
+    note(text);
+}
+
 void TerminalProgress::clear()
 {
     if (m_width == 0)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brimora::app {
 
@@ -20,6 +21,9 @@ public:
     // A line of its own in place of the counter, e.g. the step under way.
     void note(const std::string& text);
     void clear();
+    // The wait for another program that holds the database, which Ctrl+C
+    // cancels; without a terminal it is said once on standard error.
+    void showWait(std::int64_t seconds, std::string_view holders);
     // Whether anything is shown: standard error is a terminal.
     bool enabled() const { return m_enabled; }
 
@@ -32,6 +36,7 @@ private:
     std::size_t m_width = 0; // of the line on screen; 0 when none
     std::chrono::steady_clock::time_point m_next{};
     std::int64_t m_calls = 0;
+    bool m_toldWait = false;
 };
 
 } // namespace brimora::app
