@@ -38,10 +38,9 @@ std::string upperWord(std::string_view text)
 } // namespace
 
 Error::Error(Kind kind, const std::string& message, int sqliteCode, std::string subject)
-    : std::runtime_error(withSubject(message, subject))
+    : Failure(withSubject(message, subject), subject)
     , m_kind(kind)
     , m_sqliteCode(sqliteCode)
-    , m_subject(std::move(subject))
 {
 }
 

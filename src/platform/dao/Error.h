@@ -1,14 +1,15 @@
 #pragma once
 
-#include <stdexcept>
+#include "common/Failure.h"
+
 #include <string>
 
 namespace brimora::dao {
 
-// The one error of the database layer: what failed (a sentence for the
-// user, in Portuguese), the SQLite result code when SQLite gave one, and
-// the SQL text, table or column involved.
-class Error : public std::runtime_error {
+// The database layer's failure: what failed (a sentence for the user, in
+// Portuguese), the SQLite result code when SQLite gave one, and the SQL
+// text, table or column involved.
+class Error : public Failure {
 public:
     enum class Kind {
         NotFound,      // missing database file, table, column, index or row
@@ -31,13 +32,10 @@ public:
     Kind kind() const { return m_kind; }
     // 0 when the failure did not come from SQLite.
     int sqliteCode() const { return m_sqliteCode; }
-    // SQL text, table, column or file the failure is about; may be empty.
-    const std::string& subject() const { return m_subject; }
 
 private:
     Kind m_kind;
     int m_sqliteCode;
-    std::string m_subject;
 };
 
 } // namespace brimora::dao

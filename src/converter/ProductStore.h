@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/Failure.h"
+#include "converter/PriceList.h"
+#include "platform/dao/Types.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace brimora::converter {
+
+// The columns of `Produtos` an import writes, in the order a row's values
+// are handed around.
+enum class ProductColumn : std::size_t {
+    Codigo,
+    Descricao,
+    Grupo,
+    Ano,
+    GrupoPreco,
+    CodigoUniversal,
+    Marca,
+    CustoConcentrado,
+    CustoDiluido,
+    PrecoConcentrado,
+    PrecoDiluido,
+    Origem,
+};
+inline constexpr std::size_t kProductColumnCount = 12;
+inline constexpr std::array<std::string_view, kProductColumnCount> kProductColumnNames = {
+    "Codigo",       "Descricao",        "Grupo",        "Ano",
+    "GrupoPreco",   "CodigoUniversal",  "Marca",        "CustoConcentrado",
+    "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
+
+// A stored row's values in ProductColumn order, as the table held them: a
+// NULL, or a column the table lacks, is dao::Null.
+using ProductValues = std::array<dao::Value, kProductColumnCount>;
+
+// What storing one record did to the table.
+struct StoreOutcome {
+    enum class Kind { Inserted, Updated, NotStored };
+    Kind kind = Kind::NotStored;
+    // Updated: the values the row held just before this record replaced
+    // them (for a code met earlier in the same run, the values that
+    // earlier record stored).
+    std::optional<ProductValues> before;
+    // NotStored: why; only that record is lost.
+    std::optional<Failure> failure;
+};
+
+// Where an import stores its records: `Produtos` of one database, inside
+// the run's one transaction. Records are found by code without regard to
+// ASCII letter case; a batch is stored in its order, so a code met twice
+// updates the row its first record made and counts as an update.
+class ProductStore {
+public:
+    virtual ~ProductStore() = default;
+
+    // One outcome per record, in the batch's order.
+    virtual std::vector<StoreOutcome> store(std::span<const RegistroProduto> batch) = 0;
+
+    // Empties the table before a run that asked for it, handing every row
+    // it removes to `removed` (one at a time: a large table is never held
+    // whole). Returns how many rows went.
+    virtual std::int64_t wipe(const std::function<void(const ProductValues&)>& removed) = 0;
+};
+
+} // namespace brimora::converter
