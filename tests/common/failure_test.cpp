@@ -11,7 +11,7 @@ namespace {
 // A layer's own failure, as the database layer derives one.
 class LayerFailure : public Failure {
 public:
-    LayerFailure(std::string why, int code) : Failure(std::move(why), "Produtos"), code(code) {}
+    LayerFailure(std::string why, int engineCode) : Failure(std::move(why), "Produtos"), code(engineCode) {}
     int code;
 };
 
