@@ -128,7 +128,7 @@ int runPackagingCommand(int argc, char** argv)
             });
         progress.clear();
         if (StopSignals::cancel()->load()) {
-            std::fprintf(stderr, "Gravação cancelada: os preços das embalagens ficaram como estavam.\n");
+            std::fprintf(stderr, "%s\n", std::string(converter::kPackagingCancelledMessage).c_str());
             return StopSignals::exitStatus();
         }
         if (!save.ok) {

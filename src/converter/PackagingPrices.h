@@ -9,10 +9,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brimora::converter {
 
 inline constexpr const char* kPackagingSavedMessage = "Preços da embalagens gravados com sucesso.";
+inline constexpr std::string_view kPackagingCancelledMessage =
+    "Gravação cancelada: os preços das embalagens ficaram como estavam.";
 
 // The amounts of the first row of `Embalagem` in table order. An amount
 // that could not be read (missing database or table, no row, NULL) is

@@ -9,6 +9,7 @@
 #include "converter/PackagingPrices.h"
 #include "converter/window/Backdrop.h"
 #include "converter/window/CurrencyEdit.h"
+#include "converter/window/DatabaseJob.h"
 #include "converter/window/FormFile.h"
 #include "converter/window/Twips.h"
 
@@ -427,22 +428,15 @@ public:
     void progress(std::int64_t n) override
     {
         counter.store(n, std::memory_order_relaxed);
-        waitedSeconds.store(-1, std::memory_order_relaxed);
+        wait.clear();
     }
     void backingUp() override { phase.store(Phase::BackingUp, std::memory_order_relaxed); }
     void wiping() override { phase.store(Phase::Wiping, std::memory_order_relaxed); }
     void storing() override { phase.store(Phase::Storing, std::memory_order_relaxed); }
-    void waitingForDatabase(std::int64_t seconds, std::string_view who) override
-    {
-        {
-            std::lock_guard lock(holdersMutex);
-            holders = std::string(who);
-        }
-        waitedSeconds.store(seconds, std::memory_order_relaxed);
-    }
+    void waitingForDatabase(std::int64_t seconds, std::string_view who) override { wait.set(seconds, who); }
     void compacting() override
     {
-        waitedSeconds.store(-1, std::memory_order_relaxed);
+        wait.clear();
         phase.store(Phase::Compacting, std::memory_order_relaxed);
         compactingNow.store(true, std::memory_order_relaxed);
     }
@@ -453,10 +447,8 @@ public:
     std::atomic<Phase> phase{Phase::Starting};
     std::atomic<std::int64_t> counter{0};
     // While another program holds the database: how long the run has
-    // waited for it (-1: not waiting), and who holds it.
-    std::atomic<std::int64_t> waitedSeconds{-1};
-    std::mutex holdersMutex;
-    std::string holders;
+    // waited for it, and who holds it.
+    DatabaseWait wait;
     std::atomic<bool> compactingNow{false};
     MessageIcon icon_ = MessageIcon::Information;
     std::string text_;
@@ -546,6 +538,8 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
 
 Converte::~Converte()
 {
+    // The save's worker is waited for with its job; it touches no widget.
+    m_packagingRun.reset();
     if (m_run && m_run->thread) {
         m_run->cancel.store(true);
         m_run->thread->wait();
@@ -809,6 +803,7 @@ void Converte::buildPackagingPanel(const FormFile& form)
     QPalette warning = m_statusEmbalagens->palette();
     warning.setColor(QPalette::WindowText, QColor(176, 32, 32));
     m_statusEmbalagens->setPalette(warning);
+    m_statusPalette = warning;
     m_statusEmbalagens->hide();
 
     auto* line = new LineControl(qcolor(kSysButtonShadow), m_picEmbalagens);
@@ -907,8 +902,9 @@ void Converte::onTabPressed()
 void Converte::Busca_Preco_Embalagens()
 {
     ensurePackagingPanel();
-    // The packaging table is never read while an import holds the database.
-    if (m_run)
+    // The packaging table is never read while an import or a save holds
+    // the database.
+    if (busy())
         return;
     if (!m_database.ok()) {
         m_statusEmbalagens->setText(QString::fromStdString(m_database.refusal));
@@ -935,7 +931,7 @@ void Converte::Busca_Preco_Embalagens()
 
 void Converte::imgAbrir_Click(int index)
 {
-    if (m_run || index < 0 || index > 1)
+    if (busy() || index < 0 || index > 1)
         return;
     const std::string title =
         std::string("Informe o local onde está o arquivo de ") + (index == 0 ? "PRODUTOS" : "COMPONENTES");
@@ -963,7 +959,7 @@ void Converte::pVoltarDiretorio()
 
 void Converte::onGravarClick()
 {
-    if (m_aba->SelectedTab() != 2 || m_run)
+    if (m_aba->SelectedTab() != 2 || busy())
         return;
     // Both amounts or neither: a box whose text is not an amount stops the
     // save, and the person is shown which one.
@@ -995,8 +991,81 @@ void Converte::onGravarClick()
         update.galao = galao;
     else
         update.shownGalao = m_shownGalao;
-    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, update);
+    startPackagingSave(update);
+}
+
+// ---- The packaging save ------------------------------------------------------------
+
+// The save's side on the window: its job and what it stored. The worker
+// writes `result` only; the window reads it once the job has ended.
+struct Converte::PackagingRun {
+    converter::PackagingSave result;
+    std::unique_ptr<DatabaseJob> job;
+    // What the status line said before the save, put back unless the
+    // save stored the prices.
+    QString statusBefore;
+    bool statusShownBefore = false;
+    // Disabled while saving, the focused box or button loses the focus:
+    // it gets it back after.
+    QPointer<QWidget> focusBefore;
+};
+
+void Converte::startPackagingSave(const converter::PackagingUpdate& update)
+{
+    m_packagingRun = std::make_unique<PackagingRun>();
+    PackagingRun* run = m_packagingRun.get();
+    run->statusBefore = m_statusEmbalagens->text();
+    run->statusShownBefore = m_statusEmbalagens->isVisibleTo(m_picEmbalagens);
+    run->focusBefore = QApplication::focusWidget();
+    // Another program may keep the database for as long as it likes: the
+    // save waits for it, off this thread, until it lets go or Esc ends the
+    // wait; the save then stores nothing.
+    run->job = std::make_unique<DatabaseJob>(
+        [run, location = m_database.location, update](const std::atomic<bool>& cancel, DatabaseWait& wait) {
+            run->result = converter::savePackagingPrices(location, update,
+                                                         [&](std::int64_t seconds, const std::string& holders) {
+                                                             wait.set(seconds, holders);
+                                                             return !cancel.load();
+                                                         });
+        });
+    connect(run->job.get(), &DatabaseJob::finished, this, &Converte::finishPackagingSave);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qApp->installEventFilter(this);
+    setInputAvailable(false);
+    m_progressTimer->start();
+    run->job->start();
+}
+
+void Converte::showPackagingWait()
+{
+    const auto waiting = m_packagingRun->job->wait().note();
+    if (!waiting)
+        return;
+    // A wait is news, not a fault: it reads in the window's text colour.
+    m_statusEmbalagens->setPalette(m_picEmbalagens->palette());
+    // The status line wraps: the whole note shows, "Esc cancela" too.
+    showDatabaseWait(*m_statusEmbalagens, *waiting, m_statusEmbalagens->width());
+    m_statusEmbalagens->show();
+}
+
+void Converte::finishPackagingSave()
+{
+    if (!m_packagingRun || m_packagingRun->job->running())
+        return;
+    m_progressTimer->stop();
+    std::unique_ptr<PackagingRun> run = std::move(m_packagingRun);
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    setInputAvailable(true);
+    if (run->focusBefore && run->focusBefore->isEnabled())
+        run->focusBefore->setFocus();
+    m_statusEmbalagens->setPalette(m_statusPalette);
+    m_statusEmbalagens->setToolTip({});
+
+    const converter::PackagingSave& saved = run->result;
     if (saved.ok) {
+        m_statusEmbalagens->hide();
         m_precoLata->setAmount(saved.lata);
         m_precoGalao->setAmount(saved.galao);
         m_shownLata = saved.lata;
@@ -1004,13 +1073,22 @@ void Converte::onGravarClick()
         const std::string kept = converter::keptMessage(saved, m_options.locale);
         message(MessageIcon::Information,
                 std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
-    } else
-        message(MessageIcon::Critical, saved.error);
+    } else {
+        m_statusEmbalagens->setText(run->statusBefore);
+        m_statusEmbalagens->setVisible(run->statusShownBefore);
+        // A wait ended by the person: what they asked for, not a fault.
+        if (run->job->cancelRequested())
+            message(MessageIcon::Information, std::string(converter::kPackagingCancelledMessage));
+        else
+            message(MessageIcon::Critical, saved.error);
+    }
+    if (m_closeAfterRun)
+        close();
 }
 
 void Converte::onImportarClick()
 {
-    if (m_aba->SelectedTab() != 1 || m_run)
+    if (m_aba->SelectedTab() != 1 || busy())
         return;
     // The checks let pending window events run first.
     QCoreApplication::processEvents();
@@ -1077,6 +1155,8 @@ void Converte::startImport(converter::ImportRequest request)
 
 void Converte::showProgress()
 {
+    if (m_packagingRun)
+        showPackagingWait();
     if (!m_run)
         return;
     using Phase = ThreadReporter::Phase;
@@ -1093,21 +1173,10 @@ void Converte::showProgress()
             m_mensagem->resize(m_mensagem->sizeHint());
         }
     };
-    if (const std::int64_t waited = m_run->reporter.waitedSeconds.load(std::memory_order_relaxed); waited >= 0) {
-        std::string holders;
-        {
-            std::lock_guard lock(m_run->reporter.holdersMutex);
-            holders = m_run->reporter.holders;
-        }
+    if (const auto waiting = m_run->reporter.wait.note()) {
         m_mensagem->hide();
-        // The count and who holds the file come first: the line is cut to
-        // the panel's width, and the whole of it is the tool tip.
-        const QString full = QString::fromStdString(
-            "Aguardando há " + std::to_string(waited) + " s: banco de dados em uso por "
-            + (holders.empty() ? std::string("outro programa") : holders) + "; Esc cancela");
-        const int room = m_lendo->parentWidget()->width() - m_lendo->x() - 8;
-        m_lendo->setText(m_lendo->fontMetrics().elidedText(full, Qt::ElideRight, std::max(room, 40)));
-        m_lendo->setToolTip(full);
+        // Cut to the panel's width.
+        showDatabaseWait(*m_lendo, *waiting, m_lendo->parentWidget()->width() - m_lendo->x() - 8);
         m_lendo->resize(m_lendo->sizeHint());
         return;
     }
@@ -1237,6 +1306,14 @@ void Converte::showEvent(QShowEvent* event)
 
 void Converte::closeEvent(QCloseEvent* event)
 {
+    if (m_packagingRun) {
+        // A save stores nothing once its wait ends: the window closes as
+        // soon as the save has said how it ended.
+        event->ignore();
+        m_packagingRun->job->cancel();
+        m_closeAfterRun = true;
+        return;
+    }
     if (!m_run) {
         event->accept();
         return;
@@ -1248,7 +1325,7 @@ void Converte::closeEvent(QCloseEvent* event)
 
 bool Converte::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_run || m_asking)
+    if (!busy() || m_asking)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool ours = widget && (widget == this || isAncestorOf(widget));
@@ -1256,8 +1333,13 @@ bool Converte::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            QTimer::singleShot(0, this, [this] { askToCancel(); });
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            // A save loses nothing by stopping: no question first.
+            if (m_packagingRun)
+                m_packagingRun->job->cancel();
+            else
+                QTimer::singleShot(0, this, [this] { askToCancel(); });
+        }
         return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:

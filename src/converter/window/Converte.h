@@ -5,11 +5,13 @@
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
 #include "converter/LocaleNumbers.h"
+#include "converter/PackagingPrices.h"
 #include "converter/PathText.h"
 #include "converter/Settings.h"
 #endif
 
 #include <QImage>
+#include <QPalette>
 #include <QWidget>
 
 #include <atomic>
@@ -140,6 +142,8 @@ public:
     void pVoltarDiretorio();
 
     bool importRunning() const { return m_run != nullptr; }
+    // A "&Gravar" save is under way (waiting, perhaps, for another program).
+    bool packagingSaving() const { return m_packagingRun != nullptr; }
     // Asks the running import to stop; it rolls back.
     void cancelImport();
 
@@ -156,6 +160,7 @@ protected:
 
 private:
     struct Run;
+    struct PackagingRun;
 
     void buildControls();
     void buildImportPanel();
@@ -177,6 +182,10 @@ private:
     void onTabPressed();
     void onImportarClick();
     void onGravarClick();
+    void startPackagingSave(const converter::PackagingUpdate& update);
+    void showPackagingWait();
+    void finishPackagingSave();
+    bool busy() const { return m_run || m_packagingRun; }
     void startImport(converter::ImportRequest request);
     void showProgress();
     void setInputAvailable(bool available);
@@ -229,6 +238,9 @@ private:
     std::optional<Currency> m_shownGalao;
 
     std::unique_ptr<Run> m_run;
+    std::unique_ptr<PackagingRun> m_packagingRun;
+    // The status line's own colours, for a problem with the stored prices.
+    QPalette m_statusPalette;
     QTimer* m_progressTimer = nullptr;
     bool m_asking = false;
     bool m_finishedWhileAsking = false;

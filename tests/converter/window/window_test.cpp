@@ -45,6 +45,12 @@ std::optional<Outcome> waitForRun(Converte& w, int ms = 30000)
     return outcome;
 }
 
+// Waits for a "&Gravar" save, started by a click or a key, to end.
+void waitForSave(Converte& w, int ms = 30000)
+{
+    EXPECT_TRUE(waitFor([&] { return !w.packagingSaving(); }, ms)) << "the save did not end";
+}
+
 } // namespace
 
 // ---- Start-up -------------------------------------------------------------------
@@ -248,6 +254,7 @@ TEST_F(WindowFixture, GravarStoresBothAmountsOrSaysWhyNot)
     QTest::keyClicks(w.Preco_Lata(), "1.234,5678");
     w.Preco_Galao()->setAmount(Currency::fromRaw(12345));
     click(w.botaoGravarWidget());
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
@@ -263,6 +270,7 @@ TEST_F(WindowFixture, GravarStoresBothAmountsOrSaysWhyNot)
     fs::remove(db());
     fs::create_directory(db());
     click(w.botaoGravarWidget());
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Critical);
     // One sentence, then the reason: never the sentence twice.
@@ -283,6 +291,7 @@ TEST_F(WindowFixture, ATypedPriceIsNeverLostAndAnUnreadableOneStopsTheSave)
     w.Preco_Lata()->setAmount(Currency::fromRaw(100000));
     w.Preco_Galao()->setAmount(Currency::fromRaw(300000));
     QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    waitForSave(w);
     ASSERT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"10|30"});
     dialogs.messages.clear();
 
@@ -299,6 +308,7 @@ TEST_F(WindowFixture, ATypedPriceIsNeverLostAndAnUnreadableOneStopsTheSave)
         << "and is marked";
 
     QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(dialogs.messages[0].text.rfind("Os preços das embalagens não foram gravados: ", 0), 0u)
@@ -317,6 +327,7 @@ TEST_F(WindowFixture, ATypedPriceIsNeverLostAndAnUnreadableOneStopsTheSave)
     EXPECT_EQ(lata->text(), "13,75");
     EXPECT_TRUE(lata->toolTip().isEmpty()) << "the mark goes as the text reads";
     QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text, "Preços da embalagens gravados com sucesso.");
     EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"13.75|30"});
@@ -361,6 +372,7 @@ TEST_F(WindowFixture, TheFocusedButtonShowsAsDefaultAndTakesEnter)
     EXPECT_TRUE(gravar.model().has(button::ShowAsDefault));
     EXPECT_NE(w.botaoGravarWidget()->grab().toImage(), unfocused) << "the focus shows";
     QTest::keyClick(w.botaoGravarWidget(), Qt::Key_Return);
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
 
@@ -406,6 +418,7 @@ TEST_F(WindowFixture, GravarKeepsANewerStoredAmountTheUserDidNotTouch)
     sql().exec("UPDATE Embalagem SET Galao = 99");
     w.Preco_Lata()->setAmount(Currency::fromUnits(11));
     click(w.botaoGravarWidget());
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(dialogs.messages[0].text,
@@ -418,6 +431,7 @@ TEST_F(WindowFixture, GravarKeepsANewerStoredAmountTheUserDidNotTouch)
     sql().exec("UPDATE Embalagem SET Galao = 5");
     w.Preco_Galao()->setAmount(Currency::fromUnits(30));
     click(w.botaoGravarWidget());
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text, "Preços da embalagens gravados com sucesso.");
     EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"11|30"});
@@ -438,6 +452,7 @@ TEST_F(WindowFixture, TheChosenDatabaseIsNamedInTheCaptionAndUsed)
         w.Preco_Lata()->setAmount(Currency::fromRaw(70000));
         w.Preco_Galao()->setAmount(Currency::fromRaw(80000));
         click(w.botaoGravarWidget());
+        waitForSave(w);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
     }
@@ -695,6 +710,81 @@ TEST_F(WindowFixture, ARunWaitingForAnotherProgramSaysSoAndEscCancels)
     EXPECT_EQ(w.Label()->text(), "Lendo registro");
 }
 
+// Another program's reader keeps "&Gravar" waiting: the packaging tab's
+// status line says for how long, the window answers meanwhile, Esc or the
+// close box ends the wait with nothing stored, and a reader that lets go
+// lets the save finish.
+TEST_F(WindowFixture, ASaveWaitingForAnotherProgramSaysSoAndEscCancels)
+{
+    sql().exec("INSERT INTO Embalagem (Lata, Galao) VALUES (10, 20)");
+    Converte& w = open();
+    w.ABA().setSelectedTab(2);
+    QCoreApplication::processEvents();
+    QLabel* status = w.statusEmbalagens();
+    ASSERT_FALSE(status->isVisible());
+    const QColor problemColour = status->palette().color(QPalette::WindowText);
+    brimora::testing::Sql reader(db());
+    auto startWaiting = [&] {
+        click(w.botaoGravarWidget());
+        ASSERT_TRUE(w.packagingSaving());
+        ASSERT_TRUE(waitFor([&] { return status->isVisible() && status->text().startsWith("Aguardando há 2 s: "); },
+                            10000))
+            << status->text().toStdString();
+    };
+
+    reader.exec("BEGIN; SELECT count(*) FROM Embalagem;");
+    w.Preco_Lata()->setAmount(Currency::fromUnits(11));
+    startWaiting();
+    EXPECT_EQ(status->toolTip(), "Aguardando há 2 s: banco de dados em uso por outro programa; Esc cancela");
+    EXPECT_EQ(status->text(), status->toolTip()) << "the status line wraps: the whole note shows";
+    EXPECT_NE(status->palette().color(QPalette::WindowText), problemColour) << "a wait is not a fault";
+    EXPECT_FALSE(w.Botao_Gravar().Enabled());
+    EXPECT_FALSE(w.Preco_Lata()->isEnabled());
+    EXPECT_FALSE(w.Preco_Galao()->isEnabled());
+    // Another press while waiting starts no second save.
+    w.Botao_Gravar().events().Click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    const QImage waiting = w.renderClientArea();
+    if (const char* keep = std::getenv("BRIMORA_KEEP_PICTURES"))
+        waiting.save(QString::fromUtf8(keep) + "/window_packaging_waiting.png", "PNG");
+
+    QTest::keyClick(w.Preco_Galao(), Qt::Key_Escape);
+    waitForSave(w);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs.messages[0].text, "Gravação cancelada: os preços das embalagens ficaram como estavam.");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"10|20"});
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), problemColour);
+    EXPECT_TRUE(w.Botao_Gravar().Enabled());
+    EXPECT_EQ(w.Preco_Lata()->amount(), Currency::fromUnits(11)) << "what was typed stays";
+    EXPECT_TRUE(w.isVisible()) << "Esc ends the wait, not the window";
+
+    // The reader lets go while the save waits: the save goes through.
+    dialogs.messages.clear();
+    startWaiting();
+    reader.exec("COMMIT");
+    waitForSave(w);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"11|20"});
+    EXPECT_FALSE(status->isVisible());
+
+    // The close box during a wait ends it, says so, then closes the window.
+    dialogs.messages.clear();
+    reader.exec("BEGIN; SELECT count(*) FROM Embalagem;");
+    w.Preco_Galao()->setAmount(Currency::fromUnits(30));
+    startWaiting();
+    w.close();
+    EXPECT_TRUE(w.isVisible()) << "not before the save has ended";
+    waitForSave(w);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Gravação cancelada: os preços das embalagens ficaram como estavam.");
+    EXPECT_FALSE(w.isVisible());
+    reader.exec("COMMIT");
+    EXPECT_EQ(sql().rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"11|20"});
+}
+
 TEST_F(WindowFixture, AccessKeysSelectTabsAndPressButtons)
 {
     Converte& w = open();
@@ -703,6 +793,7 @@ TEST_F(WindowFixture, AccessKeysSelectTabsAndPressButtons)
     QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
     EXPECT_EQ(w.ABA().SelectedTab(), 2);
     QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    waitForSave(w);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Preços da embalagens gravados com sucesso.");
     QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
