@@ -36,8 +36,8 @@ test: build
 
 # The window on a real X server, clicked through (CI runs it after the tests).
 smoke: build
-	@xvfb-run -a env QT_QPA_PLATFORM=xcb $(BUILD_DIR)/tests/converter/window/window_tests --gtest_filter='*SmokeOnX11*'
-	@xvfb-run -a env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.5 $(BUILD_DIR)/tests/converter/window/window_tests --gtest_filter='*SmokeOnX11*'
+	@xvfb-run -a env QT_QPA_PLATFORM=xcb $(BUILD_DIR)/tests/window/window_tests --gtest_filter='*SmokeOnX11*'
+	@xvfb-run -a env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.5 $(BUILD_DIR)/tests/window/window_tests --gtest_filter='*SmokeOnX11*'
 
 # The README's pictures of both tabs.
 screenshots: build

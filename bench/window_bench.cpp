@@ -14,7 +14,7 @@
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
 #include "converter/Settings.h"
-#include "converter/window/Converte.h"
+#include "window/Converte.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -16,7 +16,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/${BRIMORA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/${BRIMORA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/src/converter/window/assets/icon.svg
+install(FILES ${PROJECT_SOURCE_DIR}/src/window/assets/icon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME brimora.svg)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${BRIMORA_DOC_DIR})
 
@@ -50,8 +50,8 @@ if(BRIMORA_RSVG_CONVERT)
     add_custom_command(OUTPUT ${png}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/icons/${size}x${size}
                        COMMAND ${BRIMORA_RSVG_CONVERT} -w ${size} -h ${size} -o ${png}
-                               ${PROJECT_SOURCE_DIR}/src/converter/window/assets/icon.svg
-                       DEPENDS ${PROJECT_SOURCE_DIR}/src/converter/window/assets/icon.svg VERBATIM)
+                               ${PROJECT_SOURCE_DIR}/src/window/assets/icon.svg
+                       DEPENDS ${PROJECT_SOURCE_DIR}/src/window/assets/icon.svg VERBATIM)
     list(APPEND package_files ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()

@@ -4,8 +4,8 @@
 #include "common/VisibleText.h"
 #include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/qt/QtControlHost.h"
-#include "converter/window/design/FormDesigner.h"
-#include "converter/window/design/FormStore.h"
+#include "window/design/FormDesigner.h"
+#include "window/design/FormStore.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -3,15 +3,15 @@
 #include "controls/host/qt/QtDialogs.h"
 #include "converter/DatabaseChoice.h"
 #include "converter/Settings.h"
-#include "converter/window/DatabaseStart.h"
+#include "window/DatabaseStart.h"
 
 #include "app/Cli.h"
 #include "app/ImageFile.h"
 #include "common/VisibleText.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "converter/window/Converte.h"
-#include "converter/window/design/FormStore.h"
+#include "window/Converte.h"
+#include "window/design/FormStore.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "converter/window/Converte.h"
+#include "window/Converte.h"
 
 #include "common/OleColor.h"
 #include "controls/button/BotaoXP2.h"
@@ -7,11 +7,11 @@
 #include "controls/host/qt/QtDialogs.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/PackagingPrices.h"
-#include "converter/window/Backdrop.h"
-#include "converter/window/CurrencyEdit.h"
-#include "converter/window/DatabaseJob.h"
-#include "converter/window/FormFile.h"
-#include "converter/window/Twips.h"
+#include "window/Backdrop.h"
+#include "window/CurrencyEdit.h"
+#include "window/DatabaseJob.h"
+#include "window/FormFile.h"
+#include "window/Twips.h"
 
 #include <mutex>
 

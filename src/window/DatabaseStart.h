@@ -1,7 +1,7 @@
 #pragma once
 
 #include "converter/Migration.h"
-#include "converter/window/FirstStartDialog.h"
+#include "window/FirstStartDialog.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "converter/window/CurrencyEdit.h"
+#include "window/CurrencyEdit.h"
 #include "support/ImageCompare.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "controls/host/Dialogs.h"
 #include "converter/Schema.h"
 #include "converter/Settings.h"
-#include "converter/window/Converte.h"
+#include "window/Converte.h"
 #include "support/QtTestSupport.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"

@@ -1,10 +1,10 @@
-#include "converter/window/design/FormStore.h"
+#include "window/design/FormStore.h"
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "converter/window/Converte.h"
+#include "window/Converte.h"
 #include "platform/profile/FileReplace.h"
 #include "platform/profile/Profile.h"
 

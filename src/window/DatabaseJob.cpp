@@ -1,4 +1,4 @@
-#include "converter/window/DatabaseJob.h"
+#include "window/DatabaseJob.h"
 
 #include <QLabel>
 #include <QThread>

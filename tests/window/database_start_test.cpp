@@ -1,4 +1,4 @@
-#include "converter/window/DatabaseStart.h"
+#include "window/DatabaseStart.h"
 
 #include "controls/host/Dialogs.h"
 #include "converter/DatabaseChoice.h"

@@ -1,5 +1,5 @@
 #include "controls/host/HostError.h"
-#include "converter/window/FormFile.h"
+#include "window/FormFile.h"
 
 #include <gtest/gtest.h>
 

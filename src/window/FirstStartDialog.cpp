@@ -1,4 +1,4 @@
-#include "converter/window/FirstStartDialog.h"
+#include "window/FirstStartDialog.h"
 
 #include "controls/host/Dialogs.h"
 #include "converter/ImportRun.h"

@@ -1,4 +1,4 @@
-#include "converter/window/design/FormDesigner.h"
+#include "window/design/FormDesigner.h"
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/button/designer/ButtonPropertyPages.h"

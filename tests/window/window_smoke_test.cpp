@@ -3,7 +3,7 @@
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "converter/window/CurrencyEdit.h"
+#include "window/CurrencyEdit.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "converter/window/window_support.h"
+#include "window/window_support.h"
 
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/qt/QtControlHost.h"
-#include "converter/window/Backdrop.h"
-#include "converter/window/FormFile.h"
+#include "window/Backdrop.h"
+#include "window/FormFile.h"
 #include "platform/raster/Screen.h"
 
 #include <QImage>

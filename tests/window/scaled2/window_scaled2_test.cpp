@@ -1,4 +1,4 @@
-#include "converter/window/window_support.h"
+#include "window/window_support.h"
 
 #include "controls/host/qt/QtControlHost.h"
 #include "platform/raster/Screen.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "converter/window/Converte.h"
-#include "converter/window/design/FormStore.h"
+#include "window/Converte.h"
+#include "window/design/FormStore.h"
 #endif
 
 #include "controls/host/Dialogs.h"

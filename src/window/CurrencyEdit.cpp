@@ -1,4 +1,4 @@
-#include "converter/window/CurrencyEdit.h"
+#include "window/CurrencyEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "converter/window/FormFile.h"
+#include "window/FormFile.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/host/Dialogs.h"
-#include "converter/window/design/FormDesigner.h"
+#include "window/design/FormDesigner.h"
 #include "support/QtTestSupport.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "converter/window/Backdrop.h"
+#include "window/Backdrop.h"
 
 #include <QPainter>
 

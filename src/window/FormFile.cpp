@@ -1,4 +1,4 @@
-#include "converter/window/FormFile.h"
+#include "window/FormFile.h"
 
 #include "common/NoCase.h"
 #include "controls/host/HostError.h"
