@@ -15,6 +15,7 @@
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "window/Converte.h"
+#include "window/WindowLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -263,6 +264,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does where it starts.
+    window::adoptApplicationLook();
     const bool startupOnly = argc > 1 && std::string_view(argv[1]) == "--startup";
     const std::int64_t n = argc > 1 && !startupOnly ? std::atoll(argv[1]) : 300000;
     const fs::path root = fs::temp_directory_path() / ("brimora-window-bench-" + std::to_string(::getpid()));

@@ -5,6 +5,7 @@
 #include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "window/design/FormDesigner.h"
+#include "window/WindowLook.h"
 #include "window/design/FormStore.h"
 
 #include <QApplication>
@@ -111,6 +112,8 @@ int runDesignCommand(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("brimora"));
     QApplication::setDesktopFileName(QStringLiteral("com.kelvanto.Brimora"));
     host::QtControlHost::adoptScreenMetrics();
+    // The window's look, for the form on the table and the designer around it.
+    window::adoptApplicationLook();
 
     window::design::FormDesignerOptions options;
     options.formFile = std::filesystem::absolute(form);

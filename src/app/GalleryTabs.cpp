@@ -6,7 +6,7 @@
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "window/Converte.h"
+#include "window/WindowLook.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
 

@@ -11,6 +11,7 @@
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "window/Converte.h"
+#include "window/WindowLook.h"
 #include "window/design/FormStore.h"
 
 #include <QApplication>
@@ -184,6 +185,9 @@ int runWindowCommand(int argc, char** argv)
         options.database = startDatabase(line, *directory);
     options.locale = converter::NumberLocale::fromEnvironment();
     options.version = {BRIMORA_VERSION_MAJOR, BRIMORA_VERSION_MINOR, BRIMORA_VERSION_PATCH};
+    // The program's look, once, for the window and every box and dialog it
+    // opens; the first start's questions before it keep the desktop's look.
+    window::adoptApplicationLook();
     window::Converte converte(options);
     QApplication::setWindowIcon(converte.windowIcon());
     converte.show();

@@ -8,10 +8,12 @@
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/PackagingPrices.h"
 #include "window/Backdrop.h"
+#include "window/Boxes.h"
 #include "window/CurrencyEdit.h"
 #include "window/DatabaseJob.h"
 #include "window/FormFile.h"
 #include "window/Twips.h"
+#include "window/WindowLook.h"
 
 #include <mutex>
 
@@ -26,12 +28,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyleOptionFrame>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QSvgRenderer>
 #include <QThread>
 #include <QTimer>
@@ -88,17 +88,6 @@ std::string groupedCount(std::int64_t n, const converter::NumberLocale& locale)
         for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
             digits.insert(static_cast<std::size_t>(i), locale.grouping);
     return n < 0 ? "-" + digits : digits;
-}
-
-QColor qcolor(OleColor color)
-{
-    const RgbColor c = resolveColor(color);
-    return QColor(redOf(c), greenOf(c), blueOf(c));
-}
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString asset(const char* name)
@@ -309,81 +298,7 @@ QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
 
 } // namespace
 
-// The faces the window was designed with are not on a Linux desktop: MS
-// Sans Serif becomes Liberation Sans (the Arial-metric face Debian ships in
-// fonts-liberation2), Verdana becomes DejaVu Sans (drawn from Bitstream Vera,
-// Verdana's wide, open humanist cousin).
-void substituteFonts()
-{
-    static const bool done = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-        QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-        return true;
-    }();
-    (void)done;
-}
-
 namespace {
-
-// Windows' own light scheme, whatever the desktop's theme says.
-QPalette lightPalette()
-{
-    QPalette p;
-    const QColor face = qcolor(kSysButtonFace);
-    const QColor text = qcolor(kSysButtonText);
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Window, Qt::white);
-        p.setColor(group, QPalette::WindowText, text);
-        p.setColor(group, QPalette::Base, Qt::white);
-        p.setColor(group, QPalette::AlternateBase, QColor(245, 245, 245));
-        p.setColor(group, QPalette::Text, text);
-        p.setColor(group, QPalette::Button, face);
-        p.setColor(group, QPalette::ButtonText, text);
-        p.setColor(group, QPalette::Highlight, QColor(49, 106, 197));
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
-        p.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
-        p.setColor(group, QPalette::ToolTipText, Qt::black);
-        p.setColor(group, QPalette::PlaceholderText, QColor(128, 128, 128));
-        p.setColor(group, QPalette::Light, Qt::white);
-        p.setColor(group, QPalette::Midlight, QColor(227, 227, 227));
-        p.setColor(group, QPalette::Mid, QColor(160, 160, 160));
-        p.setColor(group, QPalette::Dark, QColor(128, 128, 128));
-        p.setColor(group, QPalette::Shadow, QColor(64, 64, 64));
-    }
-    p.setColor(QPalette::Disabled, QPalette::Window, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::Button, face);
-    return p;
-}
-
-// Fusion, the same on every desktop, with the classic check box's 4 pixels
-// between box and caption: Fusion's wider gap would cut "Componentes" off in
-// the width it was given. One for the process: making a style is a good part
-// of a window's start-up.
-class WindowStyle : public QProxyStyle {
-public:
-    WindowStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_CheckBoxLabelSpacing)
-            return 4;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// The window is the program: its style and palette become the
-// application's, so that its message boxes and file dialog match it and a
-// widget's style need not be given to each child (it does not pass down).
-void adoptWindowLook()
-{
-    if (dynamic_cast<WindowStyle*>(QApplication::style()))
-        return;
-    QApplication::setStyle(new WindowStyle);
-    QApplication::setPalette(lightPalette());
-}
 
 // The tab strip's bag for a host that draws it at `scale` device pixels per
 // widget pixel: the heights and widths of its tabs, which it keeps in
@@ -478,7 +393,6 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
         m_ownSettings = std::make_unique<converter::ProfileSettingsStore>();
         m_settings = m_ownSettings.get();
     }
-    substituteFonts();
     m_tpp = m_options.twipsPerPixel;
     if (m_tpp <= 0) {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -563,9 +477,9 @@ QRect Converte::twips(int left, int top, int width, int height) const
 
 void Converte::applyPalette()
 {
-    // Our own style and palette: a dark desktop theme must not put dark
-    // text on these white boxes.
-    adoptWindowLook();
+    // The application's look is the program's (adoptApplicationLook); the
+    // window holds its palette too, so that a palette the desktop sets on
+    // the application later does not put dark text on these white boxes.
     setPalette(lightPalette());
     setAutoFillBackground(true);
 }

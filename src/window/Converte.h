@@ -53,11 +53,6 @@ struct ProgramVersion {
     int patch = 0;
 };
 
-// Maps the faces the window was designed with to the ones a Linux desktop
-// has, for the whole process; whatever draws the window's controls (the
-// gallery too) draws them in the window's faces.
-void substituteFonts();
-
 // " - v7.06.01" for 7.6.1: minor and revision at least two digits.
 std::string versionSuffix(const ProgramVersion& version);
 

@@ -5,6 +5,7 @@
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "platform/dao/Error.h"
+#include "window/Boxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,34 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string quoted(const fs::path& path)
 {
     return "\"" + path.string() + "\"";
 }
 
+// The offers here create or convert what the person asked for: Enter says yes.
 int ask(host::Dialogs& dialogs, const std::string& text)
 {
-    host::MessageBoxRequest request;
-    request.text = text;
-    request.title = std::string(converter::kApplicationTitle);
-    request.icon = MessageIcon::Question;
-    request.buttons = host::MessageButtons::YesNo;
-    request.defaultAnswer = host::kAnswerYes;
-    return dialogs.messageBox(request);
-}
-
-void tell(host::Dialogs& dialogs, MessageIcon icon, const std::string& text)
-{
-    host::MessageBoxRequest request;
-    request.text = text;
-    request.title = std::string(converter::kApplicationTitle);
-    request.icon = icon;
-    dialogs.messageBox(request);
+    return window::ask(dialogs, text, host::MessageButtons::YesNo, host::kAnswerYes);
 }
 
 // The run's progress, written by the worker and read by the dialog.

@@ -3,6 +3,7 @@
 #include "controls/host/Dialogs.h"
 #include "converter/ImportRun.h"
 #include "platform/dao/Location.h"
+#include "window/Boxes.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,15 +17,6 @@
 namespace brimora::window {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 fs::path suggestedFolder()
 {

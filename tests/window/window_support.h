@@ -4,6 +4,7 @@
 #include "converter/Schema.h"
 #include "converter/Settings.h"
 #include "window/Converte.h"
+#include "window/WindowLook.h"
 #include "support/QtTestSupport.h"
 #include "support/SqlProbe.h"
 #include "support/TempDir.h"
@@ -104,7 +105,12 @@ inline void writeProducts(const fs::path& path, int n)
 // A folder with an empty database, and a window on it.
 class WindowFixture : public ::testing::Test {
 protected:
-    void SetUp() override { converter::createDatabase(db()); }
+    void SetUp() override
+    {
+        // As the program does where it starts.
+        adoptApplicationLook();
+        converter::createDatabase(db());
+    }
     void TearDown() override
     {
         window.reset();

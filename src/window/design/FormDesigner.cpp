@@ -8,6 +8,8 @@
 #include "controls/host/qt/QtDialogs.h"
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 #include "controls/tabstrip/xpTarvelTab.h"
+#include "window/Boxes.h"
+#include "window/FormControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,11 +84,6 @@ private:
 
 namespace {
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 // A bag in the form file's text, to tell two bags apart by what a save
 // would write.
 std::string bagText(const host::PropertyBag& bag)
@@ -110,7 +107,7 @@ FormDesigner::FormDesigner(FormDesignerOptions options, QWidget* parent)
     m_loaded = loadForm(m_options.formFile);
     m_storedSelectedTab = [&] {
         try {
-            return m_loaded.form.bag("ABA").readInt32("SelectedTab", 1);
+            return m_loaded.form.bag(form::kABA).readInt32("SelectedTab", 1);
         } catch (const std::exception&) {
             return 1;
         }
@@ -164,7 +161,7 @@ void FormDesigner::buildMenus()
     m_properties->setShortcut(QKeySequence(Qt::Key_F4));
     m_properties->setEnabled(false);
     QMenu* choose = edit->addMenu(qs("&Selecionar"));
-    for (const std::string& control : Converte::formControls())
+    for (const std::string control : form::kControls)
         choose->addAction(qs(control), this, [this, control] { select(control); });
 }
 
@@ -187,7 +184,7 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
         return nullptr;
     if (m_pages)
         m_pages->close();
-    if (m_selected == "ABA") {
+    if (m_selected == form::kABA) {
         m_pages = tabstrip::designer::makePropertyPages(m_window->ABA(), this);
     } else {
         auto* host = m_window->formHost(m_selected);
@@ -232,7 +229,7 @@ std::set<std::string> FormDesigner::sharedAccessKeys() const
     std::set<std::string> shared;
     const tabstrip::xpTarvelTab& strip = m_window->ABA();
     const QString tabKeys = qs(strip.AccessKeyList());
-    for (const char* name : {"Botao_Importar", "Botao_Gravar"}) {
+    for (const char* name : form::kButtons) {
         host::QtControlHost* host = m_window->formHost(name);
         const auto* button = host ? dynamic_cast<const button::BotaoXP2*>(host->control()) : nullptr;
         if (!button)
@@ -312,9 +309,9 @@ void FormDesigner::updateModified()
 FormFile FormDesigner::currentForm() const
 {
     FormFile form = m_loaded.form;
-    for (const std::string& control : Converte::formControls()) {
+    for (const std::string control : form::kControls) {
         host::PropertyBag bag = m_window->formHost(control)->save();
-        if (control == "ABA")
+        if (control == form::kABA)
             bag.set("SelectedTab", m_storedSelectedTab);
         form.setBag(control, std::move(bag));
     }
@@ -325,7 +322,6 @@ bool FormDesigner::save()
 {
     // What an open page holds unapplied is not the control's yet, and not
     // saved: as in any designer, only applied changes are in the form.
-    std::string error;
     const FormFile form = currentForm();
     // Never write a form the window would refuse to run on.
     try {
@@ -334,9 +330,9 @@ bool FormDesigner::save()
         tell(host::MessageIcon::Exclamation, std::string("O formulário não foi gravado: ") + refusal.what() + ".");
         return false;
     }
-    if (!saveForm(form, m_options.formFile, &error)) {
-        tell(host::MessageIcon::Critical,
-             "O formulário não pôde ser gravado em \"" + m_options.formFile.string() + "\": " + error + ".");
+    if (const Result<void> saved = saveForm(form, m_options.formFile); !saved) {
+        tell(host::MessageIcon::Critical, "O formulário não pôde ser gravado em \"" + m_options.formFile.string()
+                                              + "\": " + saved.failure().why() + ".");
         return false;
     }
     m_loaded.form = form;
@@ -349,7 +345,7 @@ bool FormDesigner::save()
 
 void FormDesigner::tell(host::MessageIcon icon, const std::string& text)
 {
-    m_dialogs->messageBox({text, std::string(converter::kApplicationTitle), icon, host::MessageButtons::Ok});
+    window::tell(*m_dialogs, icon, text);
 }
 
 void FormDesigner::showEvent(QShowEvent* event)
@@ -392,10 +388,10 @@ void FormDesigner::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const int answer = m_dialogs->messageBox(
-        {"O formulário \"" + m_options.formFile.filename().string() + "\" tem alterações que não foram gravadas.\r\n"
-             + "Gravá-las antes de sair?",
-         std::string(converter::kApplicationTitle), host::MessageIcon::Question, host::MessageButtons::YesNoCancel});
+    const int answer = ask(*m_dialogs,
+                           "O formulário \"" + m_options.formFile.filename().string()
+                               + "\" tem alterações que não foram gravadas.\r\nGravá-las antes de sair?",
+                           host::MessageButtons::YesNoCancel);
     if (answer == host::kAnswerYes) {
         if (save())
             event->accept();
@@ -435,7 +431,7 @@ bool FormDesigner::eventFilter(QObject* watched, QEvent* event)
     if (!inForm(watched))
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    QWidget* strip = controlWidget("ABA");
+    QWidget* strip = controlWidget(form::kABA);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -4,7 +4,7 @@
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "window/Converte.h"
+#include "window/FormControls.h"
 #include "platform/profile/FileReplace.h"
 #include "platform/profile/Profile.h"
 
@@ -84,18 +84,18 @@ fs::path userFormPath()
 
 void checkForm(const FormFile& form)
 {
-    for (const std::string& control : Converte::formControls()) {
+    for (const std::string control : form::kControls) {
         if (!form.contains(control))
             throw HostError("the form has no control " + control);
         checkFonts(form.bag(control), control);
     }
-    const host::PropertyBag& aba = form.bag("ABA");
-    readWithin(aba, "ABA", "TabHeight", 25, 0, kMaxPixels);
-    const std::int32_t tabs = readWithin(aba, "ABA", "NumberOfTabs", 0, 0, kMaxTabs);
+    const host::PropertyBag& aba = form.bag(form::kABA);
+    readWithin(aba, form::kABA, "TabHeight", 25, 0, kMaxPixels);
+    const std::int32_t tabs = readWithin(aba, form::kABA, "NumberOfTabs", 0, 0, kMaxTabs);
     for (std::int32_t i = 1; i <= tabs; ++i)
-        readWithin(aba, "ABA", "TabWidth" + std::to_string(i), 0, 0, kMaxPixels);
-    trialLoad<tabstrip::xpTarvelTab>(aba, "ABA");
-    for (const char* button : {"Botao_Importar", "Botao_Gravar"})
+        readWithin(aba, form::kABA, "TabWidth" + std::to_string(i), 0, 0, kMaxPixels);
+    trialLoad<tabstrip::xpTarvelTab>(aba, form::kABA);
+    for (const char* button : form::kButtons)
         trialLoad<button::BotaoXP2>(form.bag(button), button);
 }
 
@@ -138,14 +138,12 @@ std::string formText(const FormFile& form)
     return form.toText(kComment);
 }
 
-bool saveForm(const FormFile& form, const fs::path& file, std::string* error)
+Result<void> saveForm(const FormFile& form, const fs::path& file)
 {
     std::string why;
-    if (profile::replaceFileContent(file, formText(form), why, 0644))
-        return true;
-    if (error)
-        *error = why;
-    return false;
+    if (!profile::replaceFileContent(file, formText(form), why, 0644))
+        return Failure(why, file.string());
+    return {};
 }
 
 } // namespace brimora::window::design

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "window/FormFile.h"
 
 #include <filesystem>
@@ -50,7 +51,7 @@ std::string formText(const FormFile& form);
 // Writes the form as a file that keeps its protections: a failure leaves
 // the old file whole, a link stays a link, a read-only form is refused, and
 // its mode, owner, group and links stay (profile::replaceFileContent).
-// False with the reason in *error.
-bool saveForm(const FormFile& form, const std::filesystem::path& file, std::string* error);
+// The failure says why the form was not written.
+Result<void> saveForm(const FormFile& form, const std::filesystem::path& file);
 
 } // namespace brimora::window::design

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/host/Dialogs.h"
+#include "window/WindowLook.h"
 #include "window/design/FormDesigner.h"
 #include "support/QtTestSupport.h"
 #include "support/TempDir.h"
@@ -48,6 +49,8 @@ protected:
 
     FormDesigner& open()
     {
+        // As the program does where it starts.
+        adoptApplicationLook();
         FormDesignerOptions options;
         options.formFile = formFile();
         options.dialogs = &dialogs;
