@@ -1,45 +1,37 @@
 #include "window/Converte.h"
 
-#include "common/OleColor.h"
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/HostError.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "controls/host/qt/QtDialogs.h"
 #include "controls/tabstrip/xpTarvelTab.h"
-#include "converter/PackagingPrices.h"
 #include "window/Backdrop.h"
 #include "window/Boxes.h"
 #include "window/CurrencyEdit.h"
 #include "window/DatabaseJob.h"
+#include "window/FormControls.h"
 #include "window/FormFile.h"
+#include "window/ImportController.h"
+#include "window/ImportPanel.h"
+#include "window/PackagingPanel.h"
 #include "window/Twips.h"
 #include "window/WindowLook.h"
-
-#include <mutex>
+#include "window/WindowParts.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDir>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyleOptionFrame>
-#include <QStyle>
-#include <QSvgRenderer>
-#include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <span>
 
 namespace brimora::window {
 
@@ -80,225 +72,6 @@ private:
     const bool* m_live;
 };
 
-// A count with the locale's grouping: "3.000.000" under pt_BR.
-std::string groupedCount(std::int64_t n, const converter::NumberLocale& locale)
-{
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    if (!locale.grouping.empty())
-        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-            digits.insert(static_cast<std::size_t>(i), locale.grouping);
-    return n < 0 ? "-" + digits : digits;
-}
-
-QString asset(const char* name)
-{
-    return QStringLiteral(":/brimora/window/assets/") + QLatin1String(name);
-}
-
-// An SVG drawn at the device's pixels, so that it is sharp on a scaled
-// screen too. Each picture is drawn once per size and scale: the pictures
-// never change, and parsing them again on every paint would cost start-up
-// more than the rest of the window.
-QPixmap renderSvg(const QString& file, QSize size, qreal devicePixelRatio)
-{
-    static QHash<QString, QPixmap> cache;
-    const QString key = file + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
-                        + QString::number(size.height()) + QLatin1Char('@') + QString::number(devicePixelRatio);
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer svg(file);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(pixmap.size())));
-    p.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    cache.insert(key, pixmap);
-    return pixmap;
-}
-
-class SvgImage : public QWidget {
-public:
-    SvgImage(QString file, QWidget* parent) : QWidget(parent), m_file(std::move(file))
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.drawPixmap(0, 0, renderSvg(m_file, size(), devicePixelRatioF()));
-    }
-
-private:
-    QString m_file;
-};
-
-// `imgAbrir`: a picture that opens the file dialog when clicked, and from
-// the keyboard with Space or Enter.
-class OpenImage : public SvgImage {
-public:
-    OpenImage(QWidget* parent, std::function<void()> onClick)
-        : SvgImage(asset("open.svg"), parent)
-        , m_onClick(std::move(onClick))
-    {
-        setFocusPolicy(Qt::TabFocus);
-        // Pointer code 99: the picture's own cursor, an arrow with a folder.
-        // One cursor for every such picture: making it from its pixmap
-        // costs more than the rest of the picture.
-        // Kept to the end of the process, past the application object that
-        // a cursor must not outlive.
-        static const QCursor* cursor = new QCursor(renderSvg(asset("open-cursor.svg"), QSize(32, 32), 1.0), 1, 1);
-        setCursor(*cursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-        event->accept();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            m_onClick();
-            return;
-        }
-        SvgImage::keyPressEvent(event);
-    }
-    void paintEvent(QPaintEvent* event) override
-    {
-        SvgImage::paintEvent(event);
-        if (hasFocus()) {
-            QPainter p(this);
-            QPen pen(Qt::black, 1, Qt::DotLine);
-            p.setPen(pen);
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-// A picture box that keeps what was drawn on it.
-class KeptPicture : public QWidget {
-public:
-    explicit KeptPicture(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-    void setPicture(const PictureSurface* picture)
-    {
-        m_picture = picture;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (!m_picture)
-            return;
-        QPainter p(this);
-        m_picture->draw(p, event->region());
-    }
-
-private:
-    const PictureSurface* m_picture = nullptr;
-};
-
-// A caption right-aligned to the box it names. The right edge is what
-// lines the captions up with their boxes: a caption wider than its place
-// grows to the left rather than lose its first letters. Its width is
-// measured when it first shows, since the panel it is on starts hidden
-// and measuring text is a good part of the window's start-up.
-class BoxCaption : public QLabel {
-public:
-    BoxCaption(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QLabel::showEvent(event);
-        if (m_fitted)
-            return;
-        m_fitted = true;
-        const QRect place = geometry();
-        const int wanted = sizeHint().width();
-        if (wanted > place.width())
-            setGeometry(place.right() + 1 - wanted, place.y(), wanted, place.height());
-    }
-
-private:
-    bool m_fitted = false;
-};
-
-// A one-pixel horizontal line from its left edge to its right.
-class LineControl : public QWidget {
-public:
-    LineControl(QColor color, QWidget* parent) : QWidget(parent), m_color(color) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_color);
-    }
-
-private:
-    QColor m_color;
-};
-
-// A path box: takes any path the system allows (a path cut to fit a
-// designed length would name another file), and shows the whole of a path
-// too long for it in its tooltip.
-class PathBox : public QLineEdit {
-public:
-    explicit PathBox(QWidget* parent) : QLineEdit(parent)
-    {
-        connect(this, &QLineEdit::textChanged, this, [this] { fitTooltip(); });
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLineEdit::resizeEvent(event);
-        fitTooltip();
-    }
-    void changeEvent(QEvent* event) override
-    {
-        QLineEdit::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            fitTooltip();
-    }
-
-private:
-    void fitTooltip()
-    {
-        // The room the text has: the box less its frame and Qt's margins.
-        QStyleOptionFrame option;
-        initStyleOption(&option);
-        const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-        const bool cut = fontMetrics().horizontalAdvance(text()) > room.width() - 4;
-        setToolTip(cut ? text() : QString());
-    }
-};
-
-QWidget* pictureBox(QWidget* parent, const char* name, OleColor back)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, qcolor(back));
-    box->setPalette(palette);
-    return box;
-}
-
-} // namespace
-
-namespace {
 
 // The tab strip's bag for a host that draws it at `scale` device pixels per
 // widget pixel: the heights and widths of its tabs, which it keeps in
@@ -323,59 +96,70 @@ host::PropertyBag tabStripBagAt(const host::PropertyBag& bag, qreal scale)
 
 } // namespace
 
-// ---- The import on its worker thread -----------------------------------------
 
-// The window's side of a run: the counter the worker moves and the message
-// it ends with. The worker never touches a widget; the window reads these
-// on its own thread.
-class ThreadReporter : public converter::ImportReporter {
-public:
-    void message(MessageIcon icon, std::string_view text) override
-    {
-        icon_ = icon;
-        text_ = std::string(text);
-    }
-    void listStarted(std::string_view) override
-    {
-        counter.store(0, std::memory_order_relaxed);
-        phase.store(Phase::Reading, std::memory_order_relaxed);
-    }
-    void progress(std::int64_t n) override
-    {
-        counter.store(n, std::memory_order_relaxed);
-        wait.clear();
-    }
-    void backingUp() override { phase.store(Phase::BackingUp, std::memory_order_relaxed); }
-    void wiping() override { phase.store(Phase::Wiping, std::memory_order_relaxed); }
-    void storing() override { phase.store(Phase::Storing, std::memory_order_relaxed); }
-    void waitingForDatabase(std::int64_t seconds, std::string_view who) override { wait.set(seconds, who); }
-    void compacting() override
-    {
-        wait.clear();
-        phase.store(Phase::Compacting, std::memory_order_relaxed);
-        compactingNow.store(true, std::memory_order_relaxed);
-    }
+// ---- The rooms -------------------------------------------------------------------
 
-    // What the run is doing, for the label: a step without a counter says
-    // what it is, so a long one does not look stuck on the last record.
-    enum class Phase { Starting, BackingUp, Wiping, Reading, Storing, Compacting };
-    std::atomic<Phase> phase{Phase::Starting};
-    std::atomic<std::int64_t> counter{0};
-    // While another program holds the database: how long the run has
-    // waited for it, and who holds it.
-    DatabaseWait wait;
-    std::atomic<bool> compactingNow{false};
-    MessageIcon icon_ = MessageIcon::Information;
-    std::string text_;
+// A tab of the strip and the panel it shows: made when first wanted, told
+// when its tab is selected. A tab a designed form adds past these shows
+// the last panel, as the window always has.
+struct Converte::Room {
+    std::int16_t tab;
+    Panel* (Converte::*built)() const;
+    void (Converte::*make)(const FormFile& form);
+    // Its tab was selected, before the panel shows; none: nothing to do.
+    void (Converte::*entered)();
 };
 
-struct Converte::Run {
-    converter::ImportRequest request;
-    ThreadReporter reporter;
-    std::atomic<bool> cancel{false};
-    ImportResult result;
-    QThread* thread = nullptr;
-};
+// The rooms in the strip's order.
+std::span<const Converte::Room> Converte::rooms()
+{
+    static const Room table[] = {
+        {1, &Converte::builtImportPanel, &Converte::makeImportPanel, nullptr},
+        {2, &Converte::builtPackagingPanel, &Converte::makePackagingPanel, &Converte::Busca_Preco_Embalagens},
+    };
+    return table;
+}
+
+const Converte::Room& Converte::roomOfTab(std::int16_t tab)
+{
+    for (const Room& r : rooms())
+        if (r.tab == tab)
+            return r;
+    return rooms().back();
+}
+
+const Converte::Room& Converte::roomOf(Panel* (Converte::*built)() const)
+{
+    for (const Room& r : rooms())
+        if (r.built == built)
+            return r;
+    return rooms().front();
+}
+
+bool Converte::selected(Panel* (Converte::*built)() const) const
+{
+    return m_aba->SelectedTab() == roomOf(built).tab;
+}
+
+Panel& Converte::roomPanel(const Room& r)
+{
+    if (Panel* built = (this->*r.built)())
+        return *built;
+    // Made after the window: from the built-in form, as a form read at
+    // start-up need not be there any more.
+    (this->*r.make)(FormFile::converte());
+    return *(this->*r.built)();
+}
+
+Panel* Converte::builtImportPanel() const
+{
+    return m_importPanel;
+}
+
+Panel* Converte::builtPackagingPanel() const
+{
+    return m_packagingPanel;
+}
 
 // ---- Start-up ------------------------------------------------------------------
 
@@ -421,7 +205,7 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
     paintBackdrop();
     // 3. The six settings; a form being designed shows what it stores.
     if (!m_options.designMode)
-        loadSettings();
+        m_importPanel->loadSettings();
     // 4. The version in the caption.
     setWindowTitle(windowTitle() + qs(versionSuffix(m_options.version)));
     // Which database the window works on is chosen as the command line
@@ -441,23 +225,18 @@ Converte::Converte(ConverteOptions options, QWidget* parent)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-
-    m_progressTimer = new QTimer(this);
-    // Twenty updates a second: the counter reads as moving, and a repaint
-    // per record would cost the run more than the record.
-    m_progressTimer->setInterval(50);
-    connect(m_progressTimer, &QTimer::timeout, this, &Converte::showProgress);
     m_built = true;
 }
 
+// The work under way goes first: its controller cancels it and waits for
+// its worker, which touches no widget. Then the panels, and the buttons
+// on them, before the strip they lie on.
 Converte::~Converte()
 {
-    // The save's worker is waited for with its job; it touches no widget.
-    m_packagingRun.reset();
-    if (m_run && m_run->thread) {
-        m_run->cancel.store(true);
-        m_run->thread->wait();
-    }
+    m_packagingSave.reset();
+    m_import.reset();
+    delete m_packagingPanel;
+    delete m_importPanel;
 }
 
 QFont Converte::regularFont() const
@@ -484,6 +263,21 @@ void Converte::applyPalette()
     setAutoFillBackground(true);
 }
 
+PanelKit Converte::panelKit()
+{
+    PanelKit kit;
+    kit.tpp = m_tpp;
+    kit.bold = font();
+    kit.regular = regularFont();
+    kit.dialogs = m_dialogs;
+    kit.designMode = m_options.designMode;
+    kit.makeButton = [this](QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& slot,
+                            const FormFile& form) {
+        return makeButton(panel, name, slot, form);
+    };
+    return kit;
+}
+
 void Converte::buildControls()
 {
     // Behind everything: the backdrop and its fan deck.
@@ -505,7 +299,8 @@ void Converte::buildControls()
         builtIn = FormFile::converte();
     const FormFile& form = m_options.form ? *m_options.form : *builtIn;
     // The tab strip, from its stored bag; the panels lie on its body.
-    m_abaHost = std::make_unique<FormHost>(this, "ABA", m_options.designMode, &m_options.propertyChanged, &m_built);
+    m_abaHost =
+        std::make_unique<FormHost>(this, form::kABA, m_options.designMode, &m_options.propertyChanged, &m_built);
     m_abaHost->setAmbientBackColor(kSysWindow);
     m_abaHost->setParentBackColor(kSysWindow);
     m_abaHost->setDialogs(m_dialogs);
@@ -518,25 +313,40 @@ void Converte::buildControls()
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
     const qreal scale = host::QtControlHost::drawingScale(devicePixelRatioF());
     if (scale != 1.0 && !m_options.designMode) {
-        const host::PropertyBag bag = tabStripBagAt(form.bag("ABA"), scale);
+        const host::PropertyBag bag = tabStripBagAt(form.bag(form::kABA), scale);
         m_abaHost->start(&bag);
     } else {
-        m_abaHost->start(&form.bag("ABA"));
+        m_abaHost->start(&form.bag(form::kABA));
     }
-    m_abaHost->widget()->setObjectName("ABA");
+    m_abaHost->widget()->setObjectName(form::kABA);
 
-    buildImportPanel();
-    m_botaoImportar = makeButton(m_picImportacao, "Botao_Importar", m_importarHost, form);
-    if (!m_options.designMode)
-        m_botaoImportar->events().Click = [this] { onImportarClick(); };
+    makeImportPanel(form);
     // The packaging tab is made when it is first wanted, unless the form
     // being designed or told of shows it all, or a form read now will not be
     // there later.
     if (m_options.designMode || m_options.form || m_options.propertyChanged)
-        buildPackagingPanel(form);
+        makePackagingPanel(form);
 
     m_aba->events().TabPressed = [this](std::int16_t&) { onTabPressed(); };
-    m_picImportacao->setVisible(true);
+    m_importPanel->setVisible(true);
+}
+
+void Converte::makeImportPanel(const FormFile& form)
+{
+    m_importPanel = new ImportPanel(panelKit(), m_abaHost->widget(), form, *m_settings);
+    m_importPanel->onImportar = [this] { onImportarClick(); };
+    m_importPanel->onOpenFile = [this](int index) { imgAbrir_Click(index); };
+}
+
+void Converte::makePackagingPanel(const FormFile& form)
+{
+    m_packagingPanel = new PackagingPanel(panelKit(), m_abaHost->widget(), form, m_options.locale);
+    if (!m_options.designMode)
+        m_packagingPanel->onGravar = [this] { onGravarClick(); };
+    // Made after the window stands: its controls follow the import
+    // button in the tab order.
+    if (m_built)
+        linkPackagingTabOrder();
 }
 
 button::BotaoXP2* Converte::makeButton(QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot,
@@ -560,184 +370,14 @@ button::BotaoXP2* Converte::makeButton(QWidget* panel, const char* name, std::un
     return &button;
 }
 
-void Converte::ensurePackagingPanel() const
-{
-    if (m_picEmbalagens)
-        return;
-    auto* self = const_cast<Converte*>(this);
-    self->buildPackagingPanel(FormFile::converte());
-    self->linkPackagingTabOrder();
-}
-
-void Converte::buildImportPanel()
-{
-    const QFont regular = regularFont();
-    const QFont bold = font();
-
-    m_picImportacao = pictureBox(m_abaHost->widget(), "PICImportacao", kSysWindow);
-    m_picImportacao->setGeometry(twips(135, 495, 5280, 2895));
-
-    QWidget* frame1 = pictureBox(m_picImportacao, "Frame1", kSysWindow);
-    frame1->setGeometry(twips(-15, -15, 4380, 1050));
-
-    auto label = [&](QWidget* parent, const char* name, const QString& text, QRect geometry, const QFont& f,
-                     bool autoSize, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(name);
-        l->setFont(f);
-        l->setAlignment(align);
-        l->setGeometry(geometry);
-        if (autoSize)
-            l->resize(l->sizeHint());
-        return l;
-    };
-    auto checkBox = [&](QWidget* parent, const char* name, const QString& text, QRect geometry) {
-        auto* box = new QCheckBox(text, parent);
-        box->setObjectName(name);
-        box->setFont(regular);
-        box->setGeometry(geometry);
-        // White behind the box and its caption, as the table gives it.
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Button, Qt::white);
-        palette.setColor(QPalette::Window, Qt::white);
-        box->setPalette(palette);
-        box->setAutoFillBackground(true);
-        // Never cut a caption: the few pixels Fusion's box takes more than
-        // the classic one come out of the empty space to the right.
-        box->resize(std::max(box->sizeHint().width(), geometry.width()),
-                    std::max(box->sizeHint().height(), geometry.height()));
-        return box;
-    };
-    auto textBox = [&](QLineEdit* edit, const char* name, QRect geometry) {
-        edit->setObjectName(name);
-        edit->setFont(regular);
-        edit->setGeometry(geometry);
-        return edit;
-    };
-
-    label(frame1, "Label2", qs("Localização dos Arquivos"), twips(90, 45, 2190, 195), bold, true)
-        ->setAutoFillBackground(true);
-    m_ckProd = checkBox(frame1, "CKProd", QStringLiteral("Produtos"), twips(90, 345, 1005, 240));
-    m_txtProd = textBox(new PathBox(frame1), "TXTProd", twips(1395, 315, 2490, 315));
-    m_imgAbrir[0] = new OpenImage(frame1, [this] { imgAbrir_Click(0); });
-    m_imgAbrir[0]->setObjectName("imgAbrir0");
-    m_imgAbrir[0]->setGeometry(twips(3960, 315, 330, 315));
-    m_ckComp = checkBox(frame1, "CKComp", QStringLiteral("Componentes"), twips(90, 705, 1275, 240));
-    m_txtComp = textBox(new PathBox(frame1), "TXTComp", twips(1395, 675, 2490, 315));
-    m_imgAbrir[1] = new OpenImage(frame1, [this] { imgAbrir_Click(1); });
-    m_imgAbrir[1]->setObjectName("imgAbrir1");
-    m_imgAbrir[1]->setGeometry(twips(3960, 675, 330, 315));
-
-    label(m_picImportacao, "Label3", QStringLiteral("Reajuste no valor do componente"), twips(360, 1095, 2400, 195),
-          regular, true);
-    m_txtReajuste = textBox(new QLineEdit(m_picImportacao), "TXTReajuste", twips(2850, 1050, 1020, 315));
-    m_txtReajuste->setMaxLength(100);
-    m_txtReajuste->setText(QStringLiteral("0"));
-    m_txtReajuste->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label(m_picImportacao, "Label4", QStringLiteral("%"), twips(3915, 1110, 150, 195), bold, true)
-        ->setAutoFillBackground(true);
-    m_ckApagar =
-        checkBox(m_picImportacao, "CkApagar", qs("Zerar informações já existentes"), twips(90, 1410, 3075, 195));
-    // Hidden until a run shows them, sized to their text then.
-    m_lendo =
-        label(m_picImportacao, "Label", QStringLiteral("Lendo registro"), twips(90, 1710, 1005, 195), regular, false);
-    m_lendo->hide();
-    m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, false);
-    m_mensagem->hide();
-    m_ckWindows =
-        checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
-    auto* line = new LineControl(qcolor(kSysButtonShadow), m_picImportacao);
-    line->setObjectName("Line1_0");
-    const QRect lineAt = twips(0, 2340, 5175, 15);
-    line->setGeometry(lineAt.x(), lineAt.y(), lineAt.width(), 1);
-
-    keepDesignedGaps();
-
-    connect(m_ckProd, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckProd); });
-    connect(m_ckComp, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckComp); });
-    connect(m_ckWindows, &QCheckBox::clicked, this, [this] { checkBoxClicked(m_ckWindows); });
-}
-
-void Converte::keepDesignedGaps()
-{
-    // The faces standing in for the designed ones are wider: a caption may
-    // run up to the box beside it. The designed gap is kept by giving the
-    // boxes' left part to the caption (their right edges stay), and by
-    // moving the adjustment's caption left of its box.
-    const int checkGap = twips(0, 0, 1395 - (90 + 1275), 0).width();
-    int pathLeft = m_txtProd->x();
-    for (QCheckBox* box : {m_ckProd, m_ckComp})
-        pathLeft = std::max(pathLeft, box->x() + box->sizeHint().width() + checkGap);
-    for (QLineEdit* path : {m_txtProd, m_txtComp}) {
-        const int right = path->geometry().right();
-        if (pathLeft > path->x())
-            path->setGeometry(pathLeft, path->y(), right + 1 - pathLeft, path->height());
-    }
-    auto* caption = m_picImportacao->findChild<QLabel*>(QStringLiteral("Label3"));
-    const int captionGap = twips(0, 0, 2850 - (360 + 2400), 0).width();
-    const int captionRight = m_txtReajuste->x() - captionGap;
-    if (caption && caption->geometry().right() + 1 > captionRight)
-        caption->move(std::max(twips(90, 0, 0, 0).x(), captionRight - caption->width()), caption->y());
-}
-
-void Converte::buildPackagingPanel(const FormFile& form)
-{
-    const QFont regular = regularFont();
-
-    m_picEmbalagens = pictureBox(m_abaHost->widget(), "PICEmbalegebs", kSysWindow);
-    m_picEmbalagens->setGeometry(twips(135, 495, 5325, 2895));
-    m_picEmbalagens->setVisible(false);
-
-    auto label = [&](const char* name, const QString& text, QRect geometry) {
-        auto* l = new BoxCaption(text, m_picEmbalagens);
-        l->setObjectName(name);
-        l->setFont(regular);
-        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        l->setGeometry(geometry);
-        return l;
-    };
-    label("Label1_1", qs("Preço da lata de 1L"), twips(495, 285, 1395, 195));
-    m_precoLata = new CurrencyEdit(m_options.locale, m_picEmbalagens);
-    m_precoLata->setObjectName("Preco_Lata");
-    m_precoLata->setFont(regular);
-    m_precoLata->setGeometry(twips(2025, 225, 1185, 315));
-    label("Label1_2", qs("Preço do galão de 3,6L"), twips(225, 780, 1665, 195));
-    m_precoGalao = new CurrencyEdit(m_options.locale, m_picEmbalagens);
-    m_precoGalao->setObjectName("Preco_Galao");
-    m_precoGalao->setFont(regular);
-    m_precoGalao->setGeometry(twips(2025, 720, 1185, 315));
-
-    // Why the stored prices could not be shown; hidden while they could.
-    m_statusEmbalagens = new QLabel(m_picEmbalagens);
-    m_statusEmbalagens->setObjectName("StatusEmbalagens");
-    m_statusEmbalagens->setFont(regular);
-    m_statusEmbalagens->setWordWrap(true);
-    m_statusEmbalagens->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_statusEmbalagens->setGeometry(twips(225, 1215, 4950, 1020));
-    QPalette warning = m_statusEmbalagens->palette();
-    warning.setColor(QPalette::WindowText, QColor(176, 32, 32));
-    m_statusEmbalagens->setPalette(warning);
-    m_statusPalette = warning;
-    m_statusEmbalagens->hide();
-
-    auto* line = new LineControl(qcolor(kSysButtonShadow), m_picEmbalagens);
-    line->setObjectName("Line1_4");
-    const QRect r = twips(0, 2340, 5175, 15);
-    line->setGeometry(r.x(), r.y(), r.width(), 1);
-
-    m_botaoGravar = makeButton(m_picEmbalagens, "Botao_Gravar", m_gravarHost, form);
-    if (!m_options.designMode)
-        m_botaoGravar->events().Click = [this] { onGravarClick(); };
-}
-
 void Converte::setTabOrder()
 {
-    QWidget* order[] = {
-        m_abaHost->widget(), m_ckProd,   m_txtProd,   m_imgAbrir[0],           m_ckComp, m_txtComp, m_imgAbrir[1],
-        m_txtReajuste,       m_ckApagar, m_ckWindows, m_importarHost->widget()};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget*> order{m_abaHost->widget()};
+    for (QWidget* w : m_importPanel->tabOrder())
+        order.push_back(w);
+    for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
-    if (m_picEmbalagens)
+    if (m_packagingPanel)
         linkPackagingTabOrder();
 }
 
@@ -745,8 +385,10 @@ void Converte::linkPackagingTabOrder()
 {
     // The packaging tab's controls follow the import button, wherever it
     // stands when they are made.
-    QWidget* order[] = {m_importarHost->widget(), m_precoLata, m_precoGalao, m_gravarHost->widget()};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget*> order{m_importPanel->tabOrder().back()};
+    for (QWidget* w : m_packagingPanel->tabOrder())
+        order.push_back(w);
+    for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -758,111 +400,39 @@ void Converte::paintBackdrop()
     static_cast<KeptPicture*>(m_picture1)->setPicture(m_backdrop.get());
 }
 
-void Converte::loadSettings()
-{
-    const converter::ConverterSettings s = converter::loadSettings(*m_settings);
-    m_prodPath.load(s.produtos);
-    m_compPath.load(s.componentes);
-    m_txtProd->setText(QString::fromStdString(m_prodPath.shown()));
-    m_txtComp->setText(QString::fromStdString(m_compPath.shown()));
-    // A loaded state counts as a change of the box: its click handling runs
-    // when the state differs from the clear box it starts as.
-    auto apply = [this](QCheckBox* box, std::int16_t state) {
-        const bool ticked = state == 1;
-        if (ticked == box->isChecked())
-            return;
-        box->setChecked(ticked);
-        checkBoxClicked(box);
-    };
-    apply(m_ckComp, s.ckComp);
-    apply(m_ckProd, s.ckProd);
-    m_txtReajuste->setText(QString::fromStdString(s.reajuste));
-    apply(m_ckWindows, s.ckWindows);
-}
-
 // ---- Events --------------------------------------------------------------------------
-
-void Converte::checkBoxClicked(QCheckBox* box)
-{
-    const std::int16_t state = box->isChecked() ? 1 : 0;
-    if (box == m_ckProd || box == m_ckComp)
-        updateImportEnabled();
-    const std::string_view section = box == m_ckProd   ? converter::kSectionCKTintas
-                                     : box == m_ckComp ? converter::kSectionCKTintasComp
-                                                       : converter::kSectionCKWindows;
-    converter::writeCheckBox(*m_settings, section, state);
-}
-
-void Converte::updateImportEnabled()
-{
-    m_botaoImportar->setEnabled(m_ckComp->isChecked() || m_ckProd->isChecked());
-}
 
 void Converte::onTabPressed()
 {
-    if (m_aba->SelectedTab() != 1) {
-        ensurePackagingPanel();
-        if (!m_options.designMode)
-            Busca_Preco_Embalagens();
-        m_picImportacao->setVisible(false);
-        m_picEmbalagens->setVisible(true);
-    } else {
-        m_picImportacao->setVisible(true);
-        if (m_picEmbalagens)
-            m_picEmbalagens->setVisible(false);
-    }
+    const Room& selected = roomOfTab(m_aba->SelectedTab());
+    Panel& shown = roomPanel(selected);
+    if (selected.entered && !m_options.designMode)
+        (this->*selected.entered)();
+    for (const Room& r : rooms())
+        if (Panel* other = (this->*r.built)(); other && other != &shown)
+            other->setVisible(false);
+    shown.setVisible(true);
 }
 
 void Converte::Busca_Preco_Embalagens()
 {
-    ensurePackagingPanel();
+    PackagingPanel& panel = packagingPanel();
     // The packaging table is never read while an import or a save holds
     // the database.
     if (busy())
         return;
-    if (!m_database.ok()) {
-        m_statusEmbalagens->setText(QString::fromStdString(m_database.refusal));
-        m_statusEmbalagens->show();
-        return;
-    }
-    const converter::PackagingPrices prices = converter::loadPackagingPrices(m_database.location);
-    if (prices.lata)
-        m_precoLata->setAmount(*prices.lata);
-    if (prices.galao)
-        m_precoGalao->setAmount(*prices.galao);
-    // What the user was shown, so that "&Gravar" can tell an amount left as
-    // it was from one typed in.
-    m_shownLata = m_precoLata->amount();
-    m_shownGalao = m_precoGalao->amount();
-    if (prices.error.empty()) {
-        m_statusEmbalagens->hide();
-    } else {
-        m_statusEmbalagens->setText(qs("Os preços gravados não puderam ser lidos: ")
-                                    + QString::fromStdString(prices.error));
-        m_statusEmbalagens->show();
-    }
+    panel.load(m_database);
 }
 
 void Converte::imgAbrir_Click(int index)
 {
     if (busy() || index < 0 || index > 1)
         return;
-    const std::string title =
-        std::string("Informe o local onde está o arquivo de ") + (index == 0 ? "PRODUTOS" : "COMPONENTES");
-    host::OpenFileRequest request;
-    request.title = title;
-    const std::string chosen = m_dialogs->openFile(request);
-    // Without a window manager nothing gives the keyboard back to the window.
-    activateWindow();
-    pVoltarDiretorio();
-    if (!chosen.empty()) {
-        converter::PathText& path = index == 0 ? m_prodPath : m_compPath;
-        path.load(chosen);
-        (index == 0 ? m_txtProd : m_txtComp)->setText(QString::fromStdString(path.shown()));
-    }
-    converter::writeSetting(*m_settings, converter::kSectionTintas, m_prodPath.path(m_txtProd->text().toStdString()));
-    converter::writeSetting(*m_settings, converter::kSectionTintasComp,
-                            m_compPath.path(m_txtComp->text().toStdString()));
+    m_importPanel->chooseFile(index, [this] {
+        // Without a window manager nothing gives the keyboard back to the window.
+        activateWindow();
+        pVoltarDiretorio();
+    });
 }
 
 void Converte::pVoltarDiretorio()
@@ -873,148 +443,30 @@ void Converte::pVoltarDiretorio()
 
 void Converte::onGravarClick()
 {
-    if (m_aba->SelectedTab() != 2 || busy())
+    if (!selected(&Converte::builtPackagingPanel) || busy())
         return;
-    // Both amounts or neither: a box whose text is not an amount stops the
-    // save, and the person is shown which one.
-    for (CurrencyEdit* box : {m_precoLata, m_precoGalao}) {
-        if (box->readable())
-            continue;
-        const QString caption = box == m_precoLata ? qs("Preço da lata de 1L") : qs("Preço do galão de 3,6L");
-        message(MessageIcon::Critical, qs("Os preços das embalagens não foram gravados: em \"%1\", %2")
-                                           .arg(caption, box->problem())
-                                           .toStdString());
-        box->setFocus();
-        box->selectAll();
+    const Result<converter::PackagingUpdate> update = m_packagingPanel->update();
+    if (!update) {
+        message(MessageIcon::Critical, update.failure().why());
+        m_packagingPanel->focusRefused(update.failure());
         return;
     }
-    const Currency lata = m_precoLata->amount();
-    const Currency galao = m_precoGalao->amount();
     if (!m_database.ok()) {
         message(MessageIcon::Critical, m_database.refusal);
         return;
     }
-    // An amount left as it was shown is not written back over a newer one
-    // another program stored meanwhile: the save keeps that one and says so.
-    converter::PackagingUpdate update;
-    if (!m_shownLata || lata != *m_shownLata)
-        update.lata = lata;
-    else
-        update.shownLata = m_shownLata;
-    if (!m_shownGalao || galao != *m_shownGalao)
-        update.galao = galao;
-    else
-        update.shownGalao = m_shownGalao;
-    startPackagingSave(update);
-}
-
-// ---- The packaging save ------------------------------------------------------------
-
-// The save's side on the window: its job and what it stored. The worker
-// writes `result` only; the window reads it once the job has ended.
-struct Converte::PackagingRun {
-    converter::PackagingSave result;
-    std::unique_ptr<DatabaseJob> job;
-    // What the status line said before the save, put back unless the
-    // save stored the prices.
-    QString statusBefore;
-    bool statusShownBefore = false;
-    // Disabled while saving, the focused box or button loses the focus:
-    // it gets it back after.
-    QPointer<QWidget> focusBefore;
-};
-
-void Converte::startPackagingSave(const converter::PackagingUpdate& update)
-{
-    m_packagingRun = std::make_unique<PackagingRun>();
-    PackagingRun* run = m_packagingRun.get();
-    run->statusBefore = m_statusEmbalagens->text();
-    run->statusShownBefore = m_statusEmbalagens->isVisibleTo(m_picEmbalagens);
-    run->focusBefore = QApplication::focusWidget();
-    // Another program may keep the database for as long as it likes: the
-    // save waits for it, off this thread, until it lets go or Esc ends the
-    // wait; the save then stores nothing.
-    run->job = std::make_unique<DatabaseJob>(
-        [run, location = m_database.location, update](const std::atomic<bool>& cancel, DatabaseWait& wait) {
-            run->result = converter::savePackagingPrices(location, update,
-                                                         [&](std::int64_t seconds, const std::string& holders) {
-                                                             wait.set(seconds, holders);
-                                                             return !cancel.load();
-                                                         });
-        });
-    connect(run->job.get(), &DatabaseJob::finished, this, &Converte::finishPackagingSave);
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    qApp->installEventFilter(this);
-    setInputAvailable(false);
-    m_progressTimer->start();
-    run->job->start();
-}
-
-void Converte::showPackagingWait()
-{
-    const auto waiting = m_packagingRun->job->wait().note();
-    if (!waiting)
-        return;
-    // A wait is news, not a fault: it reads in the window's text colour.
-    m_statusEmbalagens->setPalette(m_picEmbalagens->palette());
-    // The status line wraps: the whole note shows, "Esc cancela" too.
-    showDatabaseWait(*m_statusEmbalagens, *waiting, m_statusEmbalagens->width());
-    m_statusEmbalagens->show();
-}
-
-void Converte::finishPackagingSave()
-{
-    if (!m_packagingRun || m_packagingRun->job->running())
-        return;
-    m_progressTimer->stop();
-    std::unique_ptr<PackagingRun> run = std::move(m_packagingRun);
-    qApp->removeEventFilter(this);
-    QApplication::restoreOverrideCursor();
-    setInputAvailable(true);
-    if (run->focusBefore && run->focusBefore->isEnabled())
-        run->focusBefore->setFocus();
-    m_statusEmbalagens->setPalette(m_statusPalette);
-    m_statusEmbalagens->setToolTip({});
-
-    const converter::PackagingSave& saved = run->result;
-    if (saved.ok) {
-        m_statusEmbalagens->hide();
-        m_precoLata->setAmount(saved.lata);
-        m_precoGalao->setAmount(saved.galao);
-        m_shownLata = saved.lata;
-        m_shownGalao = saved.galao;
-        const std::string kept = converter::keptMessage(saved, m_options.locale);
-        message(MessageIcon::Information,
-                std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
-    } else {
-        m_statusEmbalagens->setText(run->statusBefore);
-        m_statusEmbalagens->setVisible(run->statusShownBefore);
-        // A wait ended by the person: what they asked for, not a fault.
-        if (run->job->cancelRequested())
-            message(MessageIcon::Information, std::string(converter::kPackagingCancelledMessage));
-        else
-            message(MessageIcon::Critical, saved.error);
-    }
-    if (m_closeAfterRun)
-        close();
+    startPackagingSave(*update);
 }
 
 void Converte::onImportarClick()
 {
-    if (m_aba->SelectedTab() != 1 || busy())
+    if (!selected(&Converte::builtImportPanel) || busy())
         return;
     // The checks let pending window events run first.
     QCoreApplication::processEvents();
     converter::ImportRequest request;
     request.directory = m_diretorioInicial;
-    request.produtos = m_prodPath.path(m_txtProd->text().toStdString());
-    request.componentes = m_compPath.path(m_txtComp->text().toStdString());
-    request.ckProd = m_ckProd->isChecked();
-    request.ckComp = m_ckComp->isChecked();
-    request.ckApagar = m_ckApagar->isChecked();
-    request.ckWindows = m_ckWindows->isChecked();
-    request.reajuste = m_txtReajuste->text().toStdString();
+    m_importPanel->fillRequest(request);
     request.locale = m_options.locale;
     request.settings = m_settings;
     // The usual file is left to the run, whose messages name it by its bare
@@ -1028,119 +480,77 @@ void Converte::onImportarClick()
     if (const auto refusal = converter::checkImport(request)) {
         message(MessageIcon::Critical, *refusal);
         if (*refusal == converter::kInvalidAdjustmentMessage)
-            m_txtReajuste->setFocus();
+            m_importPanel->TXTReajuste()->setFocus();
         return;
     }
     startImport(std::move(request));
 }
 
-// ---- The run -------------------------------------------------------------------------
+// ---- Work off the window's thread -------------------------------------------------
+
+// The save's side on the window: its job and what it stored. The worker
+// writes `result` only; the window reads it once the job has ended.
+struct Converte::PackagingSave {
+    converter::PackagingSave result;
+    std::unique_ptr<DatabaseJob> job;
+    QTimer* timer = nullptr;
+};
+
+void Converte::setBusy(bool isBusy)
+{
+    if (isBusy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    setInputAvailable(!isBusy);
+}
+
+void Converte::setInputAvailable(bool available)
+{
+    for (const Room& r : rooms())
+        if (Panel* panel = (this->*r.built)())
+            panel->setInputAvailable(available);
+}
 
 void Converte::startImport(converter::ImportRequest request)
 {
-    m_run = std::make_unique<Run>();
-    m_run->request = std::move(request);
-    m_run->request.cancel = &m_run->cancel;
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_lendo->setText(QStringLiteral("Lendo registro"));
-    m_lendo->resize(m_lendo->sizeHint());
-    m_mensagem->setText(QStringLiteral("1"));
-    m_mensagem->resize(m_mensagem->sizeHint());
-    m_lendo->show();
-    m_mensagem->show();
-    // The window takes no input while the run goes on, but stays painted
-    // and answers Esc and its close box with a question.
-    qApp->installEventFilter(this);
-    setInputAvailable(false);
-
-    Run* run = m_run.get();
-    run->thread = QThread::create([run] { run->result = converter::runImport(run->request, run->reporter); });
-    connect(run->thread, &QThread::finished, this, [this] {
+    m_import = std::make_unique<ImportController>(std::move(request));
+    connect(m_import.get(), &ImportController::progressed, this, &Converte::showProgress);
+    connect(m_import.get(), &ImportController::finished, this, [this] {
         if (m_asking) {
             m_finishedWhileAsking = true;
             return;
         }
         finishImport();
     });
-    m_progressTimer->start();
-    run->thread->start();
+    m_importPanel->runStarted();
+    // The window answers Esc and its close box with a question.
+    setBusy(true);
+    m_import->start();
 }
 
 void Converte::showProgress()
 {
-    if (m_packagingRun)
-        showPackagingWait();
-    if (!m_run)
-        return;
-    using Phase = ThreadReporter::Phase;
-    const Phase phase = m_run->reporter.phase.load(std::memory_order_relaxed);
-    auto show = [this](const QString& label, const QString& counter) {
-        if (m_lendo->text() != label) {
-            m_lendo->setText(label);
-            m_lendo->setToolTip({});
-            m_lendo->resize(m_lendo->sizeHint());
-        }
-        m_mensagem->setVisible(!counter.isEmpty());
-        if (!counter.isEmpty() && m_mensagem->text() != counter) {
-            m_mensagem->setText(counter);
-            m_mensagem->resize(m_mensagem->sizeHint());
-        }
-    };
-    if (const auto waiting = m_run->reporter.wait.note()) {
-        m_mensagem->hide();
-        // Cut to the panel's width.
-        showDatabaseWait(*m_lendo, *waiting, m_lendo->parentWidget()->width() - m_lendo->x() - 8);
-        m_lendo->resize(m_lendo->sizeHint());
-        return;
-    }
-    switch (phase) {
-    case Phase::BackingUp: show(qs("Guardando uma cópia de segurança…"), {}); return;
-    case Phase::Wiping: show(qs("Apagando os registros existentes…"), {}); return;
-    case Phase::Storing: show(qs("Gravando…"), {}); return;
-    case Phase::Compacting: show(qs("Compactando o banco de dados…"), {}); return;
-    case Phase::Starting:
-    case Phase::Reading: break;
-    }
-    const std::int64_t n = std::max<std::int64_t>(1, m_run->reporter.counter.load(std::memory_order_relaxed));
-    show(QStringLiteral("Lendo registro"), QString::fromStdString(groupedCount(n, m_options.locale)));
-}
-
-void Converte::setInputAvailable(bool available)
-{
-    // During a run the boxes and buttons swallow every click: they say so
-    // by looking unavailable. The strip and the labels stay as they are.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ckProd, m_txtProd, m_imgAbrir[0], m_ckComp, m_txtComp,
-                                                      m_imgAbrir[1], m_txtReajuste, m_ckApagar, m_ckWindows})
-        w->setEnabled(available);
-    if (available)
-        updateImportEnabled();
-    else
-        m_botaoImportar->setEnabled(false);
-    if (m_picEmbalagens) {
-        m_precoLata->setEnabled(available);
-        m_precoGalao->setEnabled(available);
-        m_botaoGravar->setEnabled(available);
-    }
+    if (m_import)
+        m_importPanel->showProgress(m_import->progress(), m_options.locale);
+    if (m_packagingSave)
+        if (const auto waiting = m_packagingSave->job->wait().note())
+            m_packagingPanel->showSaveWait(*waiting);
 }
 
 void Converte::finishImport()
 {
-    if (!m_run)
+    if (!m_import || m_import->running())
         return;
-    m_run->thread->wait();
-    m_progressTimer->stop();
     showProgress();
-    std::unique_ptr<Run> run = std::move(m_run);
-    delete run->thread;
-    qApp->removeEventFilter(this);
-    QApplication::restoreOverrideCursor();
-    setInputAvailable(true);
-    m_mensagem->hide();
-    m_lendo->hide();
-    m_lendo->setText(QStringLiteral("Lendo registro"));
+    std::unique_ptr<ImportController> run = std::move(m_import);
+    setBusy(false);
+    m_importPanel->runEnded();
 
-    const ImportResult& r = run->result;
+    const ImportResult& r = run->outcome().result;
     std::string details;
     auto line = [&](const std::string& text) { details += (details.empty() ? "" : "\n") + text; };
     for (const auto* list : {&r.products, &r.components}) {
@@ -1158,10 +568,10 @@ void Converte::finishImport()
     if (r.outcome == ImportResult::Outcome::Cancelled)
         details.clear();
     // The run's own message first, then what it did.
-    std::string text = run->reporter.text_.empty() ? r.message : run->reporter.text_;
+    std::string text = run->outcome().text.empty() ? r.message : run->outcome().text;
     if (!details.empty())
         text += "\n\n" + details;
-    message(run->reporter.icon_, text);
+    message(run->outcome().icon, text);
     emit importFinished(r.outcome);
     if (m_closeAfterRun)
         close();
@@ -1169,21 +579,18 @@ void Converte::finishImport()
 
 bool Converte::askToCancel()
 {
-    if (!m_run || m_run->cancel.load())
-        return m_run != nullptr;
+    if (!m_import || m_import->cancelRequested())
+        return m_import != nullptr;
     // Once the records are stored the run only compacts the file: too late
     // to undo, and over in a moment.
-    if (m_run->reporter.compactingNow.load())
+    if (m_import->compacting())
         return false;
     m_asking = true;
-    host::MessageBoxRequest question;
-    question.text = "Uma importação está em andamento. Deseja cancelá-la? O banco de dados ficará como estava.";
-    question.title = std::string(converter::kApplicationTitle);
-    question.icon = host::MessageIcon::Question;
-    question.buttons = host::MessageButtons::YesNo;
     // A stray Enter must not throw away a run that may have taken minutes.
-    question.defaultAnswer = host::kAnswerNo;
-    const bool yes = m_dialogs->messageBox(question) == host::kAnswerYes;
+    const bool yes =
+        ask(*m_dialogs, "Uma importação está em andamento. Deseja cancelá-la? O banco de dados ficará como estava.",
+            host::MessageButtons::YesNo, host::kAnswerNo)
+        == host::kAnswerYes;
     m_asking = false;
     if (yes)
         cancelImport();
@@ -1196,8 +603,57 @@ bool Converte::askToCancel()
 
 void Converte::cancelImport()
 {
-    if (m_run)
-        m_run->cancel.store(true);
+    if (m_import)
+        m_import->cancel();
+}
+
+void Converte::startPackagingSave(const converter::PackagingUpdate& update)
+{
+    m_packagingSave = std::make_unique<PackagingSave>();
+    PackagingSave* save = m_packagingSave.get();
+    // Another program may keep the database for as long as it likes: the
+    // save waits for it, off this thread, until it lets go or Esc ends the
+    // wait; the save then stores nothing.
+    save->job = std::make_unique<DatabaseJob>(
+        [save, location = m_database.location, update](const std::atomic<bool>& cancel, DatabaseWait& wait) {
+            save->result = converter::savePackagingPrices(location, update,
+                                                          [&](std::int64_t seconds, const std::string& holders) {
+                                                              wait.set(seconds, holders);
+                                                              return !cancel.load();
+                                                          });
+        });
+    connect(save->job.get(), &DatabaseJob::finished, this, &Converte::finishPackagingSave);
+    save->timer = new QTimer(save->job.get());
+    save->timer->setInterval(50);
+    connect(save->timer, &QTimer::timeout, this, &Converte::showProgress);
+
+    m_packagingPanel->saveStarted();
+    setBusy(true);
+    save->timer->start();
+    save->job->start();
+}
+
+void Converte::finishPackagingSave()
+{
+    if (!m_packagingSave || m_packagingSave->job->running())
+        return;
+    std::unique_ptr<PackagingSave> save = std::move(m_packagingSave);
+    save->timer->stop();
+    setBusy(false);
+    const converter::PackagingSave& saved = save->result;
+    m_packagingPanel->saveEnded(saved);
+    if (saved.ok) {
+        const std::string kept = converter::keptMessage(saved, m_options.locale);
+        message(MessageIcon::Information,
+                std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
+    } else if (save->job->cancelRequested()) {
+        // A wait ended by the person: what they asked for, not a fault.
+        message(MessageIcon::Information, std::string(converter::kPackagingCancelledMessage));
+    } else {
+        message(MessageIcon::Critical, saved.error);
+    }
+    if (m_closeAfterRun)
+        close();
 }
 
 void Converte::showEvent(QShowEvent* event)
@@ -1208,32 +664,25 @@ void Converte::showEvent(QShowEvent* event)
     m_formProblemTold = true;
     // Once the window stands, so that the box has it to stand over: the
     // person who started the program from a menu sees no standard error.
-    QTimer::singleShot(0, this, [this] {
-        host::MessageBoxRequest request;
-        request.text = m_options.formProblem;
-        request.title = std::string(converter::kApplicationTitle);
-        request.icon = MessageIcon::Exclamation;
-        request.buttons = host::MessageButtons::Ok;
-        m_dialogs->messageBox(request);
-    });
+    QTimer::singleShot(0, this, [this] { tell(*m_dialogs, MessageIcon::Exclamation, m_options.formProblem); });
 }
 
 void Converte::closeEvent(QCloseEvent* event)
 {
-    if (m_packagingRun) {
+    if (m_packagingSave) {
         // A save stores nothing once its wait ends: the window closes as
         // soon as the save has said how it ended.
         event->ignore();
-        m_packagingRun->job->cancel();
+        m_packagingSave->job->cancel();
         m_closeAfterRun = true;
         return;
     }
-    if (!m_run) {
+    if (!m_import) {
         event->accept();
         return;
     }
     event->ignore();
-    if (m_run->reporter.compactingNow.load() || askToCancel())
+    if (m_import->compacting() || askToCancel())
         m_closeAfterRun = true;
 }
 
@@ -1249,8 +698,8 @@ bool Converte::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             // A save loses nothing by stopping: no question first.
-            if (m_packagingRun)
-                m_packagingRun->job->cancel();
+            if (m_packagingSave)
+                m_packagingSave->job->cancel();
             else
                 QTimer::singleShot(0, this, [this] { askToCancel(); });
         }
@@ -1269,75 +718,115 @@ bool Converte::eventFilter(QObject* watched, QEvent* event)
 
 void Converte::message(MessageIcon icon, const std::string& text)
 {
-    host::MessageBoxRequest request;
-    request.text = text;
-    request.title = std::string(converter::kApplicationTitle);
-    request.icon = icon;
-    request.buttons = host::MessageButtons::Ok;
-    m_dialogs->messageBox(request);
+    tell(*m_dialogs, icon, text);
 }
+
+// ---- What tests and the designer reach -------------------------------------------
 
 const QImage& Converte::backdrop() const
 {
     return m_backdrop->image();
 }
 
-button::BotaoXP2& Converte::Botao_Gravar() const
+PackagingPanel& Converte::packagingPanel()
 {
-    ensurePackagingPanel();
-    return *m_botaoGravar;
+    roomPanel(roomOf(&Converte::builtPackagingPanel));
+    return *m_packagingPanel;
 }
-CurrencyEdit* Converte::Preco_Lata() const
+
+button::BotaoXP2& Converte::Botao_Importar() const
 {
-    ensurePackagingPanel();
-    return m_precoLata;
+    return m_importPanel->Botao_Importar();
 }
-CurrencyEdit* Converte::Preco_Galao() const
+QWidget* Converte::botaoImportarWidget() const
 {
-    ensurePackagingPanel();
-    return m_precoGalao;
+    return m_importPanel->buttonHost()->widget();
 }
-QWidget* Converte::PICEmbalegebs() const
+QCheckBox* Converte::CKProd() const
 {
-    ensurePackagingPanel();
-    return m_picEmbalagens;
+    return m_importPanel->CKProd();
 }
-QLabel* Converte::statusEmbalagens() const
+QCheckBox* Converte::CKComp() const
 {
-    ensurePackagingPanel();
-    return m_statusEmbalagens;
+    return m_importPanel->CKComp();
+}
+QCheckBox* Converte::CKwindows() const
+{
+    return m_importPanel->CKwindows();
+}
+QCheckBox* Converte::CkApagar() const
+{
+    return m_importPanel->CkApagar();
+}
+QLineEdit* Converte::TXTProd() const
+{
+    return m_importPanel->TXTProd();
+}
+QLineEdit* Converte::TXTComp() const
+{
+    return m_importPanel->TXTComp();
+}
+QLineEdit* Converte::TXTReajuste() const
+{
+    return m_importPanel->TXTReajuste();
+}
+QLabel* Converte::Label() const
+{
+    return m_importPanel->Label();
+}
+QLabel* Converte::Mensagem() const
+{
+    return m_importPanel->Mensagem();
+}
+QWidget* Converte::PICImportacao() const
+{
+    return m_importPanel;
+}
+
+button::BotaoXP2& Converte::Botao_Gravar()
+{
+    return packagingPanel().Botao_Gravar();
+}
+CurrencyEdit* Converte::Preco_Lata()
+{
+    return packagingPanel().Preco_Lata();
+}
+CurrencyEdit* Converte::Preco_Galao()
+{
+    return packagingPanel().Preco_Galao();
+}
+QWidget* Converte::PICEmbalegebs()
+{
+    return &packagingPanel();
+}
+QLabel* Converte::statusEmbalagens()
+{
+    return packagingPanel().status();
+}
+QWidget* Converte::botaoGravarWidget()
+{
+    return packagingPanel().buttonHost()->widget();
 }
 
 QWidget* Converte::abaWidget() const
 {
     return m_abaHost->widget();
 }
-QWidget* Converte::botaoImportarWidget() const
-{
-    return m_importarHost->widget();
-}
-QWidget* Converte::botaoGravarWidget() const
-{
-    ensurePackagingPanel();
-    return m_gravarHost->widget();
-}
 
 const std::vector<std::string>& Converte::formControls()
 {
-    static const std::vector<std::string> names = {"ABA", "Botao_Importar", "Botao_Gravar"};
+    static const std::vector<std::string> names(form::kControls.begin(), form::kControls.end());
     return names;
 }
 
-host::QtControlHost* Converte::formHost(std::string_view control) const
+host::QtControlHost* Converte::formHost(std::string_view control)
 {
-    if (control == "ABA")
+    if (control == form::kABA)
         return m_abaHost.get();
-    if (control == "Botao_Importar")
-        return m_importarHost.get();
-    if (control == "Botao_Gravar") {
-        ensurePackagingPanel();
-        return m_gravarHost.get();
-    }
+    if (control == form::kBotaoImportar)
+        return m_importPanel->buttonHost();
+    if (control == form::kBotaoGravar)
+        return packagingPanel().buttonHost();
     return nullptr;
 }
 

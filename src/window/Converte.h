@@ -6,19 +6,18 @@
 #include "converter/ImportRun.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/PackagingPrices.h"
-#include "converter/PathText.h"
 #include "converter/Settings.h"
 #endif
 
 #include <QImage>
-#include <QPalette>
 #include <QWidget>
 
-#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +25,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QThread;
-class QTimer;
-class QFont;
 
 namespace brimora::host {
 class Dialogs;
@@ -44,8 +40,14 @@ class BotaoXP2;
 namespace brimora::window {
 
 class CurrencyEdit;
+class DatabaseJob;
 class FormFile;
+class ImportController;
+class ImportPanel;
+class PackagingPanel;
+class Panel;
 class PictureSurface;
+struct PanelKit;
 
 struct ProgramVersion {
     int major = 0;
@@ -85,8 +87,9 @@ struct ConverteOptions {
     std::function<void(const std::string& control, std::string_view key)> propertyChanged;
 };
 
-// The converter window: the import tab and the packaging tab on the tab
-// strip `ABA`, over a blended backdrop.
+// The converter window: the tab strip `ABA` over a blended backdrop, a
+// panel per tab (the import tab and the packaging tab), and the work each
+// starts on the database, run off the window's thread.
 class Converte : public QWidget {
     Q_OBJECT
 public:
@@ -104,29 +107,32 @@ public:
 
     tabstrip::xpTarvelTab& ABA() const { return *m_aba; }
     QWidget* abaWidget() const;
-    button::BotaoXP2& Botao_Importar() const { return *m_botaoImportar; }
-    // The packaging tab's controls are made when first asked for.
-    button::BotaoXP2& Botao_Gravar() const;
+    button::BotaoXP2& Botao_Importar() const;
     QWidget* botaoImportarWidget() const;
-    QWidget* botaoGravarWidget() const;
+    // The packaging tab's controls are made when first asked for.
+    button::BotaoXP2& Botao_Gravar();
+    QWidget* botaoGravarWidget();
     // The owner-drawn controls the form file stores, in the form's order,
     // and the host of each (null for another name).
     static const std::vector<std::string>& formControls();
-    host::QtControlHost* formHost(std::string_view control) const;
-    QCheckBox* CKProd() const { return m_ckProd; }
-    QCheckBox* CKComp() const { return m_ckComp; }
-    QCheckBox* CKwindows() const { return m_ckWindows; }
-    QCheckBox* CkApagar() const { return m_ckApagar; }
-    QLineEdit* TXTProd() const { return m_txtProd; }
-    QLineEdit* TXTComp() const { return m_txtComp; }
-    QLineEdit* TXTReajuste() const { return m_txtReajuste; }
-    CurrencyEdit* Preco_Lata() const;
-    CurrencyEdit* Preco_Galao() const;
-    QLabel* Label() const { return m_lendo; }
-    QLabel* Mensagem() const { return m_mensagem; }
-    QWidget* PICImportacao() const { return m_picImportacao; }
-    QWidget* PICEmbalegebs() const;
-    QLabel* statusEmbalagens() const;
+    host::QtControlHost* formHost(std::string_view control);
+    QCheckBox* CKProd() const;
+    QCheckBox* CKComp() const;
+    QCheckBox* CKwindows() const;
+    QCheckBox* CkApagar() const;
+    QLineEdit* TXTProd() const;
+    QLineEdit* TXTComp() const;
+    QLineEdit* TXTReajuste() const;
+    CurrencyEdit* Preco_Lata();
+    CurrencyEdit* Preco_Galao();
+    QLabel* Label() const;
+    QLabel* Mensagem() const;
+    QWidget* PICImportacao() const;
+    QWidget* PICEmbalegebs();
+    QLabel* statusEmbalagens();
+    // The panels, the packaging one made when first asked for.
+    ImportPanel& importPanel() const { return *m_importPanel; }
+    PackagingPanel& packagingPanel();
     // The backdrop as drawn on `Picture1`, at the device's pixels.
     const QImage& backdrop() const;
 
@@ -136,11 +142,11 @@ public:
     void Busca_Preco_Embalagens();
     void pVoltarDiretorio();
 
-    bool importRunning() const { return m_run != nullptr; }
-    // A "&Gravar" save is under way (waiting, perhaps, for another program).
-    bool packagingSaving() const { return m_packagingRun != nullptr; }
+    bool importRunning() const { return m_import != nullptr; }
     // Asks the running import to stop; it rolls back.
     void cancelImport();
+    // A "&Gravar" save is under way (waiting, perhaps, for another program).
+    bool packagingSaving() const { return m_packagingSave != nullptr; }
 
     // The client area at the screen's pixels, after pending paints.
     QImage renderClientArea();
@@ -154,37 +160,44 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Run;
-    struct PackagingRun;
+    struct PackagingSave;
+    struct Room;
+
+    // The rooms in the strip's order; the one a tab shows; the one of a panel.
+    static std::span<const Room> rooms();
+    static const Room& roomOfTab(std::int16_t tab);
+    static const Room& roomOf(Panel* (Converte::*built)() const);
+    // The tab of the room of `built` is the one selected.
+    bool selected(Panel* (Converte::*built)() const) const;
+    Panel* builtImportPanel() const;
+    Panel* builtPackagingPanel() const;
 
     void buildControls();
-    void buildImportPanel();
-    void keepDesignedGaps();
-    // The packaging tab and its button: made with the window only where
-    // the whole form must stand at once, else when first wanted.
-    void buildPackagingPanel(const FormFile& form);
-    void ensurePackagingPanel() const;
-    void linkPackagingTabOrder();
+    PanelKit panelKit();
     button::BotaoXP2* makeButton(QWidget* panel, const char* name, std::unique_ptr<host::QtControlHost>& hostSlot,
                                  const FormFile& form);
+    // The panel of a room, made when first wanted.
+    Panel& roomPanel(const Room& room);
+    void makeImportPanel(const FormFile& form);
+    void makePackagingPanel(const FormFile& form);
     void paintBackdrop();
-    void loadSettings();
     void setTabOrder();
+    void linkPackagingTabOrder();
     void applyPalette();
 
-    void checkBoxClicked(QCheckBox* box);
-    void updateImportEnabled();
     void onTabPressed();
     void onImportarClick();
     void onGravarClick();
-    void startPackagingSave(const converter::PackagingUpdate& update);
-    void showPackagingWait();
-    void finishPackagingSave();
-    bool busy() const { return m_run || m_packagingRun; }
     void startImport(converter::ImportRequest request);
+    void startPackagingSave(const converter::PackagingUpdate& update);
     void showProgress();
     void setInputAvailable(bool available);
+    // The window takes no input while a run or a save goes on, but stays
+    // painted and answers Esc and its close box.
+    void setBusy(bool busy);
+    bool busy() const { return m_import || m_packagingSave; }
     void finishImport();
+    void finishPackagingSave();
     bool askToCancel();
     void message(converter::MessageIcon icon, const std::string& text);
 
@@ -205,38 +218,11 @@ private:
     QWidget* m_picture2 = nullptr;
     std::unique_ptr<host::QtControlHost> m_abaHost;
     tabstrip::xpTarvelTab* m_aba = nullptr;
-    QWidget* m_picImportacao = nullptr;
-    QWidget* m_picEmbalagens = nullptr;
-    QCheckBox* m_ckProd = nullptr;
-    QCheckBox* m_ckComp = nullptr;
-    QCheckBox* m_ckApagar = nullptr;
-    QCheckBox* m_ckWindows = nullptr;
-    QLineEdit* m_txtProd = nullptr;
-    QLineEdit* m_txtComp = nullptr;
-    // The bytes behind the two path boxes (a file name need not be text).
-    converter::PathText m_prodPath;
-    converter::PathText m_compPath;
-    QLineEdit* m_txtReajuste = nullptr;
-    QWidget* m_imgAbrir[2] = {nullptr, nullptr};
-    QLabel* m_lendo = nullptr;
-    QLabel* m_mensagem = nullptr;
-    QLabel* m_statusEmbalagens = nullptr;
-    CurrencyEdit* m_precoLata = nullptr;
-    CurrencyEdit* m_precoGalao = nullptr;
-    std::unique_ptr<host::QtControlHost> m_importarHost;
-    std::unique_ptr<host::QtControlHost> m_gravarHost;
-    button::BotaoXP2* m_botaoImportar = nullptr;
-    button::BotaoXP2* m_botaoGravar = nullptr;
-    // The packaging amounts as last loaded or stored; none before the tab
-    // was first shown.
-    std::optional<Currency> m_shownLata;
-    std::optional<Currency> m_shownGalao;
+    ImportPanel* m_importPanel = nullptr;
+    PackagingPanel* m_packagingPanel = nullptr;
 
-    std::unique_ptr<Run> m_run;
-    std::unique_ptr<PackagingRun> m_packagingRun;
-    // The status line's own colours, for a problem with the stored prices.
-    QPalette m_statusPalette;
-    QTimer* m_progressTimer = nullptr;
+    std::unique_ptr<ImportController> m_import;
+    std::unique_ptr<PackagingSave> m_packagingSave;
     bool m_asking = false;
     bool m_finishedWhileAsking = false;
     bool m_closeAfterRun = false;
