@@ -5,6 +5,7 @@
 #include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "window/design/FormDesigner.h"
+#include "window/FormControls.h"
 #include "window/WindowLook.h"
 #include "window/design/FormStore.h"
 
@@ -47,8 +48,26 @@ constexpr const char* kDesignHelp =
 
 } // namespace
 
+namespace {
+
+// The controls --select takes, by the names the form gives them: "ABA
+// Botao_Importar Botao_Gravar", and as a sentence lists them.
+std::string selectableControls(std::string_view between, std::string_view last)
+{
+    std::string words;
+    for (std::size_t i = 0; i < window::form::kControls.size(); ++i) {
+        if (i > 0)
+            words += i + 1 == window::form::kControls.size() ? last : between;
+        words += window::form::kControls[i];
+    }
+    return words;
+}
+
+} // namespace
+
 const Command& designCommand()
 {
+    static const std::string choices = selectableControls(" ", " ");
     static const Command command{
         "design",
         "abre o formulário da janela no editor: as abas e os botões",
@@ -56,7 +75,7 @@ const Command& designCommand()
         {{"--form", Operand::File},
          {"--reset"},
          {"--screenshot", Operand::File},
-         {"--select", Operand::Choice, "ABA Botao_Importar Botao_Gravar"},
+         {"--select", Operand::Choice, choices},
          {"--pages"}},
         Operand::None,
         runDesignCommand,
@@ -130,7 +149,7 @@ int runDesignCommand(int argc, char** argv)
     if (selection) {
         designer.select(*selection);
         if (designer.selected().empty())
-            return usageError("design", "--select leva ABA, Botao_Importar ou Botao_Gravar");
+            return usageError("design", "--select leva " + selectableControls(", ", " ou "));
     }
     designer.show();
     QApplication::processEvents();
