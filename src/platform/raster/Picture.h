@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class QImage;
-
 namespace brimora::raster {
 
 class DeviceContext;
@@ -27,10 +25,8 @@ public:
     static std::shared_ptr<const Picture> fromBitmap(Bitmap bitmap);
     // alpha: width * height values, row by row; empty means opaque.
     static std::shared_ptr<const Picture> fromIcon(Bitmap color, std::vector<std::uint8_t> alpha = {});
-    // Bitmap type drops alpha; Icon type keeps it.
-    static std::shared_ptr<const Picture> fromQImage(const QImage& image, PictureType type);
 
-    // BMP, PNG, ICO, ... (whatever QImage reads). ".ico"/".cur" content gives
+    // BMP, PNG, ICO, ... (whatever Qt's image readers read). ".ico"/".cur" content gives
     // an Icon, anything else a Bitmap. Null on failure, with a reason in
     // *error when given.
     static std::shared_ptr<const Picture> loadFile(const std::string& path, std::string* error = nullptr);
@@ -64,9 +60,6 @@ public:
     // width x height when they are above 0, blended by its alpha onto the
     // context's surface within its clip. A Bitmap picture draws opaque.
     void drawIcon(DeviceContext& dc, int x, int y, int width = 0, int height = 0) const;
-
-    // ARGB32 image (alpha 255 for a bitmap).
-    QImage toQImage() const;
 
 private:
     Picture() = default;

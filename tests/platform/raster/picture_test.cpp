@@ -22,6 +22,16 @@ Bitmap checker(int w, int h)
     return b;
 }
 
+// The same pixels as a Qt image, to be written by Qt's own writers.
+QImage imageOf(const Bitmap& b)
+{
+    QImage image(b.width(), b.height(), QImage::Format_RGB32);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            image.setPixel(x, y, qRgb(redOf(b.pixel(x, y)), greenOf(b.pixel(x, y)), blueOf(b.pixel(x, y))));
+    return image;
+}
+
 TEST(Screen, HimetricAndPixelsFollowTheTwipsPerPixel)
 {
     resetScreenMetrics();
@@ -82,7 +92,7 @@ TEST(Picture, SavedBytesLoadBackAsTheSamePicture)
 TEST(Picture, LoadsFilesAndSaysWhyItCannot)
 {
     const std::string path = ::testing::TempDir() + "raster_picture.bmp";
-    ASSERT_TRUE(checker(7, 4).toQImage().save(QString::fromStdString(path), "BMP"));
+    ASSERT_TRUE(imageOf(checker(7, 4)).save(QString::fromStdString(path), "BMP"));
     std::string error;
     const auto pic = Picture::loadFile(path, &error);
     ASSERT_TRUE(pic) << error;

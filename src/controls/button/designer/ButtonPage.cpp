@@ -1,6 +1,7 @@
 #include "controls/button/designer/ButtonPage.h"
 
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/qt/QtRaster.h"
 #include "platform/raster/Picture.h"
 
 #include <QCheckBox>
@@ -162,7 +163,7 @@ void ButtonPage::showPicture(host::PicturePtr picture)
         m_preview->setPixmap(QPixmap());
         return;
     }
-    const QPixmap pm = QPixmap::fromImage(m_picture->toQImage());
+    const QPixmap pm = QPixmap::fromImage(host::toQImage(*m_picture));
     m_preview->setPixmap(
         pm.width() > 48 || pm.height() > 48 ? pm.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pm);
 }

@@ -3,6 +3,7 @@
 #include "common/OleColor.h"
 #include "common/Rounding.h"
 #include "controls/host/HostError.h"
+#include "controls/host/qt/QtRaster.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
@@ -216,7 +217,7 @@ void TabsPage::showPicture(host::PicturePtr picture)
         return;
     m_picture = std::move(picture);
     if (m_picture) {
-        const QPixmap pm = QPixmap::fromImage(m_picture->toQImage());
+        const QPixmap pm = QPixmap::fromImage(host::toQImage(*m_picture));
         m_picTab->setPixmap(pm);
         // The box takes the size of its picture.
         m_picTab->resize(pm.size());
