@@ -167,11 +167,10 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
         return sampleBitmap();
     if (value == "@icon")
         return sampleIcon();
-    std::string error;
-    host::PicturePtr p = raster::Picture::loadFile(value, &error);
-    if (!p)
-        throw std::runtime_error(key + ": não foi possível carregar \"" + value + "\": " + error);
-    return p;
+    auto loaded = raster::Picture::loadFile(value);
+    if (!loaded)
+        throw std::runtime_error(key + ": não foi possível carregar \"" + value + "\": " + loaded.failure().why());
+    return *loaded;
 }
 
 } // namespace gallery

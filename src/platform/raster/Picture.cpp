@@ -54,15 +54,12 @@ QImage imageOf(const Picture& picture)
     return image;
 }
 
-std::shared_ptr<const Picture> fromReader(QImageReader& reader, std::string* error)
+Result<std::shared_ptr<const Picture>> fromReader(QImageReader& reader, const std::string& subject)
 {
     const QByteArray format = reader.format().toLower();
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        if (error)
-            *error = reader.errorString().toStdString();
-        return nullptr;
-    }
+    if (!reader.read(&image) || image.isNull())
+        return Failure(reader.errorString().toStdString(), subject);
     const bool icon = format == "ico" || format == "cur";
     return pictureFrom(image, icon ? PictureType::Icon : PictureType::Bitmap);
 }
@@ -95,19 +92,19 @@ std::shared_ptr<const Picture> Picture::fromIcon(Bitmap color, std::vector<std::
     return picture;
 }
 
-std::shared_ptr<const Picture> Picture::loadFile(const std::string& path, std::string* error)
+Result<std::shared_ptr<const Picture>> Picture::loadFile(const std::string& path)
 {
     QImageReader reader(QString::fromStdString(path));
-    return fromReader(reader, error);
+    return fromReader(reader, path);
 }
 
-std::shared_ptr<const Picture> Picture::loadMemory(std::span<const std::uint8_t> bytes, std::string* error)
+Result<std::shared_ptr<const Picture>> Picture::loadMemory(std::span<const std::uint8_t> bytes)
 {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return fromReader(reader, error);
+    return fromReader(reader, {});
 }
 
 std::vector<std::uint8_t> Picture::saveMemory() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "platform/raster/Bitmap.h"
 
 #include <cstdint>
@@ -26,11 +27,11 @@ public:
     // alpha: width * height values, row by row; empty means opaque.
     static std::shared_ptr<const Picture> fromIcon(Bitmap color, std::vector<std::uint8_t> alpha = {});
 
-    // BMP, PNG, ICO, ... (whatever Qt's image readers read). ".ico"/".cur" content gives
-    // an Icon, anything else a Bitmap. Null on failure, with a reason in
-    // *error when given.
-    static std::shared_ptr<const Picture> loadFile(const std::string& path, std::string* error = nullptr);
-    static std::shared_ptr<const Picture> loadMemory(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // BMP, PNG, ICO, ... (whatever Qt's image readers read). ".ico"/".cur"
+    // content gives an Icon, anything else a Bitmap. A failure says the
+    // reader's reason, about the file's path (nothing for memory).
+    static Result<std::shared_ptr<const Picture>> loadFile(const std::string& path);
+    static Result<std::shared_ptr<const Picture>> loadMemory(std::span<const std::uint8_t> bytes);
     // Bytes that loadMemory turns back into an equal picture of the same
     // type: PNG for a bitmap, ICO for an icon.
     std::vector<std::uint8_t> saveMemory() const;

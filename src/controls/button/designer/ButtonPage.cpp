@@ -175,14 +175,14 @@ void ButtonPage::loadPictureClick()
     const std::string path = m_commonDialog->ShowOpenFile(kPictureTitle, kPictureFilter, kPictureExtension);
     if (path.empty())
         return;
-    std::string error;
-    host::PicturePtr picture = raster::Picture::loadFile(path, &error);
+    auto picture = raster::Picture::loadFile(path);
     if (!picture) {
-        m_edited->host().messageBox({"Cannot load the picture \"" + path + "\"" + (error.empty() ? "." : ": " + error),
+        const std::string& why = picture.failure().why();
+        m_edited->host().messageBox({"Cannot load the picture \"" + path + "\"" + (why.empty() ? "." : ": " + why),
                                      "", host::MessageIcon::Exclamation, host::MessageButtons::Ok});
         return;
     }
-    showPicture(std::move(picture));
+    showPicture(std::move(*picture));
     changed();
 }
 

@@ -254,13 +254,13 @@ void TabsPage::cmdOpenDlgClick()
     const std::string path = m_commonDialog->ShowOpenFile(kPictureTitle, kPictureFilter, kPictureExtension);
     if (path.empty())
         return;
-    std::string error;
-    host::PicturePtr picture = raster::Picture::loadFile(path, &error);
+    auto picture = raster::Picture::loadFile(path);
     if (!picture) {
-        tell("Cannot load the picture \"" + path + "\"" + (error.empty() ? "." : ": " + error));
+        const std::string& why = picture.failure().why();
+        tell("Cannot load the picture \"" + path + "\"" + (why.empty() ? "." : ": " + why));
         return;
     }
-    showPicture(std::move(picture));
+    showPicture(std::move(*picture));
     setChanged(true);
 }
 

@@ -316,18 +316,15 @@ bool FormDesigner::save()
 {
     // What an open page holds unapplied is not the control's yet, and not
     // saved: as in any designer, only applied changes are in the form.
-    std::string error;
     const FormFile form = currentForm();
     // Never write a form the window would refuse to run on.
-    try {
-        checkForm(form);
-    } catch (const std::exception& refusal) {
-        tell(host::MessageIcon::Exclamation, std::string("O formulário não foi gravado: ") + refusal.what() + ".");
+    if (auto refusal = checkForm(form); !refusal) {
+        tell(host::MessageIcon::Exclamation, "O formulário não foi gravado: " + refusal.failure().why() + ".");
         return false;
     }
-    if (!saveForm(form, m_options.formFile, &error)) {
-        tell(host::MessageIcon::Critical,
-             "O formulário não pôde ser gravado em \"" + m_options.formFile.string() + "\": " + error + ".");
+    if (auto saved = saveForm(form, m_options.formFile); !saved) {
+        tell(host::MessageIcon::Critical, "O formulário não pôde ser gravado em \"" + m_options.formFile.string()
+                                              + "\": " + saved.failure().why() + ".");
         return false;
     }
     m_loaded.form = form;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "converter/window/FormFile.h"
 
 #include <filesystem>
@@ -29,9 +30,9 @@ struct LoadedForm {
     std::string problem;
 };
 
-// Throws host::HostError saying what in the form cannot make the window:
+// What in the form cannot make the window, about the control it concerns:
 // a control missing, a value of the wrong kind, or one past the limits.
-void checkForm(const FormFile& form);
+Result<void> checkForm(const FormFile& form);
 
 // The form in `file`, checked. A missing file gives the built-in form
 // without a problem (the designer creates the file on saving); a file that
@@ -50,7 +51,7 @@ std::string formText(const FormFile& form);
 // Writes the form as a file that keeps its protections: a failure leaves
 // the old file whole, a link stays a link, a read-only form is refused, and
 // its mode, owner, group and links stay (profile::replaceFileContent).
-// False with the reason in *error.
-bool saveForm(const FormFile& form, const std::filesystem::path& file, std::string* error);
+// A failure says why, about the file.
+Result<void> saveForm(const FormFile& form, const std::filesystem::path& file);
 
 } // namespace brimora::window::design

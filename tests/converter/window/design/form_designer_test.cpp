@@ -457,8 +457,8 @@ TEST(FormStore, TheSavedFormKeepsItsLinkItsProtectionAndItsMode)
     fs::create_symlink("formas/Converte.form", dir / "Converte.form");
     spit(dir / "alheio", "de outro");
     fs::create_symlink(dir / "alheio", dir / "Converte.form.new");
-    std::string error;
-    ASSERT_TRUE(design::saveForm(form, dir / "Converte.form", &error)) << error;
+    const auto saved = design::saveForm(form, dir / "Converte.form");
+    ASSERT_TRUE(saved) << saved.failure().why();
     EXPECT_TRUE(fs::is_symlink(dir / "Converte.form"));
     EXPECT_EQ(slurp(dir / "formas" / "Converte.form"), design::formText(form));
     EXPECT_EQ(fs::status(dir / "formas" / "Converte.form").permissions(),
@@ -466,7 +466,9 @@ TEST(FormStore, TheSavedFormKeepsItsLinkItsProtectionAndItsMode)
     EXPECT_EQ(slurp(dir / "alheio"), "de outro");
 
     fs::permissions(dir / "formas" / "Converte.form", fs::perms::owner_read);
-    EXPECT_FALSE(design::saveForm(FormFile::fromText(""), dir / "Converte.form", &error));
+    const auto refused = design::saveForm(FormFile::fromText(""), dir / "Converte.form");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().subject(), (dir / "Converte.form").string());
     EXPECT_EQ(slurp(dir / "formas" / "Converte.form"), design::formText(form));
     EXPECT_EQ(fs::status(dir / "formas" / "Converte.form").permissions(), fs::perms::owner_read);
 }
