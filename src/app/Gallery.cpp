@@ -3,6 +3,7 @@
 #include "app/Cli.h"
 #include "app/GalleryTabs.h"
 #include "app/GalleryTabsPage.h"
+#include "app/HeadlessApplication.h"
 #include "app/ImageFile.h"
 
 #include "common/NoCase.h"
@@ -12,6 +13,7 @@
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
+#include "controls/host/qt/QtRaster.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/Font.h"
 #include "platform/raster/Picture.h"
@@ -165,11 +167,10 @@ host::PicturePtr parsePicture(const std::string& key, const std::string& value)
         return sampleBitmap();
     if (value == "@icon")
         return sampleIcon();
-    std::string error;
-    host::PicturePtr p = raster::Picture::loadFile(value, &error);
-    if (!p)
-        throw std::runtime_error(key + ": não foi possível carregar \"" + value + "\": " + error);
-    return p;
+    auto loaded = raster::Picture::loadFile(value);
+    if (!loaded)
+        throw std::runtime_error(key + ": não foi possível carregar \"" + value + "\": " + loaded.failure().why());
+    return *loaded;
 }
 
 } // namespace gallery
@@ -222,7 +223,7 @@ host::PropertyBag makeBag(const GalleryButton& wanted)
 // Outside the button's shape the picture is transparent, as on a desktop.
 QImage toImage(const raster::Bitmap& bitmap, const std::optional<raster::Region>& shape)
 {
-    return shape ? bitmap.toQImage(*shape) : bitmap.toQImage().convertToFormat(QImage::Format_ARGB32);
+    return shape ? host::toQImage(bitmap, *shape) : host::toQImage(bitmap).convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -542,7 +543,6 @@ const Command& galleryCommand()
 
 QImage renderGalleryButton(const GalleryButton& wanted)
 {
-    raster::ensureGuiApplication();
     const host::PropertyBag bag = makeBag(wanted);
     host::MemoryDesktop desktop;
     host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
@@ -607,10 +607,9 @@ int runGallery(int argc, char** argv)
         if (out.empty())
             throw std::runtime_error("falta o arquivo de saída");
 
-        if (!one) {
-            raster::ensureGuiApplication();
+        makeHeadlessApplication();
+        if (!one)
             return renderSheet(out, zoom);
-        }
         return saveImage(renderGalleryButton(wanted), out, zoom) ? kExitSuccess : kExitWithErrors;
     } catch (const std::exception& e) {
         return usageError("gallery", e.what());

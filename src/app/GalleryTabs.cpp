@@ -2,9 +2,11 @@
 
 #include "app/Cli.h"
 #include "app/Gallery.h"
+#include "app/HeadlessApplication.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
+#include "controls/host/qt/QtRaster.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "window/WindowLook.h"
 #include "platform/raster/Bitmap.h"
@@ -221,7 +223,6 @@ int renderSheet(const std::string& out, int zoom)
 
 QImage renderGalleryTabStrip(const GalleryTabStrip& wanted)
 {
-    raster::ensureGuiApplication();
     const host::PropertyBag bag = makeBag(wanted);
     host::MemoryDesktop desktop;
     host::MemoryHost host(desktop, Rect{100, 100, 100 + wanted.width, 100 + wanted.height});
@@ -244,7 +245,7 @@ QImage renderGalleryTabStrip(const GalleryTabStrip& wanted)
     } catch (const host::HostError& e) {
         throw std::runtime_error(std::string("a faixa de abas recusou: ") + e.what());
     }
-    QImage image = host.surfaceBitmap().toQImage();
+    QImage image = host::toQImage(host.surfaceBitmap());
     strip.terminate();
     host.attach(nullptr);
     return image;
@@ -289,7 +290,7 @@ int runTabsGallery(int argc, char** argv)
             throw std::runtime_error("--tabs e --tabstrip não vão juntos");
         if (out.empty())
             throw std::runtime_error("falta o arquivo de saída");
-        raster::ensureGuiApplication();
+        makeHeadlessApplication();
         if (sheet)
             return renderSheet(out, zoom);
         return saveImage(renderGalleryTabStrip(wanted), out, zoom) ? kExitSuccess : kExitWithErrors;

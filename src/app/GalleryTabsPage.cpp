@@ -2,6 +2,7 @@
 
 #include "app/Cli.h"
 #include "app/Gallery.h"
+#include "app/HeadlessApplication.h"
 #include "controls/host/HostError.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
@@ -112,15 +113,8 @@ int runTabsPageGallery(int argc, char** argv)
         }
         if (out.empty())
             throw std::runtime_error("falta o arquivo de saída");
-        if (!QCoreApplication::instance()) {
-            // A sheet is rendered without a screen, as the other sheets are.
-            static int qtArgc = 1;
-            static char name[] = "brimora";
-            static char* qtArgv[] = {name, nullptr};
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(qtArgc, qtArgv); // lives for the rest of the process
-        }
+        // A sheet is rendered without a screen, as the other sheets are.
+        makeHeadlessApplication(true);
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("as páginas de propriedades precisam de uma aplicação com janelas");
         return saveImage(renderTabsPage(properties, page), out, zoom) ? kExitSuccess : kExitWithErrors;

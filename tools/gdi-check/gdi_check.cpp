@@ -6,10 +6,12 @@
 //   gdi_check REFERENCE-FOLDER OUTPUT-FOLDER [CASE...]
 //
 // Exit status: 0 when every case matches, 1 when some differ, 2 on errors.
+#include "controls/host/qt/QtRaster.h"
 #include "platform/raster/DeviceContext.h"
 
 #include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -394,6 +396,12 @@ int main(int argc, char** argv)
         return 2;
     }
     std::set<std::string> only(argv + 3, argv + argc);
+    // Text is drawn with Qt's glyphs, which need a GUI application object;
+    // nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
 
     int differing = 0, total = 0;
     for (const Case& c : kCases) {
@@ -405,7 +413,7 @@ int main(int argc, char** argv)
         const std::optional<Bitmap> canvas = draw(c.ops, &texts);
         if (!canvas)
             return 2;
-        const QImage ours = canvas->toQImage();
+        const QImage ours = brimora::host::toQImage(*canvas);
         ours.save(outputDir.filePath(name + ".ours.png"));
         const QImage reference = QImage(referenceDir.filePath(name + ".ppm")).convertToFormat(QImage::Format_RGB32);
         if (reference.isNull() || reference.size() != ours.size()) {

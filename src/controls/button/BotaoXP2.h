@@ -117,6 +117,9 @@ public:
     // Host notifications.
     void initNew() override;
     void readProperties(const host::PropertyBag& bag) override;
+    // A load paints the button, and an option button joins its group on
+    // every load: it leaves the group first so as not to be there twice.
+    void reload(const host::PropertyBag& bag) override;
     void writeProperties(host::PropertyBag& bag) override;
     void resize() override;
     void paint() override;
@@ -141,6 +144,7 @@ public:
     void oleSetData(host::DataObject& data, std::int16_t& dataFormat) override;
     void oleStartDrag(host::DataObject& data, std::int32_t& allowedEffects) override;
     bool canBeDefault() const override { return true; }
+    std::string caption() const override { return m_model.caption; }
 
     // For the hover timer's callback: ends hovering when the window under
     // the cursor is no longer this button's.

@@ -120,6 +120,13 @@ void BotaoXP2::readProperties(const host::PropertyBag& bag)
     resize();
 }
 
+void BotaoXP2::reload(const host::PropertyBag& bag)
+{
+    if (m_model.mode == ModeOption)
+        OptionToggle(GroupAction::Remove);
+    readProperties(bag);
+}
+
 void BotaoXP2::resize()
 {
     if (m_model.drawingDelayed)

@@ -39,6 +39,16 @@ public:
     virtual void paint() {}
     // Called once before the host lets go of the control (Terminate).
     virtual void terminate() = 0;
+    // Loads the control again from a bag, in its place, as a designer's
+    // undo does: every property together, the host-held ones included, and
+    // the control shown as the bag has it. Each control knows what a second
+    // load needs of it; by default the bag is read and the control laid
+    // out and painted again.
+    virtual void reload(const PropertyBag& bag)
+    {
+        readProperties(bag);
+        resize();
+    }
 
     // Input. A control overrides the notifications it needs; the others
     // are ignored.
@@ -74,6 +84,10 @@ public:
     // Whether the host may make this control its window's default or
     // cancel button (and deliver Enter and Esc to it).
     virtual bool canBeDefault() const { return false; }
+
+    // The text a designer names the control by in what it tells the user
+    // (a button's caption); empty for a control without one.
+    virtual std::string caption() const { return {}; }
 
     // True for a control whose drawing stays on its surface until it draws
     // again: the host shows the last drawing on every expose and sends no

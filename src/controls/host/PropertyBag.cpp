@@ -308,11 +308,10 @@ PicturePtr PropertyBag::readPicture(std::string_view name, PicturePtr def) const
         // A picture typed as text names its file.
         if (s->empty())
             return nullptr;
-        std::string error;
-        PicturePtr p = raster::Picture::loadFile(*s, &error);
-        if (!p)
-            throw HostError("Cannot load the picture \"" + *s + "\": " + error);
-        return p;
+        auto loaded = raster::Picture::loadFile(*s);
+        if (!loaded)
+            throw HostError("Cannot load the picture \"" + *s + "\": " + loaded.failure().why());
+        return *loaded;
     }
     typeMismatch();
 }
@@ -471,11 +470,11 @@ PropertyBag PropertyBag::fromText(std::string_view text)
             } else {
                 QByteArray raw =
                     QByteArray::fromBase64(QByteArray(payload.data(), static_cast<qsizetype>(payload.size())));
-                PicturePtr p = raster::Picture::loadMemory(std::span<const std::uint8_t>(
+                auto loaded = raster::Picture::loadMemory(std::span<const std::uint8_t>(
                     reinterpret_cast<const std::uint8_t*>(raw.constData()), static_cast<std::size_t>(raw.size())));
-                if (!p)
+                if (!loaded)
                     throw bad();
-                bag.set(name, p);
+                bag.set(name, *loaded);
             }
         } else {
             throw bad();

@@ -1,7 +1,5 @@
 #include "platform/raster/Bitmap.h"
 
-#include "platform/raster/Region.h"
-
 #include <QImage>
 
 #include <algorithm>
@@ -140,55 +138,16 @@ void Bitmap::fill(RgbColor color)
     std::fill(m_pixels.begin(), m_pixels.end(), storedValue(color));
 }
 
-QImage Bitmap::toQImage() const
+bool Bitmap::savePng(const std::string& path) const
 {
     QImage image(m_width, m_height, QImage::Format_RGB32);
     for (int y = 0; y < m_height; ++y) {
         const RgbColor* src = scanLine(y);
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < m_width; ++x) {
-            const RgbColor c = src[x];
-            dst[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
-        }
+        for (int x = 0; x < m_width; ++x)
+            dst[x] = qRgb(redOf(src[x]), greenOf(src[x]), blueOf(src[x]));
     }
-    return image;
-}
-
-QImage Bitmap::toQImage(const Region& visible) const
-{
-    QImage image(m_width, m_height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    for (int y = 0; y < m_height; ++y) {
-        const RgbColor* src = scanLine(y);
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (const Region::Interval& i : visible.row(y)) {
-            const int a = std::max(i.left, 0);
-            const int b = std::min(i.right, m_width);
-            for (int x = a; x < b; ++x)
-                dst[x] = qRgb(redOf(src[x]), greenOf(src[x]), blueOf(src[x]));
-        }
-    }
-    return image;
-}
-
-Bitmap Bitmap::fromQImage(const QImage& image)
-{
-    if (image.isNull())
-        return {};
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    Bitmap bitmap(argb.width(), argb.height());
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        RgbColor* dst = bitmap.scanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x)
-            dst[x] = rgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x]));
-    }
-    return bitmap;
-}
-
-bool Bitmap::savePng(const std::string& path) const
-{
-    return toQImage().save(QString::fromStdString(path), "PNG");
+    return image.save(QString::fromStdString(path), "PNG");
 }
 
 } // namespace brimora::raster

@@ -9,11 +9,7 @@
 #include <utility>
 #include <vector>
 
-class QImage;
-
 namespace brimora::raster {
-
-class Region;
 
 enum class PixelFormat {
     Color32, // one 0x00BBGGRR word per pixel (the top byte is always 0)
@@ -64,14 +60,6 @@ public:
     // The pixel word a colour becomes on this format.
     RgbColor storedValue(RgbColor color) const;
 
-    // QImage::Format_RGB32 copy (Mono1 shows black and white).
-    QImage toQImage() const;
-    // QImage::Format_ARGB32 copy, fully transparent outside `visible` (a
-    // window's shape): the surface as its window shows it.
-    QImage toQImage(const Region& visible) const;
-    // Colour bitmap from any QImage; alpha is dropped (pixels taken as they are,
-    // not premultiplied-composited). A null image gives a 0 x 0 bitmap.
-    static Bitmap fromQImage(const QImage& image);
     // Writes a PNG; false when the file cannot be written.
     bool savePng(const std::string& path) const;
 

@@ -2,8 +2,6 @@
 
 #include "platform/raster/FontEngine.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -793,8 +791,7 @@ int DeviceContext::drawText(std::string_view text, Rect& rect, std::uint32_t for
 Size DeviceContext::textExtent(std::string_view text) const
 {
     const FontEngine& engine = m_font.engine();
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return Size{engine.textWidth(s), engine.metrics().height};
+    return Size{engine.textWidth(text), engine.metrics().height};
 }
 
 } // namespace brimora::raster

@@ -3,13 +3,16 @@
 #include "common/Rounding.h"
 #include "platform/raster/FontEngine.h"
 
-#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QString>
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 namespace brimora::raster {
@@ -105,41 +108,108 @@ constexpr std::uint32_t kCenter = 0x1, kRight = 0x2, kWordBreak = 0x10, kSingleL
                         kHidePrefix = 0x100000;
 constexpr std::size_t kCacheLimit = 256;
 
+struct Paragraph {
+    QString text;
+    std::vector<int> underlined; // indices into text
+};
+
+// The glyph pixels of laid-out lines as runs, drawn unsmoothed in white on
+// a transparent image and read back row by row.
+void renderRuns(TextLayout& layout, const std::vector<QString>& lineTexts,
+                const std::vector<std::vector<int>>& lineUnderlines, const QFont& font, int pixelSize, bool overstrike)
+{
+    const QFontMetrics fm(font);
+    const int ascent = fm.ascent();
+    int minX = 0, maxX = 0;
+    for (const auto& line : layout.lines) {
+        minX = std::min(minX, line.x);
+        maxX = std::max(maxX, line.x + line.width);
+    }
+    // Glyphs may reach past their advance (italics, bearings): leave room.
+    const int pad = 2 + pixelSize / 2;
+    const int imageWidth = maxX - minX + 2 * pad;
+    const int imageHeight = layout.height + 2 * pad;
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return;
+    QImage mask(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const int underlineOffset = std::max(1, fm.underlinePos());
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const auto& line = layout.lines[i];
+            const int x = line.x - minX + pad;
+            const int baseline = line.y + pad + ascent;
+            painter.drawText(QPoint(x, baseline), lineTexts[i]);
+            if (overstrike)
+                painter.drawText(QPoint(x + 1, baseline), lineTexts[i]);
+            for (int index : lineUnderlines[i]) {
+                const int ux = x + fm.horizontalAdvance(lineTexts[i].left(index));
+                const int uw = fm.horizontalAdvance(lineTexts[i].mid(index, 1));
+                painter.fillRect(ux, baseline + underlineOffset, uw, 1, Qt::white);
+            }
+        }
+    }
+    for (int y = 0; y < imageHeight; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        int x = 0;
+        while (x < imageWidth) {
+            while (x < imageWidth && qAlpha(row[x]) == 0)
+                ++x;
+            if (x == imageWidth)
+                break;
+            const int start = x;
+            while (x < imageWidth && qAlpha(row[x]) != 0)
+                ++x;
+            layout.runs.push_back({y - pad, start + minX - pad, x + minX - pad});
+        }
+    }
+}
+
 } // namespace
 
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "brimora";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv); // lives for the rest of the process
-}
+struct FontEngine::Face {
+    QFont font;
+    QFontMetrics fm;
+    explicit Face(const QFont& f) : font(f), fm(f) {}
+};
 
 FontEngine::FontEngine(const LogicalFont& logical)
     : m_logical(logical)
-    , m_font(baseFont(logical, pixelSizeFor(logical)))
-    , m_fm(m_font)
+    , m_face(std::make_unique<const Face>(baseFont(logical, pixelSizeFor(logical))))
     , m_pixelSize(pixelSizeFor(logical))
 {
-    m_metrics.ascent = m_fm.ascent();
-    m_metrics.descent = m_fm.descent();
+    const QFontMetrics& fm = m_face->fm;
+    m_metrics.ascent = fm.ascent();
+    m_metrics.descent = fm.descent();
     m_metrics.height = m_metrics.ascent + m_metrics.descent;
-    m_metrics.averageCharWidth = m_fm.averageCharWidth();
-    m_metrics.maxCharWidth = m_fm.maxWidth();
-    m_overstrike = logical.weight >= 600 && stemWidth(m_font) <= stemWidth(baseFont([&] {
+    m_metrics.averageCharWidth = fm.averageCharWidth();
+    m_metrics.maxCharWidth = fm.maxWidth();
+    m_overstrike = logical.weight >= 600 && stemWidth(m_face->font) <= stemWidth(baseFont([&] {
                        LogicalFont regular = logical;
                        regular.weight = 400;
                        return regular;
                    }(), m_pixelSize));
 }
 
+FontEngine::~FontEngine() = default;
+
+int FontEngine::textWidth(std::string_view text) const
+{
+    return m_face->fm.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 std::shared_ptr<const FontEngine> FontEngine::get(const LogicalFont& logical)
 {
-    ensureGuiApplication();
+    // Glyphs come from Qt's font database, which only a GUI application
+    // object brings up; making one is the program's choice (which
+    // platform, which kind), never a side effect of drawing text.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw std::logic_error("raster::Font: make the GUI application object before the first font");
     static std::mutex mutex;
     // Never destroyed: fonts must not outlive the application object that
     // the exit sequence may already have taken down.
@@ -179,6 +249,7 @@ std::shared_ptr<const TextLayout> FontEngine::layout(std::string_view text, int 
 std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWidth, std::uint32_t format,
                                               bool rendered) const
 {
+    const QFontMetrics& fm = m_face->fm;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 
     // Paragraphs, with the prefix characters taken out.
@@ -244,7 +315,7 @@ std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWid
                 qsizetype wordEnd = wordStart;
                 while (wordEnd < s.size() && s[wordEnd] != u' ')
                     ++wordEnd;
-                const int width = m_fm.horizontalAdvance(s.mid(start, wordEnd - start));
+                const int width = fm.horizontalAdvance(s.mid(start, wordEnd - start));
                 if (end > start && width > rectWidth)
                     break;
                 end = wordEnd;
@@ -268,7 +339,7 @@ std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWid
     const int lineHeight = m_metrics.height;
     for (std::size_t i = 0; i < lineTexts.size(); ++i) {
         TextLayout::Line line;
-        line.width = m_fm.horizontalAdvance(lineTexts[i]);
+        line.width = fm.horizontalAdvance(lineTexts[i]);
         line.y = static_cast<int>(i) * lineHeight;
         if (format & kCenter)
             line.x = (rectWidth - line.width) / 2;
@@ -278,64 +349,9 @@ std::shared_ptr<TextLayout> FontEngine::build(std::string_view utf8, int rectWid
         layout->lines.push_back(line);
     }
     layout->height = static_cast<int>(lineTexts.size()) * lineHeight;
-    if (rendered)
-        render(*layout, lineTexts, lineUnderlines);
+    if (rendered && !layout->lines.empty())
+        renderRuns(*layout, lineTexts, lineUnderlines, m_face->font, m_pixelSize, m_overstrike);
     return layout;
-}
-
-void FontEngine::render(TextLayout& layout, const std::vector<QString>& lineTexts,
-                        const std::vector<std::vector<int>>& lineUnderlines) const
-{
-    if (layout.lines.empty())
-        return;
-    int minX = 0, maxX = 0;
-    for (const auto& line : layout.lines) {
-        minX = std::min(minX, line.x);
-        maxX = std::max(maxX, line.x + line.width);
-    }
-    // Glyphs may reach past their advance (italics, bearings): leave room.
-    const int pad = 2 + m_pixelSize / 2;
-    const int imageWidth = maxX - minX + 2 * pad;
-    const int imageHeight = layout.height + 2 * pad;
-    if (imageWidth <= 0 || imageHeight <= 0)
-        return;
-    QImage mask(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(0);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(m_font);
-        painter.setPen(Qt::white);
-        const int underlineOffset = std::max(1, m_fm.underlinePos());
-        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-            const auto& line = layout.lines[i];
-            const int x = line.x - minX + pad;
-            const int baseline = line.y + pad + m_metrics.ascent;
-            painter.drawText(QPoint(x, baseline), lineTexts[i]);
-            if (m_overstrike)
-                painter.drawText(QPoint(x + 1, baseline), lineTexts[i]);
-            for (int index : lineUnderlines[i]) {
-                const int ux = x + m_fm.horizontalAdvance(lineTexts[i].left(index));
-                const int uw = m_fm.horizontalAdvance(lineTexts[i].mid(index, 1));
-                painter.fillRect(ux, baseline + underlineOffset, uw, 1, Qt::white);
-            }
-        }
-    }
-    for (int y = 0; y < imageHeight; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        int x = 0;
-        while (x < imageWidth) {
-            while (x < imageWidth && qAlpha(row[x]) == 0)
-                ++x;
-            if (x == imageWidth)
-                break;
-            const int start = x;
-            while (x < imageWidth && qAlpha(row[x]) != 0)
-                ++x;
-            layout.runs.push_back({y - pad, start + minX - pad, x + minX - pad});
-        }
-    }
 }
 
 Font::Font() : Font(LogicalFont{}) {}

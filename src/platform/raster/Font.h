@@ -6,12 +6,6 @@
 
 namespace brimora::raster {
 
-// Qt's font engine needs a GUI application object. Hosts make one before
-// they draw; command-line renderers and tests may not, and get a headless
-// one (offscreen unless QT_QPA_PLATFORM says otherwise) that lives for the
-// rest of the process.
-void ensureGuiApplication();
-
 // A font as hosts and property bags hold it: what a logical font is made from.
 struct FontDesc {
     std::string name = "Verdana";
@@ -62,11 +56,10 @@ class FontEngine; // glyph source and layout cache, shared by equal fonts
 // so creating the same font again is cheap. Selecting it into a context
 // copies the value; there is nothing to delete.
 //
-// Glyphs come from Qt, which needs a QGuiApplication: when the first font
-// is made (a new DeviceContext makes one) and no application object exists
-// yet, a headless one (offscreen platform unless QT_QPA_PLATFORM says
-// otherwise) is created and kept. Programs that want a QApplication must
-// create it before their first font or context.
+// Glyphs come from Qt's font database, which needs the program's GUI
+// application object: make it before the first font or context (a new
+// DeviceContext makes a font); without one, making a font throws
+// std::logic_error.
 class Font {
 public:
     Font(); // the default: Verdana, height -11

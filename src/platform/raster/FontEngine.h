@@ -2,10 +2,6 @@
 
 #include "platform/raster/Font.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,15 +33,20 @@ struct TextLayout {
 };
 
 // Internal to the raster layer: one per distinct LogicalFont, shared by
-// every Font made from it. Owns the Qt font and a bounded cache of layouts.
+// every Font made from it. Owns the glyph source (a Qt font, kept out of
+// this header) and a bounded cache of layouts.
 class FontEngine {
 public:
     explicit FontEngine(const LogicalFont& logical);
+    ~FontEngine();
+    FontEngine(const FontEngine&) = delete;
+    FontEngine& operator=(const FontEngine&) = delete;
 
     const LogicalFont& logical() const { return m_logical; }
     int pixelSize() const { return m_pixelSize; }
     const TextMetrics& metrics() const { return m_metrics; }
-    int textWidth(const QString& text) const { return m_fm.horizontalAdvance(text); }
+    // The advance of UTF-8 text on one line, prefixes taken as they are.
+    int textWidth(std::string_view text) const;
 
     // The layout of UTF-8 text (format bits as DeviceContext::drawText);
     // rendered = true also produces the glyph runs.
@@ -55,17 +56,11 @@ public:
     static std::shared_ptr<const FontEngine> get(const LogicalFont& logical);
 
 private:
-    struct Paragraph {
-        QString text;
-        std::vector<int> underlined; // indices into text
-    };
+    struct Face; // the Qt font and its metrics
     std::shared_ptr<TextLayout> build(std::string_view text, int rectWidth, std::uint32_t format, bool rendered) const;
-    void render(TextLayout& layout, const std::vector<QString>& lineTexts,
-                const std::vector<std::vector<int>>& lineUnderlines) const;
 
     LogicalFont m_logical;
-    QFont m_font;
-    QFontMetrics m_fm;
+    std::unique_ptr<const Face> m_face;
     int m_pixelSize = 11;
     TextMetrics m_metrics;
     // Each glyph drawn a second time one pixel to the right: a bold face

@@ -20,17 +20,48 @@ int nearest(int i, int destSize, int srcSize)
     return static_cast<int>((2LL * i + 1) * srcSize / (2LL * destSize));
 }
 
-std::shared_ptr<const Picture> fromReader(QImageReader& reader, std::string* error)
+// Bitmap type drops alpha; Icon type keeps it.
+std::shared_ptr<const Picture> pictureFrom(const QImage& image, PictureType type)
+{
+    if (image.isNull())
+        return nullptr;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Bitmap color(argb.width(), argb.height());
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(argb.width()) * argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            color.scanLine(y)[x] = rgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x]));
+            alpha[static_cast<std::size_t>(y) * argb.width() + x] = static_cast<std::uint8_t>(qAlpha(src[x]));
+        }
+    }
+    if (type != PictureType::Icon)
+        return Picture::fromBitmap(std::move(color));
+    return Picture::fromIcon(std::move(color), std::move(alpha));
+}
+
+// ARGB32 (alpha 255 for a bitmap).
+QImage imageOf(const Picture& picture)
+{
+    QImage image(picture.width(), picture.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const RgbColor c = picture.bitmap()->pixel(x, y);
+            dst[x] = qRgba(redOf(c), greenOf(c), blueOf(c), picture.alphaAt(x, y));
+        }
+    }
+    return image;
+}
+
+Result<std::shared_ptr<const Picture>> fromReader(QImageReader& reader, const std::string& subject)
 {
     const QByteArray format = reader.format().toLower();
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        if (error)
-            *error = reader.errorString().toStdString();
-        return nullptr;
-    }
+    if (!reader.read(&image) || image.isNull())
+        return Failure(reader.errorString().toStdString(), subject);
     const bool icon = format == "ico" || format == "cur";
-    return Picture::fromQImage(image, icon ? PictureType::Icon : PictureType::Bitmap);
+    return pictureFrom(image, icon ? PictureType::Icon : PictureType::Bitmap);
 }
 
 } // namespace
@@ -61,38 +92,19 @@ std::shared_ptr<const Picture> Picture::fromIcon(Bitmap color, std::vector<std::
     return picture;
 }
 
-std::shared_ptr<const Picture> Picture::fromQImage(const QImage& image, PictureType type)
-{
-    if (image.isNull())
-        return nullptr;
-    if (type != PictureType::Icon)
-        return fromBitmap(Bitmap::fromQImage(image));
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    Bitmap color(argb.width(), argb.height());
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(argb.width()) * argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            color.scanLine(y)[x] = rgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x]));
-            alpha[static_cast<std::size_t>(y) * argb.width() + x] = static_cast<std::uint8_t>(qAlpha(src[x]));
-        }
-    }
-    return fromIcon(std::move(color), std::move(alpha));
-}
-
-std::shared_ptr<const Picture> Picture::loadFile(const std::string& path, std::string* error)
+Result<std::shared_ptr<const Picture>> Picture::loadFile(const std::string& path)
 {
     QImageReader reader(QString::fromStdString(path));
-    return fromReader(reader, error);
+    return fromReader(reader, path);
 }
 
-std::shared_ptr<const Picture> Picture::loadMemory(std::span<const std::uint8_t> bytes, std::string* error)
+Result<std::shared_ptr<const Picture>> Picture::loadMemory(std::span<const std::uint8_t> bytes)
 {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return fromReader(reader, error);
+    return fromReader(reader, {});
 }
 
 std::vector<std::uint8_t> Picture::saveMemory() const
@@ -101,7 +113,7 @@ std::vector<std::uint8_t> Picture::saveMemory() const
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     const bool icon = m_type == PictureType::Icon;
-    if (!toQImage().save(&buffer, icon ? "ICO" : "PNG"))
+    if (!imageOf(*this).save(&buffer, icon ? "ICO" : "PNG"))
         return {};
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
@@ -178,19 +190,6 @@ void Picture::drawIcon(DeviceContext& dc, int x, int y, int drawWidth, int drawH
                              rgb(mix(redOf(s), redOf(d)), mix(greenOf(s), greenOf(d)), mix(blueOf(s), blueOf(d))));
         }
     }
-}
-
-QImage Picture::toQImage() const
-{
-    QImage image(width(), height(), QImage::Format_ARGB32);
-    for (int y = 0; y < height(); ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width(); ++x) {
-            const RgbColor c = m_bitmap->pixel(x, y);
-            dst[x] = qRgba(redOf(c), greenOf(c), blueOf(c), alphaAt(x, y));
-        }
-    }
-    return image;
 }
 
 } // namespace brimora::raster

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "platform/raster/Bitmap.h"
 
 #include <cstdint>
@@ -7,8 +8,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-class QImage;
 
 namespace brimora::raster {
 
@@ -27,14 +26,12 @@ public:
     static std::shared_ptr<const Picture> fromBitmap(Bitmap bitmap);
     // alpha: width * height values, row by row; empty means opaque.
     static std::shared_ptr<const Picture> fromIcon(Bitmap color, std::vector<std::uint8_t> alpha = {});
-    // Bitmap type drops alpha; Icon type keeps it.
-    static std::shared_ptr<const Picture> fromQImage(const QImage& image, PictureType type);
 
-    // BMP, PNG, ICO, ... (whatever QImage reads). ".ico"/".cur" content gives
-    // an Icon, anything else a Bitmap. Null on failure, with a reason in
-    // *error when given.
-    static std::shared_ptr<const Picture> loadFile(const std::string& path, std::string* error = nullptr);
-    static std::shared_ptr<const Picture> loadMemory(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // BMP, PNG, ICO, ... (whatever Qt's image readers read). ".ico"/".cur"
+    // content gives an Icon, anything else a Bitmap. A failure says the
+    // reader's reason, about the file's path (nothing for memory).
+    static Result<std::shared_ptr<const Picture>> loadFile(const std::string& path);
+    static Result<std::shared_ptr<const Picture>> loadMemory(std::span<const std::uint8_t> bytes);
     // Bytes that loadMemory turns back into an equal picture of the same
     // type: PNG for a bitmap, ICO for an icon.
     std::vector<std::uint8_t> saveMemory() const;
@@ -64,9 +61,6 @@ public:
     // width x height when they are above 0, blended by its alpha onto the
     // context's surface within its clip. A Bitmap picture draws opaque.
     void drawIcon(DeviceContext& dc, int x, int y, int width = 0, int height = 0) const;
-
-    // ARGB32 image (alpha 255 for a bitmap).
-    QImage toQImage() const;
 
 private:
     Picture() = default;

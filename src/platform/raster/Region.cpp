@@ -1,7 +1,5 @@
 #include "platform/raster/Region.h"
 
-#include <QRegion>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -389,16 +387,6 @@ std::vector<Rect> Region::rects() const
         for (const Interval& i : band.intervals)
             out.push_back({i.left, band.top, i.right, band.bottom});
     return out;
-}
-
-QRegion Region::toQRegion() const
-{
-    QRegion region;
-    std::vector<QRect> rects;
-    for (const Rect& r : this->rects())
-        rects.emplace_back(r.left, r.top, r.width(), r.height());
-    region.setRects(rects.data(), static_cast<int>(rects.size()));
-    return region;
 }
 
 } // namespace brimora::raster

@@ -6,8 +6,6 @@
 #include <span>
 #include <vector>
 
-class QRegion;
-
 namespace brimora::raster {
 
 enum class CombineMode { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
@@ -75,8 +73,6 @@ public:
     const std::vector<Band>& bands() const { return m_bands; }
     // The intervals of row y (empty span when the row holds no pixel).
     std::span<const Interval> row(std::int32_t y) const;
-
-    QRegion toQRegion() const;
 
     friend bool operator==(const Region&, const Region&) = default;
 

@@ -1,6 +1,5 @@
 #include "window/design/FormDesigner.h"
 
-#include "controls/button/BotaoXP2.h"
 #include "controls/button/designer/ButtonPropertyPages.h"
 #include "controls/designer/PropertyPagesDialog.h"
 #include "controls/host/Dialogs.h"
@@ -184,13 +183,16 @@ designer::PropertyPagesDialog* FormDesigner::openProperties()
         return nullptr;
     if (m_pages)
         m_pages->close();
-    if (m_selected == form::kABA) {
-        m_pages = tabstrip::designer::makePropertyPages(m_window->ABA(), this);
-    } else {
-        auto* host = m_window->formHost(m_selected);
-        auto* button = dynamic_cast<button::BotaoXP2*>(host->control());
-        m_pages = button::designer::makePropertyPages(*button, this);
-    }
+    host::HostedControl* selected = m_window->formHost(m_selected)->control();
+    // Each kind of control brings its own pages; the first maker that knows
+    // the control makes them.
+    std::unique_ptr<designer::PropertyPagesDialog> pages;
+    for (const auto& make : {tabstrip::designer::propertyPagesFor, button::designer::propertyPagesFor})
+        if (!pages && selected)
+            pages = make(*selected, this);
+    if (!pages)
+        return nullptr;
+    m_pages = std::move(pages);
     m_pages->setWindowTitle(qs("Páginas de propriedades - ") + qs(m_selected));
     m_pages->setWindowModality(Qt::WindowModal);
     // OK and Apply press before the dialog applies and click after it: the
@@ -231,7 +233,7 @@ std::set<std::string> FormDesigner::sharedAccessKeys() const
     const QString tabKeys = qs(strip.AccessKeyList());
     for (const char* name : form::kButtons) {
         host::QtControlHost* host = m_window->formHost(name);
-        const auto* button = host ? dynamic_cast<const button::BotaoXP2*>(host->control()) : nullptr;
+        const host::HostedControl* button = host ? host->control() : nullptr;
         if (!button)
             continue;
         for (const QChar key : qs(host->accessKeys()).toLower()) {
@@ -239,7 +241,7 @@ std::set<std::string> FormDesigner::sharedAccessKeys() const
                 continue;
             const std::int32_t tab = strip.GetTabAccessKey(static_cast<std::int16_t>(key.unicode()));
             shared.insert("Alt+" + QString(key).toUpper().toStdString() + ": a aba \"" + strip.TabCaption(tab)
-                          + "\" e o botão \"" + button->Caption() + "\"");
+                          + "\" e o botão \"" + button->caption() + "\"");
         }
     }
     return shared;
@@ -270,18 +272,7 @@ void FormDesigner::undo()
     if (m_pages)
         m_pages->close();
     host::QtControlHost* host = m_window->formHost(step.control);
-    // Loaded again from its bag, as a host does: every property together,
-    // the host-held ones included.
-    if (auto* button = dynamic_cast<button::BotaoXP2*>(host->control())) {
-        // Loading an option button joins its group; it must not be there twice.
-        if (button->Mode() == 2)
-            button->OptionToggle(-1);
-        button->readProperties(step.bag);
-    } else {
-        host->control()->readProperties(step.bag);
-        // The strip repaints at its next resize after a load.
-        host->control()->resize();
-    }
+    host->control()->reload(step.bag);
     updateModified();
     m_sharedKeys = sharedAccessKeys();
     m_mark->update();
@@ -324,10 +315,8 @@ bool FormDesigner::save()
     // saved: as in any designer, only applied changes are in the form.
     const FormFile form = currentForm();
     // Never write a form the window would refuse to run on.
-    try {
-        checkForm(form);
-    } catch (const std::exception& refusal) {
-        tell(host::MessageIcon::Exclamation, std::string("O formulário não foi gravado: ") + refusal.what() + ".");
+    if (auto refusal = checkForm(form); !refusal) {
+        tell(host::MessageIcon::Exclamation, "O formulário não foi gravado: " + refusal.failure().why() + ".");
         return false;
     }
     if (const Result<void> saved = saveForm(form, m_options.formFile); !saved) {

@@ -24,37 +24,40 @@ using host::HostError;
 constexpr const char* kComment = "The stored properties of the window's owner-drawn controls, one bag per\n"
                                  "control, as the window's designer saved them.";
 
-std::int32_t readWithin(const host::PropertyBag& bag, const std::string& control, const std::string& key,
-                        std::int32_t def, std::int32_t low, std::int32_t high)
+Result<std::int32_t> readWithin(const host::PropertyBag& bag, const std::string& control, const std::string& key,
+                                std::int32_t def, std::int32_t low, std::int32_t high)
 {
     std::int32_t value = def;
     try {
         value = bag.readInt32(key, def);
     } catch (const HostError& error) {
-        throw HostError(control + ": " + key + ": " + error.what());
+        return Failure(control + ": " + key + ": " + error.what(), control);
     }
     if (value < low || value > high)
-        throw HostError(control + ": " + key + " is " + std::to_string(value) + ", outside " + std::to_string(low)
-                        + ".." + std::to_string(high));
+        return Failure(control + ": " + key + " is " + std::to_string(value) + ", outside " + std::to_string(low) + ".."
+                           + std::to_string(high),
+                       control);
     return value;
 }
 
-void checkFonts(const host::PropertyBag& bag, const std::string& control)
+Result<void> checkFonts(const host::PropertyBag& bag, const std::string& control)
 {
     for (const std::string& name : bag.names()) {
         const auto* value = bag.find(name);
         const auto* font = value ? std::get_if<raster::FontDesc>(value) : nullptr;
         if (font && !(font->pointSize > 0.0 && font->pointSize <= kMaxFontPoints))
-            throw HostError(control + ": " + name + " has a font of " + std::to_string(font->pointSize)
-                            + " points, outside 1.." + std::to_string(static_cast<int>(kMaxFontPoints)));
+            return Failure(control + ": " + name + " has a font of " + std::to_string(font->pointSize)
+                               + " points, outside 1.." + std::to_string(static_cast<int>(kMaxFontPoints)),
+                           control);
     }
+    return {};
 }
 
 // Loads the control from its bag in a host of its own, in design mode as
 // the designer will, so that a value the control cannot take shows here and
 // not half-way through making the window.
 template <typename Control>
-void trialLoad(const host::PropertyBag& bag, const std::string& control)
+Result<void> trialLoad(const host::PropertyBag& bag, const std::string& control)
 {
     host::MemoryDesktop desk;
     host::MemoryHost trial(desk, {0, 0, 120, 40});
@@ -65,9 +68,10 @@ void trialLoad(const host::PropertyBag& bag, const std::string& control)
         instance.readProperties(bag);
     } catch (const std::exception& error) {
         trial.attach(nullptr);
-        throw HostError(control + ": " + error.what());
+        return Failure(control + ": " + error.what(), control);
     }
     trial.attach(nullptr);
+    return {};
 }
 
 LoadedForm builtIn(fs::path source, std::string problem)
@@ -82,21 +86,29 @@ fs::path userFormPath()
     return profile::settingsFilePath().parent_path() / "Converte.form";
 }
 
-void checkForm(const FormFile& form)
+Result<void> checkForm(const FormFile& form)
 {
     for (const std::string control : form::kControls) {
         if (!form.contains(control))
-            throw HostError("the form has no control " + control);
-        checkFonts(form.bag(control), control);
+            return Failure("the form has no control " + control, control);
+        if (auto fonts = checkFonts(form.bag(control), control); !fonts)
+            return fonts;
     }
     const host::PropertyBag& aba = form.bag(form::kABA);
-    readWithin(aba, form::kABA, "TabHeight", 25, 0, kMaxPixels);
-    const std::int32_t tabs = readWithin(aba, form::kABA, "NumberOfTabs", 0, 0, kMaxTabs);
-    for (std::int32_t i = 1; i <= tabs; ++i)
-        readWithin(aba, form::kABA, "TabWidth" + std::to_string(i), 0, 0, kMaxPixels);
-    trialLoad<tabstrip::xpTarvelTab>(aba, form::kABA);
+    if (auto height = readWithin(aba, form::kABA, "TabHeight", 25, 0, kMaxPixels); !height)
+        return height.failure();
+    const auto tabs = readWithin(aba, form::kABA, "NumberOfTabs", 0, 0, kMaxTabs);
+    if (!tabs)
+        return tabs.failure();
+    for (std::int32_t i = 1; i <= *tabs; ++i)
+        if (auto width = readWithin(aba, form::kABA, "TabWidth" + std::to_string(i), 0, 0, kMaxPixels); !width)
+            return width.failure();
+    if (auto strip = trialLoad<tabstrip::xpTarvelTab>(aba, form::kABA); !strip)
+        return strip;
     for (const char* button : form::kButtons)
-        trialLoad<button::BotaoXP2>(form.bag(button), button);
+        if (auto loaded = trialLoad<button::BotaoXP2>(form.bag(button), button); !loaded)
+            return loaded;
+    return {};
 }
 
 LoadedForm loadForm(const fs::path& file)
@@ -115,7 +127,8 @@ LoadedForm loadForm(const fs::path& file)
         return builtIn(file, "the file cannot be read");
     try {
         FormFile form = FormFile::fromText(text.str());
-        checkForm(form);
+        if (auto checked = checkForm(form); !checked)
+            return builtIn(file, checked.failure().why());
         return {std::move(form), file, {}};
     } catch (const std::exception& failure) {
         return builtIn(file, failure.what());

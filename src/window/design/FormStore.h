@@ -30,9 +30,9 @@ struct LoadedForm {
     std::string problem;
 };
 
-// Throws host::HostError saying what in the form cannot make the window:
+// What in the form cannot make the window, about the control it concerns:
 // a control missing, a value of the wrong kind, or one past the limits.
-void checkForm(const FormFile& form);
+Result<void> checkForm(const FormFile& form);
 
 // The form in `file`, checked. A missing file gives the built-in form
 // without a problem (the designer creates the file on saving); a file that
@@ -51,7 +51,7 @@ std::string formText(const FormFile& form);
 // Writes the form as a file that keeps its protections: a failure leaves
 // the old file whole, a link stays a link, a read-only form is refused, and
 // its mode, owner, group and links stay (profile::replaceFileContent).
-// The failure says why the form was not written.
+// A failure says why, about the file.
 Result<void> saveForm(const FormFile& form, const std::filesystem::path& file);
 
 } // namespace brimora::window::design

@@ -178,3 +178,16 @@ TEST(ButtonOptionGroup, AStaleEntryEndsTheToggleQuietly)
     EXPECT_TRUE(g[0].Value());
     EXPECT_FALSE(g[1].Value());
 }
+
+TEST(ButtonOptionGroup, ReloadingFromABagKeepsOneEntryPerButton)
+{
+    Group g;
+    host::PropertyBag bag;
+    g[1].writeProperties(bag);
+    // Reading a bag joins the group; reloading must not join it twice.
+    g[1].reload(bag);
+    g[1].reload(bag);
+    EXPECT_EQ(g.registry(), g.ids({0, 2, 1}));
+    g.hosted(1).host->click(1, 5, 5);
+    EXPECT_EQ(g.values(), (std::vector<bool>{false, true, false}));
+}

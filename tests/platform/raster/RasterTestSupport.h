@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/raster/DeviceContext.h"
+#include "support/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,16 @@ Bitmap checker(int w, int h)
     return b;
 }
 
+// The same pixels as a Qt image, to be written by Qt's own writers.
+QImage imageOf(const Bitmap& b)
+{
+    QImage image(b.width(), b.height(), QImage::Format_RGB32);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            image.setPixel(x, y, qRgb(redOf(b.pixel(x, y)), greenOf(b.pixel(x, y)), blueOf(b.pixel(x, y))));
+    return image;
+}
+
 TEST(Screen, HimetricAndPixelsFollowTheTwipsPerPixel)
 {
     resetScreenMetrics();
@@ -59,7 +69,7 @@ TEST(Picture, SavedBytesLoadBackAsTheSamePicture)
     const auto bitmap = Picture::fromBitmap(checker(5, 3));
     const auto bytes = bitmap->saveMemory();
     ASSERT_FALSE(bytes.empty());
-    const auto again = Picture::loadMemory(bytes);
+    const auto again = Picture::loadMemory(bytes).value();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->type(), PictureType::Bitmap);
     EXPECT_EQ(*again->bitmap(), *bitmap->bitmap());
@@ -70,7 +80,7 @@ TEST(Picture, SavedBytesLoadBackAsTheSamePicture)
     const auto icon = Picture::fromIcon(checker(16, 16), alpha);
     const auto iconBytes = icon->saveMemory();
     ASSERT_FALSE(iconBytes.empty());
-    const auto iconAgain = Picture::loadMemory(iconBytes);
+    const auto iconAgain = Picture::loadMemory(iconBytes).value();
     ASSERT_TRUE(iconAgain);
     EXPECT_EQ(iconAgain->type(), PictureType::Icon);
     EXPECT_EQ(iconAgain->alphaAt(0, 0), 0);
@@ -82,17 +92,22 @@ TEST(Picture, SavedBytesLoadBackAsTheSamePicture)
 TEST(Picture, LoadsFilesAndSaysWhyItCannot)
 {
     const std::string path = ::testing::TempDir() + "raster_picture.bmp";
-    ASSERT_TRUE(checker(7, 4).toQImage().save(QString::fromStdString(path), "BMP"));
-    std::string error;
-    const auto pic = Picture::loadFile(path, &error);
-    ASSERT_TRUE(pic) << error;
+    ASSERT_TRUE(imageOf(checker(7, 4)).save(QString::fromStdString(path), "BMP"));
+    const auto loaded = Picture::loadFile(path);
+    ASSERT_TRUE(loaded) << loaded.failure().why();
+    const auto& pic = *loaded;
     EXPECT_EQ(pic->type(), PictureType::Bitmap);
     EXPECT_EQ(*pic->bitmap(), checker(7, 4));
 
-    EXPECT_FALSE(Picture::loadFile(::testing::TempDir() + "no-such-picture.png", &error));
-    EXPECT_FALSE(error.empty());
+    const std::string missing = ::testing::TempDir() + "no-such-picture.png";
+    const auto absent = Picture::loadFile(missing);
+    ASSERT_FALSE(absent);
+    EXPECT_FALSE(absent.failure().why().empty());
+    EXPECT_EQ(absent.failure().subject(), missing);
     const std::vector<std::uint8_t> junk = {1, 2, 3, 4};
-    EXPECT_FALSE(Picture::loadMemory(junk));
+    const auto unreadable = Picture::loadMemory(junk);
+    ASSERT_FALSE(unreadable);
+    EXPECT_FALSE(unreadable.failure().why().empty());
 }
 
 TEST(Picture, ScaledCopiesUseNearestPixelsSoNoNewColoursAppear)

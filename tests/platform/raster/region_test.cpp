@@ -1,7 +1,5 @@
 #include "RasterTestSupport.h"
 
-#include <QImage>
-#include <QRegion>
 
 #include <vector>
 
@@ -160,39 +158,15 @@ TEST(Region, CombineModesMatchTheSetOperationsPixelByPixel)
     EXPECT_TRUE(Region::combine(joined, joined, CombineMode::Xor).isEmpty());
 }
 
-TEST(Region, OffsetAndQtConversionKeepThePixels)
+TEST(Region, OffsetMovesEveryPixel)
 {
-    const Region r = rectangleOutline(30, 12).translated(3, -2);
-    const QRegion q = r.toQRegion();
+    const Region outline = rectangleOutline(30, 12);
+    const Region r = outline.translated(3, -2);
     for (int y = -4; y < 14; ++y)
         for (int x = 0; x < 36; ++x)
-            ASSERT_EQ(q.contains(QPoint(x, y)), r.contains(x, y)) << x << "," << y;
+            ASSERT_EQ(r.contains(x, y), outline.contains(x - 3, y + 2)) << x << "," << y;
     EXPECT_FALSE(r.contains(3, -2));
     EXPECT_TRUE(r.contains(5, -2));
-}
-
-} // namespace
-} // namespace brimora::raster
-
-namespace brimora::raster {
-namespace {
-
-TEST(Region, ShapedImageIsTransparentOutsideTheWindowShape)
-{
-    test::Canvas c(12, 6, rgb(10, 20, 30));
-    const Region shape = Region::ellipse(0, 0, 13, 7);
-    const QImage image = c.bitmap->toQImage(shape);
-    ASSERT_EQ(image.format(), QImage::Format_ARGB32);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (shape.contains(x, y))
-                EXPECT_EQ(p, qRgb(10, 20, 30)) << x << "," << y;
-            else
-                EXPECT_EQ(qAlpha(p), 0) << x << "," << y;
-        }
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(image.pixel(6, 3), qRgb(10, 20, 30));
 }
 
 } // namespace

@@ -466,9 +466,9 @@ TEST(FormStore, TheSavedFormKeepsItsLinkItsProtectionAndItsMode)
     EXPECT_EQ(slurp(dir / "alheio"), "de outro");
 
     fs::permissions(dir / "formas" / "Converte.form", fs::perms::owner_read);
-    const Result<void> refused = design::saveForm(FormFile::fromText(""), dir / "Converte.form");
+    const auto refused = design::saveForm(FormFile::fromText(""), dir / "Converte.form");
     ASSERT_FALSE(refused);
-    EXPECT_FALSE(refused.failure().why().empty()) << "says why";
+    EXPECT_EQ(refused.failure().subject(), (dir / "Converte.form").string());
     EXPECT_EQ(slurp(dir / "formas" / "Converte.form"), design::formText(form));
     EXPECT_EQ(fs::status(dir / "formas" / "Converte.form").permissions(), fs::perms::owner_read);
 }

@@ -1,6 +1,7 @@
 #include "controls/button/designer/ButtonPage.h"
 
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/qt/QtRaster.h"
 #include "platform/raster/Picture.h"
 
 #include <QCheckBox>
@@ -162,7 +163,7 @@ void ButtonPage::showPicture(host::PicturePtr picture)
         m_preview->setPixmap(QPixmap());
         return;
     }
-    const QPixmap pm = QPixmap::fromImage(m_picture->toQImage());
+    const QPixmap pm = QPixmap::fromImage(host::toQImage(*m_picture));
     m_preview->setPixmap(
         pm.width() > 48 || pm.height() > 48 ? pm.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation) : pm);
 }
@@ -174,14 +175,14 @@ void ButtonPage::loadPictureClick()
     const std::string path = m_commonDialog->ShowOpenFile(kPictureTitle, kPictureFilter, kPictureExtension);
     if (path.empty())
         return;
-    std::string error;
-    host::PicturePtr picture = raster::Picture::loadFile(path, &error);
+    auto picture = raster::Picture::loadFile(path);
     if (!picture) {
-        m_edited->host().messageBox({"Cannot load the picture \"" + path + "\"" + (error.empty() ? "." : ": " + error),
+        const std::string& why = picture.failure().why();
+        m_edited->host().messageBox({"Cannot load the picture \"" + path + "\"" + (why.empty() ? "." : ": " + why),
                                      "", host::MessageIcon::Exclamation, host::MessageButtons::Ok});
         return;
     }
-    showPicture(std::move(picture));
+    showPicture(std::move(*picture));
     changed();
 }
 

@@ -46,4 +46,10 @@ std::unique_ptr<PropertyPagesDialog> makePropertyPages(BotaoXP2& button, QWidget
     return dialog;
 }
 
+std::unique_ptr<brimora::designer::PropertyPagesDialog> propertyPagesFor(host::HostedControl& control, QWidget* parent)
+{
+    auto* button = dynamic_cast<BotaoXP2*>(&control);
+    return button ? makePropertyPages(*button, parent) : nullptr;
+}
+
 } // namespace brimora::button::designer

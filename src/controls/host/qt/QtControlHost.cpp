@@ -1,6 +1,7 @@
 #include "controls/host/qt/QtControlHost.h"
 
 #include "controls/host/HostError.h"
+#include "controls/host/qt/QtRaster.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
 
@@ -831,7 +832,7 @@ void QtControlHost::setWindowRegion(std::optional<raster::Region> region)
     if (!m_widget)
         return;
     if (region)
-        m_widget->setMask(m_scale == 1.0 ? region->toQRegion() : widgetRegionOf(*region, m_scale, deviceShift()));
+        m_widget->setMask(m_scale == 1.0 ? toQRegion(*region) : widgetRegionOf(*region, m_scale, deviceShift()));
     else
         m_widget->clearMask();
     m_shape = std::move(region);
@@ -875,7 +876,7 @@ void QtControlHost::applyCursor()
         m_widget->unsetCursor();
     } else if (m_mousePointer == kCustomMousePointer) {
         if (m_mouseIcon)
-            m_widget->setCursor(QCursor(QPixmap::fromImage(m_mouseIcon->toQImage())));
+            m_widget->setCursor(QCursor(QPixmap::fromImage(toQImage(*m_mouseIcon))));
         else
             m_widget->unsetCursor();
     } else {

@@ -44,4 +44,10 @@ std::unique_ptr<PropertyPagesDialog> makePropertyPages(xpTarvelTab& strip, QWidg
     return dialog;
 }
 
+std::unique_ptr<brimora::designer::PropertyPagesDialog> propertyPagesFor(host::HostedControl& control, QWidget* parent)
+{
+    auto* strip = dynamic_cast<xpTarvelTab*>(&control);
+    return strip ? makePropertyPages(*strip, parent) : nullptr;
+}
+
 } // namespace brimora::tabstrip::designer

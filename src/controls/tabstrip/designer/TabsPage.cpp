@@ -3,6 +3,7 @@
 #include "common/OleColor.h"
 #include "common/Rounding.h"
 #include "controls/host/HostError.h"
+#include "controls/host/qt/QtRaster.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Picture.h"
 #include "platform/raster/Screen.h"
@@ -216,7 +217,7 @@ void TabsPage::showPicture(host::PicturePtr picture)
         return;
     m_picture = std::move(picture);
     if (m_picture) {
-        const QPixmap pm = QPixmap::fromImage(m_picture->toQImage());
+        const QPixmap pm = QPixmap::fromImage(host::toQImage(*m_picture));
         m_picTab->setPixmap(pm);
         // The box takes the size of its picture.
         m_picTab->resize(pm.size());
@@ -253,13 +254,13 @@ void TabsPage::cmdOpenDlgClick()
     const std::string path = m_commonDialog->ShowOpenFile(kPictureTitle, kPictureFilter, kPictureExtension);
     if (path.empty())
         return;
-    std::string error;
-    host::PicturePtr picture = raster::Picture::loadFile(path, &error);
+    auto picture = raster::Picture::loadFile(path);
     if (!picture) {
-        tell("Cannot load the picture \"" + path + "\"" + (error.empty() ? "." : ": " + error));
+        const std::string& why = picture.failure().why();
+        tell("Cannot load the picture \"" + path + "\"" + (why.empty() ? "." : ": " + why));
         return;
     }
-    showPicture(std::move(picture));
+    showPicture(std::move(*picture));
     setChanged(true);
 }
 
