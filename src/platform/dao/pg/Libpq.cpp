@@ -52,6 +52,8 @@ std::unique_ptr<Libpq> loadLibpq(const char* soname)
     bind(library, soname, "PQsetNoticeProcessor", api->setNoticeProcessor);
     bind(library, soname, "PQexec", api->exec);
     bind(library, soname, "PQexecParams", api->execParams);
+    bind(library, soname, "PQprepare", api->prepare);
+    bind(library, soname, "PQexecPrepared", api->execPrepared);
     bind(library, soname, "PQresultStatus", api->resultStatus);
     bind(library, soname, "PQresultErrorField", api->resultErrorField);
     bind(library, soname, "PQclear", api->clear);

@@ -19,6 +19,8 @@ struct Libpq {
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
     decltype(&::PQexec) exec;
     decltype(&::PQexecParams) execParams;
+    decltype(&::PQprepare) prepare;
+    decltype(&::PQexecPrepared) execPrepared;
     decltype(&::PQresultStatus) resultStatus;
     decltype(&::PQresultErrorField) resultErrorField;
     decltype(&::PQclear) clear;

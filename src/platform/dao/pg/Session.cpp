@@ -167,12 +167,6 @@ std::shared_ptr<Session> Session::connect(const Location& location, int busyTime
     return session;
 }
 
-void Session::settle()
-{
-    if (BulkWriter* writer = std::exchange(bulk, nullptr))
-        writer->flushBulk();
-}
-
 namespace {
 
 bool succeeded(const Libpq& pq, pg_result* result)
@@ -193,16 +187,15 @@ Result Session::control(std::string_view sql, std::string_view action)
     return run(sql, Parameters{}, action, sql);
 }
 
-Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
-                     std::string_view subject)
+template <typename Run>
+Result Session::step(Run run, std::string_view action, std::string_view subject)
 {
-    settle();
     if (transactionDepth == 0)
-        return run(sql, parameters, action, subject);
-    run("SAVEPOINT brimora_step", Parameters{}, action, subject);
+        return run();
+    this->run("SAVEPOINT brimora_step", Parameters{}, action, subject);
     try {
-        Result result = run(sql, parameters, action, subject);
-        run("RELEASE SAVEPOINT brimora_step", Parameters{}, action, subject);
+        Result result = run();
+        this->run("RELEASE SAVEPOINT brimora_step", Parameters{}, action, subject);
         return result;
     } catch (...) {
         execQuietly("ROLLBACK TO SAVEPOINT brimora_step; RELEASE SAVEPOINT brimora_step");
@@ -210,10 +203,45 @@ Result Session::exec(std::string_view sql, const Parameters& parameters, std::st
     }
 }
 
+Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
+                     std::string_view subject)
+{
+    return step([&] { return run(sql, parameters, action, subject); }, action, subject);
+}
+
+Result Session::execPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                             std::string_view subject)
+{
+    return step([&] { return runPrepared(sql, parameters, action, subject); }, action, subject);
+}
+
+Result Session::runPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                            std::string_view subject)
+{
+    const std::string text(sql);
+    auto found = m_prepared.find(text);
+    if (found == m_prepared.end()) {
+        const std::string name = "brimora_" + std::to_string(m_prepared.size() + 1);
+        Result prepared(*m_pq, m_pq->prepare(m_connection, name.c_str(), text.c_str(),
+                                             static_cast<int>(parameters.size()), nullptr));
+        if (!succeeded(*m_pq, prepared.handle()))
+            raise(prepared.handle(), action, subject.empty() ? sql : subject);
+        found = m_prepared.emplace(text, name).first;
+    }
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const auto& p : parameters)
+        values.push_back(p ? p->c_str() : nullptr);
+    Result result(*m_pq, m_pq->execPrepared(m_connection, found->second.c_str(), static_cast<int>(values.size()),
+                                            values.data(), nullptr, nullptr, 0));
+    if (!succeeded(*m_pq, result.handle()))
+        raise(result.handle(), action, subject.empty() ? sql : subject);
+    return result;
+}
+
 Result Session::run(std::string_view sql, const Parameters& parameters, std::string_view action,
                     std::string_view subject)
 {
-    ++generation;
     const std::string text(sql);
     std::vector<const char*> values;
     values.reserve(parameters.size());
@@ -236,8 +264,6 @@ void Session::execQuietly(const char* sql) noexcept
 
 void Session::copyInBegin(std::string_view sql, std::string_view action)
 {
-    settle();
-    ++generation;
     const std::string text(sql);
     Result result(*m_pq, m_pq->exec(m_connection, text.c_str()));
     if (!result.handle() || m_pq->resultStatus(result.handle()) != PGRES_COPY_IN)
@@ -271,8 +297,6 @@ void Session::copyInCancel() noexcept
 
 void Session::copyOutStart(std::string_view sql, std::string_view action)
 {
-    settle();
-    ++generation;
     const std::string text(sql);
     Result result(*m_pq, m_pq->exec(m_connection, text.c_str()));
     if (!result.handle() || m_pq->resultStatus(result.handle()) != PGRES_COPY_OUT)
