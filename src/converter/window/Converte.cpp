@@ -911,7 +911,7 @@ void Converte::Busca_Preco_Embalagens()
     if (m_run)
         return;
     if (!m_database.ok()) {
-        m_statusEmbalagens->setText(QString::fromStdString(m_database.refusal));
+        m_statusEmbalagens->setText(QString::fromStdString(m_database.usable.failure().why()));
         m_statusEmbalagens->show();
         return;
     }
@@ -981,7 +981,7 @@ void Converte::onGravarClick()
     const Currency lata = m_precoLata->amount();
     const Currency galao = m_precoGalao->amount();
     if (!m_database.ok()) {
-        message(MessageIcon::Critical, m_database.refusal);
+        message(MessageIcon::Critical, m_database.usable.failure().why());
         return;
     }
     // An amount left as it was shown is not written back over a newer one
@@ -995,17 +995,17 @@ void Converte::onGravarClick()
         update.galao = galao;
     else
         update.shownGalao = m_shownGalao;
-    const converter::PackagingSave saved = converter::savePackagingPrices(m_database.location, update);
-    if (saved.ok) {
-        m_precoLata->setAmount(saved.lata);
-        m_precoGalao->setAmount(saved.galao);
-        m_shownLata = saved.lata;
-        m_shownGalao = saved.galao;
-        const std::string kept = converter::keptMessage(saved, m_options.locale);
+    const Result<converter::PackagingSave> saved = converter::savePackagingPrices(m_database.location, update);
+    if (saved) {
+        m_precoLata->setAmount(saved->lata);
+        m_precoGalao->setAmount(saved->galao);
+        m_shownLata = saved->lata;
+        m_shownGalao = saved->galao;
+        const std::string kept = converter::keptMessage(*saved, m_options.locale);
         message(MessageIcon::Information,
                 std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
     } else
-        message(MessageIcon::Critical, saved.error);
+        message(MessageIcon::Critical, saved.failure().why());
 }
 
 void Converte::onImportarClick()
@@ -1030,7 +1030,7 @@ void Converte::onImportarClick()
     if (m_database.source != converter::DatabaseChoice::Source::Default)
         request.database = m_database.location;
     if (!m_database.ok()) {
-        message(MessageIcon::Critical, m_database.refusal);
+        message(MessageIcon::Critical, m_database.usable.failure().why());
         return;
     }
     if (const auto refusal = converter::checkImport(request)) {

@@ -35,6 +35,18 @@ Database Database::open(const Location& location, OpenOptions options)
     return Database(openEngine(location, options));
 }
 
+Database Database::create(const Location& location, OpenOptions options)
+{
+    return Database(createEngine(location, options));
+}
+
+void Database::undoCreate() noexcept
+{
+    if (m_engine)
+        m_engine->undoCreate();
+    m_engine.reset();
+}
+
 Engine& Database::engine() const
 {
     if (!m_engine || !m_engine->isOpen())

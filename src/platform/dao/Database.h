@@ -73,6 +73,15 @@ public:
     // exists, whatever it holds.
     static Database create(const std::filesystem::path& path, OpenOptions options = {});
 
+    // A new, empty database where a location says: a file as
+    // create(path); on a server, whose schema its administrator makes, the
+    // connection to it (its tables are the caller's to make).
+    static Database create(const Location& location, OpenOptions options = {});
+    // Closes a database create() made and the caller could not finish, and
+    // takes it away again: a new file is removed; a server keeps its schema
+    // as it was (whatever the caller made there was in its transaction).
+    void undoCreate() noexcept;
+
     // A file as open(path); a server by its URL, through libpq (its
     // password file, service file and environment; TLS as the URL's
     // sslmode says). Throws Io when the server cannot be reached or refuses

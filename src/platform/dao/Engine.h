@@ -111,6 +111,9 @@ public:
     virtual void dropTable(std::string_view table) = 0;
     virtual std::int64_t rowCount(std::string_view table) = 0;
     virtual std::unique_ptr<RowWriter::Impl> appendRows(std::string_view table) = 0;
+
+    // Closes the engine and removes what its creation made (Database::undoCreate).
+    virtual void undoCreate() noexcept = 0;
 };
 
 // How RowWriter hands its values to an engine.
@@ -126,8 +129,9 @@ struct RowWriter::Impl {
     virtual void finish() = 0;
 };
 
-// Opens the engine a location names (Engines.cpp).
+// Opens, or creates, the engine a location names (Engines.cpp).
 std::shared_ptr<Engine> openEngine(const Location& location, const OpenOptions& options);
+std::shared_ptr<Engine> createEngine(const Location& location, const OpenOptions& options);
 
 // The refusal of every operation on a closed database.
 [[noreturn]] void refuseClosedDatabase();

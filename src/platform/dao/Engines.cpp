@@ -14,4 +14,11 @@ std::shared_ptr<Engine> openEngine(const Location& location, const OpenOptions& 
     return file::openFile(location.path(), options);
 }
 
+std::shared_ptr<Engine> createEngine(const Location& location, const OpenOptions& options)
+{
+    if (location.isServer())
+        return pg::openServer(location, options);
+    return file::createFile(location.path(), options);
+}
+
 } // namespace brimora::dao

@@ -194,7 +194,11 @@ private:
 // is shared with other programs through SQLite's own file locks.
 class FileEngine final : public Engine {
 public:
-    explicit FileEngine(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}
+    FileEngine(std::shared_ptr<Connection> connection, bool created)
+        : m_connection(std::move(connection))
+        , m_created(created)
+    {
+    }
 
     Connection& connection() const
     {
@@ -206,7 +210,11 @@ public:
     bool isOpen() const override { return m_connection && m_connection->db; }
     bool isReadOnly() const override { return m_connection && m_connection->readOnly; }
     Location location() const override { return Location::file(path()); }
-    const fs::path& path() const override { return m_connection->path; }
+    const fs::path& path() const override
+    {
+        static const fs::path none;
+        return m_connection ? m_connection->path : none;
+    }
 
     std::int64_t execute(std::string_view sql) override
     {
@@ -425,8 +433,21 @@ public:
         return std::make_unique<FileRows>(m_connection, shape.name, static_cast<int>(shape.fields.size()));
     }
 
+    // Only a file this engine made is removed; one it opened stays.
+    void undoCreate() noexcept override
+    {
+        if (!m_connection)
+            return;
+        const fs::path made = m_connection->path;
+        m_connection.reset();
+        std::error_code ec;
+        if (m_created)
+            fs::remove(made, ec);
+    }
+
 private:
     std::shared_ptr<Connection> m_connection;
+    bool m_created;
 };
 
 namespace {
@@ -461,7 +482,7 @@ std::shared_ptr<FileEngine> openFileEngine(const fs::path& path, const OpenOptio
     StatementReset resetCheck(check);
     check.step("ler o banco de dados");
     setPageCache(*connection, options);
-    return std::make_shared<FileEngine>(std::move(connection));
+    return std::make_shared<FileEngine>(std::move(connection), false);
 }
 
 } // namespace
@@ -487,7 +508,7 @@ std::shared_ptr<Engine> createFile(const fs::path& path, const OpenOptions& opti
         auto connection = connect(path, SQLITE_OPEN_READWRITE, false, options);
         executeOn(*connection, "PRAGMA application_id = " + std::to_string(kApplicationId), "criar o banco de dados");
         setPageCache(*connection, options);
-        return std::make_shared<FileEngine>(std::move(connection));
+        return std::make_shared<FileEngine>(std::move(connection), true);
     } catch (...) {
         std::error_code ec;
         fs::remove(path, ec);

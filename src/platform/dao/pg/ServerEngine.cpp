@@ -360,6 +360,9 @@ public:
         return std::make_unique<ServerRows>(m_session, requireTable(*m_session, table));
     }
 
+    // Connecting made nothing to take away.
+    void undoCreate() noexcept override { m_session.reset(); }
+
 private:
     std::shared_ptr<Session> m_session;
 };
