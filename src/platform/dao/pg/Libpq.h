@@ -21,6 +21,12 @@ struct Libpq {
     decltype(&::PQexecParams) execParams;
     decltype(&::PQprepare) prepare;
     decltype(&::PQexecPrepared) execPrepared;
+    decltype(&::PQenterPipelineMode) enterPipelineMode;
+    decltype(&::PQexitPipelineMode) exitPipelineMode;
+    decltype(&::PQpipelineSync) pipelineSync;
+    decltype(&::PQsendQueryParams) sendQueryParams;
+    decltype(&::PQsendPrepare) sendPrepare;
+    decltype(&::PQsendQueryPrepared) sendQueryPrepared;
     decltype(&::PQresultStatus) resultStatus;
     decltype(&::PQresultErrorField) resultErrorField;
     decltype(&::PQclear) clear;

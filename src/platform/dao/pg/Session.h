@@ -99,8 +99,8 @@ private:
     Result run(std::string_view sql, const Parameters& parameters, std::string_view action, std::string_view subject);
     Result runPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
                        std::string_view subject);
-    template <typename Run>
-    Result step(Run run, std::string_view action, std::string_view subject);
+    Result step(std::string_view sql, const Parameters& parameters, std::string_view action, std::string_view subject,
+                bool prepare);
     bool copyOutLine(std::string& line, std::string_view action);
     void copyOutStart(std::string_view sql, std::string_view action);
     void copyOutFinish(std::string_view action);
