@@ -261,7 +261,7 @@ int runImportCommand(int argc, char** argv)
     const converter::DatabaseChoice database =
         converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
-        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        std::fprintf(stderr, "%s\n", database.usable.failure().why().c_str());
         return kExitRefused;
     }
 
@@ -289,8 +289,7 @@ int runImportCommand(int argc, char** argv)
         StopSignals stop;
         result = converter::runImport(request, reporter);
     }
-    const std::string databaseName =
-        database.location.isServer() ? database.location.display() : database.location.path().string();
+    const std::string databaseName = database.location.display();
     if (json)
         printJson(result, databaseName);
     if (result.outcome == converter::ImportResult::Outcome::Cancelled) {
@@ -303,7 +302,7 @@ int runImportCommand(int argc, char** argv)
         return kExitRefused;
     }
     if (!json && !quiet) {
-        if (database.location.isServer())
+        if (!database.location.hasFile())
             std::printf("Banco de dados: %s\n", database.displayText().c_str());
         printSummary(result, request.locale);
     }

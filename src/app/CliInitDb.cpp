@@ -59,10 +59,10 @@ int runInitDbCommand(int argc, char** argv)
     const converter::DatabaseChoice database =
         converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
-        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        std::fprintf(stderr, "%s\n", database.usable.failure().why().c_str());
         return kExitRefused;
     }
-    if (database.location.isServer()) {
+    if (!database.location.hasFile()) {
         const std::string shown = database.location.display();
         try {
             converter::createDatabase(database.location);

@@ -196,12 +196,12 @@ int runMigrateCommand(int argc, char** argv)
     const converter::DatabaseChoice database =
         converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok() && !database.accessFile) {
-        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        std::fprintf(stderr, "%s\n", database.usable.failure().why().c_str());
         return kExitRefused;
     }
 
     if (!accessArgument) {
-        if (database.location.isServer()) {
+        if (!database.location.hasFile()) {
             std::fprintf(stderr,
                          "O banco de dados escolhido é um servidor (%s): informe o arquivo do Access a "
                          "converter, por exemplo: brimora migrate /caminho/Brimora.mdb\n",
@@ -227,7 +227,7 @@ int runMigrateCommand(int argc, char** argv)
         if (database.accessFile) {
             std::error_code ec;
             if (!fs::equivalent(database.location.path(), request.accessFile, ec)) {
-                std::fprintf(stderr, "%s\n", database.refusal.c_str());
+                std::fprintf(stderr, "%s\n", database.usable.failure().why().c_str());
                 return kExitRefused;
             }
             // The Access file named is the one where the database should be.

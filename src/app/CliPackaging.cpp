@@ -102,11 +102,11 @@ int runPackagingCommand(int argc, char** argv)
     const converter::DatabaseChoice database =
         converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
-        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        std::fprintf(stderr, "%s\n", database.usable.failure().why().c_str());
         return kExitRefused;
     }
     const dao::Location& dbPath = database.location;
-    if (dbPath.isFile() && !converter::Arquivo_Existe(dbPath.path())) {
+    if (dbPath.hasFile() && !converter::Arquivo_Existe(dbPath.path())) {
         const std::string name = database.source == converter::DatabaseChoice::Source::Default
                                      ? std::string(converter::kDatabaseName)
                                      : dbPath.path().string();
@@ -120,7 +120,7 @@ int runPackagingCommand(int argc, char** argv)
         // Ctrl+C or a TERM during the wait ends it; the save then stores nothing.
         StopSignals stop;
         TerminalProgress progress("");
-        const converter::PackagingSave save = converter::savePackagingPrices(
+        const Result<converter::PackagingSave> save = converter::savePackagingPrices(
             dbPath, converter::PackagingUpdate{lata, galao, std::nullopt, std::nullopt},
             [&](std::int64_t seconds, const std::string& holders) {
                 progress.showWait(seconds, holders);
@@ -131,8 +131,8 @@ int runPackagingCommand(int argc, char** argv)
             std::fprintf(stderr, "%s\n", std::string(converter::kPackagingCancelledMessage).c_str());
             return StopSignals::exitStatus();
         }
-        if (!save.ok) {
-            std::fprintf(stderr, "%s\n", save.error.c_str());
+        if (!save) {
+            std::fprintf(stderr, "%s\n", save.failure().why().c_str());
             return kExitWithErrors;
         }
         if (!quiet)

@@ -159,9 +159,9 @@ int runDesignCommand(int argc, char** argv)
         QApplication::processEvents();
     }
     const QImage image = shown->grab().toImage();
-    std::string why;
-    if (!writePng(image, *screenshot, why)) {
-        std::fprintf(stderr, "brimora design: não foi possível gravar %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
+    if (const Result<void> written = writePng(image, *screenshot); !written) {
+        std::fprintf(stderr, "brimora design: não foi possível gravar %s: %s\n", visibleText(*screenshot).c_str(),
+                     written.failure().why().c_str());
         return kExitWithErrors;
     }
     return kExitSuccess;

@@ -416,10 +416,11 @@ bool gallery::saveImage(const QImage& image, const std::string& out, int zoom)
     const QImage scaled = zoom > 1 ? image.scaled(image.width() * zoom, image.height() * zoom, Qt::IgnoreAspectRatio,
                                                   Qt::FastTransformation)
                                    : image;
-    std::string why;
-    if (writePng(scaled, out, why))
+    const Result<void> written = writePng(scaled, out);
+    if (written)
         return true;
-    std::fprintf(stderr, "brimora gallery: não foi possível gravar %s: %s\n", visibleText(out).c_str(), why.c_str());
+    std::fprintf(stderr, "brimora gallery: não foi possível gravar %s: %s\n", visibleText(out).c_str(),
+                 written.failure().why().c_str());
     return false;
 }
 

@@ -13,22 +13,18 @@
 
 namespace brimora::app {
 
-bool writePng(const QImage& image, const std::string& path, std::string& error)
+Result<void> writePng(const QImage& image, const std::string& path)
 {
     // Encoded in memory first: Qt's own file writing does not report a
     // write that the disk refused, and leaves an empty file behind.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) {
-        error = "the image could not be encoded as PNG";
-        return false;
-    }
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return Failure("the image could not be encoded as PNG", path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return Failure(std::strerror(errno), path);
     const char* data = bytes.constData();
     std::size_t left = static_cast<std::size_t>(bytes.size());
     int cause = 0;
@@ -48,11 +44,10 @@ bool writePng(const QImage& image, const std::string& path, std::string& error)
     if (::close(fd) != 0 && cause == 0)
         cause = errno;
     if (cause == 0)
-        return true;
-    error = std::strerror(cause);
+        return {};
     if (regular)
         ::unlink(path.c_str());
-    return false;
+    return Failure(std::strerror(cause), path);
 }
 
 int checkedOutput(int status)

@@ -200,9 +200,9 @@ int runWindowCommand(int argc, char** argv)
         converte.ABA().setSelectedTab(tab);
     QApplication::processEvents();
     const QImage image = converte.renderClientArea();
-    std::string why;
-    if (!writePng(image, *screenshot, why)) {
-        std::fprintf(stderr, "brimora window: não foi possível gravar %s: %s\n", visibleText(*screenshot).c_str(), why.c_str());
+    if (const Result<void> written = writePng(image, *screenshot); !written) {
+        std::fprintf(stderr, "brimora window: não foi possível gravar %s: %s\n", visibleText(*screenshot).c_str(),
+                     written.failure().why().c_str());
         return kExitWithErrors;
     }
     return kExitSuccess;

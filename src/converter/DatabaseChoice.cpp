@@ -26,9 +26,7 @@ std::string_view sourceName(DatabaseChoice::Source source)
 
 std::string DatabaseChoice::displayText() const
 {
-    if (location.isServer())
-        return "servidor " + location.display();
-    return location.path().filename().string() + " (" + location.path().parent_path().string() + ")";
+    return location.title();
 }
 
 DatabaseChoice chooseDatabase(const std::optional<std::string>& option, const std::filesystem::path& directory,
@@ -56,16 +54,17 @@ DatabaseChoice chooseDatabase(const std::optional<std::string>& option, const st
     if (text.empty())
         text = std::string(kDatabaseName);
     choice.location = dao::Location::parse(text, directory);
-    if (choice.location.isServer() && dao::carriesPassword(choice.location.url())) {
-        choice.refusal =
+    // A file's location has no URL to carry one.
+    if (dao::carriesPassword(choice.location.url())) {
+        choice.usable = Failure(
             "O endereço do banco de dados (" + std::string(sourceName(choice.source))
             + ") contém uma senha: " + choice.location.display()
             + ". Senhas não são aceitas ali; guarde-a no arquivo de senhas do PostgreSQL (~/.pgpass),"
-              " num arquivo de serviço (pg_service.conf) ou na variável PGPASSWORD, e informe o endereço sem ela.";
+              " num arquivo de serviço (pg_service.conf) ou na variável PGPASSWORD, e informe o endereço sem ela.");
         choice.location = dao::Location::file(directory / std::string(kDatabaseName));
-    } else if (choice.location.isFile() && access::isAccessFile(choice.location.path())) {
+    } else if (access::isAccessFile(choice.location.path())) {
         choice.accessFile = true;
-        choice.refusal = accessFileMessage(choice.location.path());
+        choice.usable = Failure(accessFileMessage(choice.location.path()), choice.location.path().string());
     }
     return choice;
 }

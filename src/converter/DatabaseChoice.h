@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "platform/dao/Location.h"
 
 #include <filesystem>
@@ -20,13 +21,14 @@ struct DatabaseChoice {
     enum class Source { Option, Environment, Settings, Default };
     dao::Location location;
     Source source = Source::Default;
-    // Set when the choice cannot be used; location is then the default.
-    std::string refusal;
+    // Success, or why the choice cannot be used; location is then the
+    // default.
+    Result<void> usable;
     // The file there is a genuine Access database: refused (with how to
     // convert it) until it is converted.
     bool accessFile = false;
 
-    bool ok() const { return refusal.empty(); }
+    bool ok() const { return usable.ok(); }
     // What the window's title bar or status shows, e.g.
     // "Brimora.mdb (/home/loja)" or "servidor postgresql://loja@db1/kelvanto".
     std::string displayText() const;

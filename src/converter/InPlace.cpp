@@ -92,7 +92,7 @@ InPlace::~InPlace()
     abandon();
 }
 
-std::optional<std::string> InPlace::prepare()
+Result<void> InPlace::prepare()
 {
     std::error_code ec;
     if (fs::is_regular_file(fs::symlink_status(m_temp, ec)))
@@ -102,36 +102,39 @@ std::optional<std::string> InPlace::prepare()
         // file, or the same bytes, may be taken again.
         if (fs::is_regular_file(fs::symlink_status(m_kept, ec))
             && (sameFile(m_kept, m_original) || sameBytes(m_kept, m_original)))
-            return std::nullopt;
-        return "O arquivo " + quoted(m_kept)
-               + " já existe; ele guardaria o original do Access. Mova-o ou renomeie-o e tente de novo."
-                 " Nada foi alterado.";
+            return {};
+        return Failure("O arquivo " + quoted(m_kept)
+                           + " já existe; ele guardaria o original do Access. Mova-o ou renomeie-o e tente de novo."
+                             " Nada foi alterado.",
+                       m_kept.string());
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> InPlace::keepOriginal()
+Result<void> InPlace::keepOriginal()
 {
     std::error_code ec;
     if (fs::exists(m_kept, ec))
-        return std::nullopt;
+        return {};
     if (::link(m_original.c_str(), m_kept.c_str()) == 0) {
         m_madeKept = true;
-        return std::nullopt;
+        return {};
     }
     const int cause = errno;
     if (cause == EACCES || cause == EROFS || cause == ENOSPC || cause == EDQUOT)
-        return "O original não pôde ser guardado como " + quoted(m_kept) + ": " + std::strerror(cause)
-               + ". Nada foi alterado.";
+        return Failure("O original não pôde ser guardado como " + quoted(m_kept) + ": " + std::strerror(cause)
+                           + ". Nada foi alterado.",
+                       m_kept.string());
     // Where the file system has no hard links, a copy.
     const std::string why = copyKept(m_original, m_kept);
     if (!why.empty())
-        return "O original não pôde ser guardado como " + quoted(m_kept) + ": " + why + ". Nada foi alterado.";
+        return Failure("O original não pôde ser guardado como " + quoted(m_kept) + ": " + why + ". Nada foi alterado.",
+                       m_kept.string());
     m_madeKept = true;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> InPlace::replaceOriginal()
+Result<void> InPlace::replaceOriginal()
 {
     struct stat st {};
     if (::stat(m_original.c_str(), &st) == 0) {
@@ -143,12 +146,15 @@ std::optional<std::string> InPlace::replaceOriginal()
         ::chmod(m_temp.c_str(), st.st_mode & 07777);
     }
     if (!syncPath(m_temp, O_RDONLY))
-        return "O novo banco de dados não pôde ser gravado no disco: " + std::string(std::strerror(errno)) + ".";
+        return Failure("O novo banco de dados não pôde ser gravado no disco: " + std::string(std::strerror(errno)) + ".",
+                       m_temp.string());
     if (::rename(m_temp.c_str(), m_original.c_str()) != 0)
-        return "O novo banco de dados não pôde tomar o nome " + quoted(m_original) + ": " + std::strerror(errno) + ".";
+        return Failure("O novo banco de dados não pôde tomar o nome " + quoted(m_original) + ": "
+                           + std::strerror(errno) + ".",
+                       m_original.string());
     syncPath(m_original.parent_path(), O_RDONLY | O_DIRECTORY);
     m_done = true;
-    return std::nullopt;
+    return {};
 }
 
 void InPlace::abandon() noexcept

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/Failure.h"
+
 #include <filesystem>
-#include <optional>
-#include <string>
 
 namespace brimora::converter {
 
@@ -20,16 +20,16 @@ public:
     const std::filesystem::path& kept() const { return m_kept; }
     const std::filesystem::path& temp() const { return m_temp; }
 
-    // Removes the temporary file an interrupted run left. A refusal when
+    // Removes the temporary file an interrupted run left. Refused when
     // the kept name holds another file than the original; a kept name left
     // by an interrupted run (the same file, or the same bytes) is taken.
-    std::optional<std::string> prepare();
+    Result<void> prepare();
     // The original under the kept name: a hard link, or a copy where the
-    // file system has none. A refusal when neither can be made.
-    std::optional<std::string> keepOriginal();
+    // file system has none. Refused when neither can be made.
+    Result<void> keepOriginal();
     // The new file takes the original's mode, owner and group (what the
-    // process may set), then its name in one step. A failure message.
-    std::optional<std::string> replaceOriginal();
+    // process may set), then its name in one step.
+    Result<void> replaceOriginal();
     void abandon() noexcept;
 
 private:

@@ -131,8 +131,8 @@ public:
         std::optional<InPlace> inPlace;
         if (m_request.inPlace && !m_request.dryRun) {
             inPlace.emplace(m_request.accessFile);
-            if (auto refusal = inPlace->prepare())
-                return refuse(*refusal);
+            if (const Result<void> ready = inPlace->prepare(); !ready)
+                return refuse(ready.failure().why());
         } else if (m_request.inPlace) {
             const fs::path kept = m_request.accessFile.parent_path() / std::string(kAccessKeptName);
             std::error_code ec;
@@ -167,7 +167,7 @@ public:
                     fs::remove(path, ec);
             }
         } made;
-        if (!m_request.inPlace && m_request.target.isFile() && !m_request.dryRun) {
+        if (!m_request.inPlace && m_request.target.hasFile() && !m_request.dryRun) {
             std::error_code ec;
             if (!fs::exists(m_request.target.path(), ec))
                 made.path = m_request.target.path();
@@ -178,8 +178,8 @@ public:
         } else if (!m_request.inPlace) {
             db = openTarget();
         }
-        if (auto refusal = checkNames(db, tables))
-            return refuse(*refusal);
+        if (const Result<void> names = checkNames(db, tables); !names)
+            return refuse(names.failure().why());
         std::vector<std::string> replace;
         if (db.isOpen()) {
             for (const std::string& name : tables) {
@@ -195,8 +195,8 @@ public:
         }
 
         if (inPlace && !m_request.dryRun)
-            if (auto refusal = inPlace->keepOriginal())
-                return refuse(*refusal);
+            if (const Result<void> kept = inPlace->keepOriginal(); !kept)
+                return refuse(kept.failure().why());
 
         std::optional<dao::Transaction> transaction;
         if (db.isOpen() && !m_request.dryRun)
@@ -240,11 +240,11 @@ public:
                                    + quoted(m_request.accessFile) + " e nada foi gravado.";
                 return;
             }
-            if (auto failure = inPlace->replaceOriginal()) {
+            if (const Result<void> replaced = inPlace->replaceOriginal(); !replaced) {
                 inPlace->abandon();
                 m_result.written = false;
                 m_result.outcome = MigrationResult::Outcome::FinishedWithErrors;
-                m_result.message = *failure + " O arquivo do Access ficou como estava.";
+                m_result.message = replaced.failure().why() + " O arquivo do Access ficou como estava.";
                 return;
             }
             m_result.kept = inPlace->kept();
@@ -263,28 +263,28 @@ private:
     dao::Database openTarget()
     {
         const dao::Location& target = m_request.target;
-        if (target.isServer())
-            return dao::Database::open(target, dao::OpenOptions{.readOnly = m_request.dryRun});
         std::error_code ec;
-        if (!fs::exists(target.path(), ec)) {
+        if (target.hasFile() && !fs::exists(target.path(), ec)) {
             if (m_request.dryRun)
                 return {};
-            return dao::Database::create(target.path());
+            return dao::Database::create(target);
         }
-        return dao::Database::open(target.path(), dao::OpenOptions{.readOnly = m_request.dryRun});
+        return dao::Database::open(target, dao::OpenOptions{.readOnly = m_request.dryRun});
     }
 
-    std::optional<std::string> checkNames(const dao::Database& db, const std::vector<std::string>& tables) const
+    Result<void> checkNames(const dao::Database& db, const std::vector<std::string>& tables) const
     {
         std::map<std::string, std::string> seen;
         for (const std::string& name : tables) {
             const std::string key = lowerAscii(db.isOpen() ? db.storedName(name) : name);
             auto [it, fresh] = seen.emplace(key, name);
             if (!fresh)
-                return "As tabelas \"" + it->second + "\" e \"" + name
-                       + "\" teriam o mesmo nome no banco de dados; renomeie uma delas no Access. Nada foi gravado.";
+                return Failure("As tabelas \"" + it->second + "\" e \"" + name
+                                   + "\" teriam o mesmo nome no banco de dados; renomeie uma delas no Access. Nada foi"
+                                     " gravado.",
+                               name);
         }
-        return std::nullopt;
+        return {};
     }
 
     TableSummary copyTable(const access::AccessFile& file, const std::string& name, dao::Database& db, bool replace)

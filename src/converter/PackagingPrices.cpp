@@ -9,17 +9,29 @@ namespace brimora::converter {
 
 namespace {
 
-std::optional<Currency> readAmount(const dao::Recordset& embalagem, const char* column, std::string& error)
+// The amount of a column of the current row: none for NULL, or why it
+// could not be read.
+Result<std::optional<Currency>> readAmount(const dao::Recordset& embalagem, const char* column)
 {
     try {
         if (std::holds_alternative<dao::Null>(embalagem.get(column)))
-            return std::nullopt;
-        return embalagem.getCurrency(column);
+            return std::optional<Currency>{};
+        return std::optional<Currency>{embalagem.getCurrency(column)};
     } catch (const std::exception& e) {
-        if (error.empty())
-            error = e.what();
-        return std::nullopt;
+        return Failure(e.what(), column);
     }
+}
+
+// The amount, or none when it could not be read; the first failure is kept
+// in `error`.
+std::optional<Currency> amountOrNote(const dao::Recordset& embalagem, const char* column, std::string& error)
+{
+    Result<std::optional<Currency>> amount = readAmount(embalagem, column);
+    if (amount)
+        return *amount;
+    if (error.empty())
+        error = amount.failure().why();
+    return std::nullopt;
 }
 
 } // namespace
@@ -37,8 +49,8 @@ PackagingPrices loadPackagingPrices(const dao::Location& database)
         dao::Recordset embalagem = db.openRecordset("Embalagem", dao::dbOpenTable);
         if (!embalagem.eof()) {
             // Each amount on its own: one that cannot be read leaves the other.
-            prices.lata = readAmount(embalagem, "Lata", prices.error);
-            prices.galao = readAmount(embalagem, "Galao", prices.error);
+            prices.lata = amountOrNote(embalagem, "Lata", prices.error);
+            prices.galao = amountOrNote(embalagem, "Galao", prices.error);
         }
     } catch (const std::exception& e) {
         prices.error = e.what();
@@ -61,18 +73,18 @@ std::string keptMessage(const PackagingSave& save, const NumberLocale& locale)
     return text;
 }
 
-PackagingSave savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao)
+Result<PackagingSave> savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao)
 {
     return savePackagingPrices(dao::Location::file(dbPath), lata, galao);
 }
 
-PackagingSave savePackagingPrices(const dao::Location& database, Currency lata, Currency galao)
+Result<PackagingSave> savePackagingPrices(const dao::Location& database, Currency lata, Currency galao)
 {
     return savePackagingPrices(database, PackagingUpdate{lata, galao, std::nullopt, std::nullopt});
 }
 
-PackagingSave savePackagingPrices(const dao::Location& database, const PackagingUpdate& update,
-                                  const PackagingWait& wait)
+Result<PackagingSave> savePackagingPrices(const dao::Location& database, const PackagingUpdate& update,
+                                          const PackagingWait& wait)
 {
     PackagingSave result;
     try {
@@ -92,15 +104,14 @@ PackagingSave savePackagingPrices(const dao::Location& database, const Packaging
         {
             dao::Recordset embalagem = db.openRecordset("Embalagem", dao::dbOpenTable);
             const bool empty = embalagem.eof();
-            std::string error;
             auto stored = [&](const char* column) {
                 if (empty)
                     return std::optional<Currency>{};
-                std::optional<Currency> amount = readAmount(embalagem, column, error);
-                if (!error.empty())
-                    throw dao::Error(dao::Error::Kind::Usage,
-                                     std::string("o valor gravado de ") + column + " não pôde ser lido: " + error);
-                return amount;
+                Result<std::optional<Currency>> amount = readAmount(embalagem, column);
+                if (!amount)
+                    throw dao::Error(dao::Error::Kind::Usage, std::string("o valor gravado de ") + column
+                                                                  + " não pôde ser lido: " + amount.failure().why());
+                return *amount;
             };
             auto settle = [&](const char* column, const std::optional<Currency>& wanted,
                               const std::optional<Currency>& shown, bool& kept) {
@@ -121,10 +132,8 @@ PackagingSave savePackagingPrices(const dao::Location& database, const Packaging
             embalagem.update(dao::dbUpdateRegular);
         }
         transaction.commit();
-        result.ok = true;
     } catch (const std::exception& e) {
-        result.lataKept = result.galaoKept = false;
-        result.error = std::string("Os preços das embalagens não foram gravados. ") + e.what();
+        return Failure(std::string("Os preços das embalagens não foram gravados. ") + e.what(), database.display());
     }
     return result;
 }

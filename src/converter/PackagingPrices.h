@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Currency.h"
+#include "common/Failure.h"
 #include "converter/LocaleNumbers.h"
 #include "platform/dao/Location.h"
 
@@ -32,10 +33,9 @@ struct PackagingPrices {
 PackagingPrices loadPackagingPrices(const std::filesystem::path& dbPath);
 PackagingPrices loadPackagingPrices(const dao::Location& database);
 
+// A save that was done.
 struct PackagingSave {
-    bool ok = false;
-    std::string error; // what failed, when !ok
-    // The amounts stored once the save is done (when ok).
+    // The amounts stored.
     Currency lata;
     Currency galao;
     // An amount the caller left as it was shown that another program had
@@ -64,13 +64,14 @@ struct PackagingUpdate {
 // empty); false gives up.
 using PackagingWait = std::function<bool(std::int64_t seconds, const std::string& holders)>;
 
-PackagingSave savePackagingPrices(const dao::Location& database, const PackagingUpdate& update,
-                                  const PackagingWait& wait = {});
+Result<PackagingSave> savePackagingPrices(const dao::Location& database, const PackagingUpdate& update,
+                                          const PackagingWait& wait = {});
 
 // Stores both amounts in the first row of `Embalagem` (adding it when the
-// table is empty), or neither. Never throws. While an import holds the
-// database the save waits for it within the busy timeout, then fails.
-PackagingSave savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao);
-PackagingSave savePackagingPrices(const dao::Location& database, Currency lata, Currency galao);
+// table is empty), or neither; the failure says why. Never throws. While
+// an import holds the database the save waits for it within the busy
+// timeout, then fails.
+Result<PackagingSave> savePackagingPrices(const std::filesystem::path& dbPath, Currency lata, Currency galao);
+Result<PackagingSave> savePackagingPrices(const dao::Location& database, Currency lata, Currency galao);
 
 } // namespace brimora::converter

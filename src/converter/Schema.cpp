@@ -32,31 +32,25 @@ void createTables(dao::Database& db)
 
 void createDatabase(const dao::Location& location)
 {
-    if (location.isFile()) {
-        createDatabase(location.path());
-        return;
+    dao::Database db = dao::Database::create(location);
+    try {
+        // A new file has no tables yet; a server's schema may have them.
+        for (const char* table : {"Produtos", "Embalagem"})
+            if (db.hasTable(table))
+                throw dao::Error(dao::Error::Kind::AlreadyExists,
+                                 std::string("A tabela ") + table + " já existe em " + location.display()
+                                     + "; nada foi alterado.",
+                                 0, table);
+        createTables(db);
+    } catch (...) {
+        db.undoCreate();
+        throw;
     }
-    dao::Database db = dao::Database::open(location);
-    for (const char* table : {"Produtos", "Embalagem"})
-        if (db.hasTable(table))
-            throw dao::Error(dao::Error::Kind::AlreadyExists,
-                             std::string("A tabela ") + table + " já existe em " + location.display()
-                                 + "; nada foi alterado.",
-                             0, table);
-    createTables(db);
 }
 
 void createDatabase(const std::filesystem::path& path)
 {
-    dao::Database db = dao::Database::create(path);
-    try {
-        createTables(db);
-    } catch (...) {
-        db.close();
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        throw;
-    }
+    createDatabase(dao::Location::file(path));
 }
 
 } // namespace brimora::converter

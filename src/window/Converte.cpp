@@ -452,7 +452,7 @@ void Converte::onGravarClick()
         return;
     }
     if (!m_database.ok()) {
-        message(MessageIcon::Critical, m_database.refusal);
+        message(MessageIcon::Critical, m_database.usable.failure().why());
         return;
     }
     startPackagingSave(*update);
@@ -474,7 +474,7 @@ void Converte::onImportarClick()
     if (m_database.source != converter::DatabaseChoice::Source::Default)
         request.database = m_database.location;
     if (!m_database.ok()) {
-        message(MessageIcon::Critical, m_database.refusal);
+        message(MessageIcon::Critical, m_database.usable.failure().why());
         return;
     }
     if (const auto refusal = converter::checkImport(request)) {
@@ -491,7 +491,8 @@ void Converte::onImportarClick()
 // The save's side on the window: its job and what it stored. The worker
 // writes `result` only; the window reads it once the job has ended.
 struct Converte::PackagingSave {
-    converter::PackagingSave result;
+    // None until the worker has an answer.
+    std::optional<Result<converter::PackagingSave>> result;
     std::unique_ptr<DatabaseJob> job;
     QTimer* timer = nullptr;
 };
@@ -640,17 +641,18 @@ void Converte::finishPackagingSave()
     std::unique_ptr<PackagingSave> save = std::move(m_packagingSave);
     save->timer->stop();
     setBusy(false);
-    const converter::PackagingSave& saved = save->result;
+    const Result<converter::PackagingSave> saved =
+        save->result ? *save->result : Result<converter::PackagingSave>(Failure("nada foi gravado"));
     m_packagingPanel->saveEnded(saved);
-    if (saved.ok) {
-        const std::string kept = converter::keptMessage(saved, m_options.locale);
+    if (saved) {
+        const std::string kept = converter::keptMessage(*saved, m_options.locale);
         message(MessageIcon::Information,
                 std::string(converter::kPackagingSavedMessage) + (kept.empty() ? std::string() : "\n" + kept));
     } else if (save->job->cancelRequested()) {
         // A wait ended by the person: what they asked for, not a fault.
         message(MessageIcon::Information, std::string(converter::kPackagingCancelledMessage));
     } else {
-        message(MessageIcon::Critical, saved.error);
+        message(MessageIcon::Critical, saved.failure().why());
     }
     if (m_closeAfterRun)
         close();

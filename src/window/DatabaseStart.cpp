@@ -192,7 +192,7 @@ DatabaseStart prepareDatabase(const DatabaseStartRequest& request)
         converter::chooseDatabase(start.database, request.directory, request.settings, request.environmentValue);
     if (choice.accessFile) {
         start.migration = offerConversion(*request.dialogs, choice.location.path(), request.parent);
-    } else if (choice.ok() && choice.location.isFile()) {
+    } else if (choice.ok() && choice.location.hasFile()) {
         std::error_code ec;
         if (fs::symlink_status(choice.location.path(), ec).type() == fs::file_type::not_found)
             start.created = offerNewDatabase(*request.dialogs, choice);

@@ -76,7 +76,7 @@ std::vector<QWidget*> PackagingPanel::tabOrder() const
 void PackagingPanel::load(const converter::DatabaseChoice& database)
 {
     if (!database.ok()) {
-        m_status->setText(QString::fromStdString(database.refusal));
+        m_status->setText(QString::fromStdString(database.usable.failure().why()));
         m_status->show();
         return;
     }
@@ -150,7 +150,7 @@ void PackagingPanel::showSaveWait(const DatabaseWait::Note& note)
     m_status->show();
 }
 
-void PackagingPanel::saveEnded(const converter::PackagingSave& saved)
+void PackagingPanel::saveEnded(const Result<converter::PackagingSave>& saved)
 {
     // Disabled while saving, the focused box or button lost the focus: it
     // gets it back.
@@ -158,12 +158,12 @@ void PackagingPanel::saveEnded(const converter::PackagingSave& saved)
         m_focusBefore->setFocus();
     m_status->setPalette(m_statusPalette);
     m_status->setToolTip({});
-    if (saved.ok) {
+    if (saved) {
         m_status->hide();
-        m_precoLata->setAmount(saved.lata);
-        m_precoGalao->setAmount(saved.galao);
-        m_shownLata = saved.lata;
-        m_shownGalao = saved.galao;
+        m_precoLata->setAmount(saved->lata);
+        m_precoGalao->setAmount(saved->galao);
+        m_shownLata = saved->lata;
+        m_shownGalao = saved->galao;
     } else {
         m_status->setText(m_statusBefore);
         m_status->setVisible(m_statusShownBefore);

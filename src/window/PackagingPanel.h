@@ -52,7 +52,7 @@ public:
     void saveStarted();
     void showSaveWait(const DatabaseWait::Note& note);
     // How the save ended: the amounts stored, or nothing stored.
-    void saveEnded(const converter::PackagingSave& saved);
+    void saveEnded(const Result<converter::PackagingSave>& saved);
 
     void setInputAvailable(bool available) override;
     std::vector<QWidget*> tabOrder() const override;

@@ -68,10 +68,11 @@ TEST(DatabaseChoice, OptionThenVariableThenSettingThenTheFileBesideUs)
         const DatabaseChoice choice = chooseDatabase(c.option, "/loja", &settings, c.variable);
         EXPECT_EQ(choice.source, c.source);
         EXPECT_EQ(choice.displayText(), c.shown);
-        EXPECT_EQ(!choice.ok(), c.refused) << choice.refusal;
+        EXPECT_EQ(!choice.ok(), c.refused) << (choice.ok() ? "" : choice.usable.failure().why());
         if (c.refused) {
-            EXPECT_EQ(choice.refusal.find("segredo"), std::string::npos) << choice.refusal;
-            EXPECT_NE(choice.refusal.find("pgpass"), std::string::npos) << choice.refusal;
+            const std::string& refusal = choice.usable.failure().why();
+            EXPECT_EQ(refusal.find("segredo"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("pgpass"), std::string::npos) << refusal;
         }
     }
 }

@@ -239,9 +239,9 @@ TEST_P(BothEngines, MissingTablesAreReportedAndNothingIsStored)
     const PackagingPrices loaded = loadPackagingPrices(other.location);
     EXPECT_FALSE(loaded.lata.has_value());
     EXPECT_NE(loaded.error.find("Embalagem"), std::string::npos) << loaded.error;
-    const PackagingSave saved = savePackagingPrices(other.location, Currency::fromUnits(1), Currency::fromUnits(2));
-    EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.error.find("não foram gravados"), std::string::npos) << saved.error;
+    const Result<PackagingSave> saved = savePackagingPrices(other.location, Currency::fromUnits(1), Currency::fromUnits(2));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.failure().why().find("não foram gravados"), std::string::npos) << saved.failure().why();
 }
 
 TEST_P(BothEngines, PackagingSaveAddsTheFirstRowThenEditsItExactly)
@@ -251,12 +251,12 @@ TEST_P(BothEngines, PackagingSaveAddsTheFirstRowThenEditsItExactly)
     EXPECT_FALSE(empty.lata.has_value());
     EXPECT_TRUE(empty.error.empty()) << empty.error;
 
-    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromRaw(125000), Currency::fromRaw(450000)).ok);
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromRaw(125000), Currency::fromRaw(450000)).ok());
     EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"12.5|45"});
     // Four decimals of a large amount read back as stored.
     const Currency large = Currency::fromRaw(12345678901234);
-    const PackagingSave second = savePackagingPrices(store->location, large, Currency::fromRaw(-10000));
-    ASSERT_TRUE(second.ok) << second.error;
+    const Result<PackagingSave> second = savePackagingPrices(store->location, large, Currency::fromRaw(-10000));
+    ASSERT_TRUE(second.ok()) << second.failure().why();
     EXPECT_EQ(store->rows("SELECT count(*) FROM Embalagem"), std::vector<std::string>{"1"});
     const PackagingPrices loaded = loadPackagingPrices(store->location);
     ASSERT_TRUE(loaded.lata && loaded.galao) << loaded.error;
@@ -278,7 +278,7 @@ TEST_P(BothEngines, PackagingSavesKeepEditingTheSameFirstRow)
         ASSERT_TRUE(before.lata && before.galao) << before.error;
         EXPECT_EQ(before.lata->raw(), save == 0 ? 10000 : (9 + save) * 10000);
         ASSERT_TRUE(
-            savePackagingPrices(store->location, Currency::fromUnits(10 + save), Currency::fromUnits(20 + save)).ok);
+            savePackagingPrices(store->location, Currency::fromUnits(10 + save), Currency::fromUnits(20 + save)).ok());
         const PackagingPrices after = loadPackagingPrices(store->location);
         ASSERT_TRUE(after.lata && after.galao) << after.error;
         EXPECT_EQ(after.lata->raw(), (10 + save) * 10000);

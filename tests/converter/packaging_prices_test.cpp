@@ -33,11 +33,11 @@ TEST(PackagingPrices, SaveAddsTheFirstRowThenEditsIt)
     EXPECT_FALSE(empty.galao.has_value());
     EXPECT_TRUE(empty.error.empty()) << empty.error;
 
-    const PackagingSave first = savePackagingPrices(path, amount(125000), amount(450000));
-    ASSERT_TRUE(first.ok) << first.error;
+    const Result<PackagingSave> first = savePackagingPrices(path, amount(125000), amount(450000));
+    ASSERT_TRUE(first.ok()) << first.failure().why();
     EXPECT_EQ(Sql(path).text("SELECT typeof(Lata), Lata, typeof(Galao), Galao FROM Embalagem"), "real|12.5|integer|45");
 
-    ASSERT_TRUE(savePackagingPrices(path, amount(99999), amount(-10000)).ok);
+    ASSERT_TRUE(savePackagingPrices(path, amount(99999), amount(-10000)).ok());
     EXPECT_EQ(Sql(path).text("SELECT Lata, Galao FROM Embalagem"), "9.9999|-1");
 
     const PackagingPrices loaded = loadPackagingPrices(path);
@@ -56,7 +56,7 @@ TEST(PackagingPrices, OnlyTheFirstRowInTableOrderIsReadAndWritten)
     EXPECT_EQ(loaded.lata, amount(95000));
     EXPECT_EQ(loaded.galao, amount(300000));
 
-    ASSERT_TRUE(savePackagingPrices(path, amount(110000), amount(320000)).ok);
+    ASSERT_TRUE(savePackagingPrices(path, amount(110000), amount(320000)).ok());
     EXPECT_EQ(Sql(path).text("SELECT Galao, Lata, Nota FROM Embalagem ORDER BY rowid"), "32|11|primeira\n1|2|segunda");
 }
 
@@ -125,10 +125,10 @@ TEST(PackagingPrices, AFailedSaveIsReportedAndStoresNeitherAmount)
         SCOPED_TRACE(c.name);
         const fs::path path = c.prepare();
         const std::string before = fs::exists(path) ? readFile(path) : "";
-        const PackagingSave result = savePackagingPrices(path, amount(80000), amount(-1));
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find("não foram gravados"), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
+        const Result<PackagingSave> result = savePackagingPrices(path, amount(80000), amount(-1));
+        ASSERT_FALSE(result.ok());
+        EXPECT_NE(result.failure().why().find("não foram gravados"), std::string::npos) << result.failure().why();
+        EXPECT_NE(result.failure().why().find(c.mentions), std::string::npos) << result.failure().why();
         EXPECT_EQ(fs::exists(path) ? readFile(path) : "", before);
     }
     EXPECT_FALSE(fs::exists(dir / "Brimora.mdb"));

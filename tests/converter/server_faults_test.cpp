@@ -103,9 +103,9 @@ TEST_F(ServerFaults, RefusedLoginIsReportedWithItsReason)
     EXPECT_NE(result.message.find("Não foi possível conectar"), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("brimora_refused"), std::string::npos) << result.message;
 
-    const PackagingSave save = savePackagingPrices(dao::Location::server(refused), Currency{}, Currency{});
-    EXPECT_FALSE(save.ok);
-    EXPECT_NE(save.error.find("Não foi possível conectar"), std::string::npos) << save.error;
+    const Result<PackagingSave> save = savePackagingPrices(dao::Location::server(refused), Currency{}, Currency{});
+    ASSERT_FALSE(save.ok());
+    EXPECT_NE(save.failure().why().find("Não foi possível conectar"), std::string::npos) << save.failure().why();
 }
 
 TEST_F(ServerFaults, TableLockedByAnotherSessionIsWaitedForThenReported)
@@ -137,10 +137,10 @@ TEST_F(ServerFaults, AnotherWorkstationsImportIsWaitedForAndPackagingSavesWait)
     const ImportResult blocked = runImport(request, reporter);
     EXPECT_EQ(blocked.storedRecords(), 0);
     EXPECT_NE(blocked.message.find("em uso por outra estação"), std::string::npos) << blocked.message;
-    const PackagingSave save =
+    const Result<PackagingSave> save =
         savePackagingPrices(dao::Location::server(impatient()), Currency::fromUnits(7), Currency::fromUnits(8));
-    EXPECT_FALSE(save.ok);
-    EXPECT_NE(save.error.find("em uso por outra estação"), std::string::npos) << save.error;
+    ASSERT_FALSE(save.ok());
+    EXPECT_NE(save.failure().why().find("em uso por outra estação"), std::string::npos) << save.failure().why();
     EXPECT_EQ(PgRaw(schema->url()).rows("SELECT count(*) FROM Embalagem"), std::vector<std::string>{"0"});
     other.exec("ROLLBACK");
     EXPECT_EQ(codes(), std::vector<std::string>{"1:Antigo"});

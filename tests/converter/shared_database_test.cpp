@@ -116,7 +116,7 @@ TEST_P(SharedDatabase, ReportToolReadsAmountsAsNumbers)
         importProducts(product("11", "Esmalte", "113,20") + product("22", "Fundo", "99,90")
                        + product("33", "Verniz", "12,00") + product("44", "Massa", "0,3333"));
     ASSERT_EQ(imported.outcome, ImportResult::Outcome::Succeeded) << imported.message;
-    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromRaw(125000), Currency::fromUnits(45)).ok);
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromRaw(125000), Currency::fromUnits(45)).ok());
 
     Odbc tool(odbc);
     ASSERT_TRUE(tool.ok()) << tool.error();
@@ -174,9 +174,9 @@ TEST_P(SharedDatabase, AmountsOthersWouldMisreadAreRefused)
     }
     EXPECT_EQ(store->rows("SELECT Codigo, PrecoConcentrado FROM Produtos ORDER BY Codigo"), expected);
 
-    const PackagingSave save =
+    const Result<PackagingSave> save =
         savePackagingPrices(store->location, Currency::fromRaw(6000000000000003), Currency::fromUnits(1));
-    EXPECT_EQ(save.ok, store->isServer()) << save.error;
+    EXPECT_EQ(save.ok(), store->isServer()) << (save.ok() ? "" : save.failure().why());
 }
 
 // A report tool left idle with its transaction open (pyodbc's default).
@@ -232,11 +232,11 @@ TEST_P(SharedDatabase, CancellingTheWaitRollsTheRunBack)
 
 TEST_P(SharedDatabase, PackagingSaveWaitsForAnIdleReader)
 {
-    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(1), Currency::fromUnits(2)).ok);
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(1), Currency::fromUnits(2)).ok());
     IdleReader reader(odbc, "SELECT Lata, Galao FROM Embalagem", "relatorio");
     ASSERT_TRUE(reader.ready()) << reader.error();
     std::vector<std::string> waits;
-    const PackagingSave save = savePackagingPrices(
+    const Result<PackagingSave> save = savePackagingPrices(
         store->location, PackagingUpdate{Currency::fromUnits(5), std::nullopt, std::nullopt, std::nullopt},
         [&](std::int64_t seconds, const std::string& holders) {
             waits.push_back(holders);
@@ -244,7 +244,7 @@ TEST_P(SharedDatabase, PackagingSaveWaitsForAnIdleReader)
                 reader.end();
             return true;
         });
-    ASSERT_TRUE(save.ok) << save.error;
+    ASSERT_TRUE(save.ok()) << save.failure().why();
     EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"5|2"});
     if (store->isServer()) {
         EXPECT_TRUE(waits.empty());
@@ -257,11 +257,11 @@ TEST_P(SharedDatabase, PackagingSaveWaitsForAnIdleReader)
     if (!store->isServer()) {
         IdleReader again(odbc, "SELECT Lata FROM Embalagem", "relatorio");
         ASSERT_TRUE(again.ready()) << again.error();
-        const PackagingSave refused =
+        const Result<PackagingSave> refused =
             savePackagingPrices(store->location, PackagingUpdate{Currency::fromUnits(7), std::nullopt, {}, {}},
                                 [](std::int64_t, const std::string&) { return false; });
-        EXPECT_FALSE(refused.ok);
-        EXPECT_NE(refused.error.find("relatorio (processo"), std::string::npos) << refused.error;
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.failure().why().find("relatorio (processo"), std::string::npos) << refused.failure().why();
         again.end();
         EXPECT_EQ(store->rows("SELECT Lata FROM Embalagem"), std::vector<std::string>{"5"});
     }
@@ -355,8 +355,8 @@ TEST(SharedFileDatabase, WipeCopyIncludesARowCommittedWhileTheRunWaited)
 // its own transaction: another program's change committed meanwhile stays.
 TEST_P(SharedDatabase, SavingOneAmountKeepsAnotherProgramsChangeToTheOther)
 {
-    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(1), Currency::fromUnits(2)).ok);
-    PackagingSave save;
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(1), Currency::fromUnits(2)).ok());
+    std::optional<Result<PackagingSave>> save;
     std::thread saving;
     if (store->isServer()) {
         brimora::testing::PgRaw other(store->location.url());
@@ -379,20 +379,20 @@ TEST_P(SharedDatabase, SavingOneAmountKeepsAnotherProgramsChangeToTheOther)
         other.exec("COMMIT");
         saving.join();
     }
-    ASSERT_TRUE(save.ok) << save.error;
+    ASSERT_TRUE(save && save->ok()) << (save ? save->failure().why() : "no save");
     EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"5|99"});
 
     // An amount the caller showed and left as it was is not written over a
     // newer one: the stored one stays, and the save says so.
     store->exec("UPDATE Embalagem SET Galao = 120");
-    const PackagingSave window = savePackagingPrices(
+    const Result<PackagingSave> window = savePackagingPrices(
         store->location, PackagingUpdate{Currency::fromUnits(6), std::nullopt, std::nullopt, Currency::fromUnits(99)});
-    ASSERT_TRUE(window.ok) << window.error;
+    ASSERT_TRUE(window.ok()) << window.failure().why();
     EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem"), std::vector<std::string>{"6|120"});
-    EXPECT_EQ(window.galao, Currency::fromUnits(120));
-    EXPECT_FALSE(window.lataKept);
-    EXPECT_TRUE(window.galaoKept);
-    EXPECT_EQ(keptMessage(window, NumberLocale::forName("pt_BR.UTF-8")),
+    EXPECT_EQ(window->galao, Currency::fromUnits(120));
+    EXPECT_FALSE(window->lataKept);
+    EXPECT_TRUE(window->galaoKept);
+    EXPECT_EQ(keptMessage(*window, NumberLocale::forName("pt_BR.UTF-8")),
               "O preço do galão foi alterado por outro programa depois de mostrado e não foi mudado aqui: ficou o "
               "valor gravado, 120,00.");
 }
@@ -403,11 +403,11 @@ TEST_P(SharedDatabase, FirstPackagingSaveGivesTheServerTableItsOrder)
 {
     if (!store->isServer())
         GTEST_SKIP() << "a file keeps its rows in order by itself";
-    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(3), Currency::fromUnits(4)).ok);
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(3), Currency::fromUnits(4)).ok());
     EXPECT_EQ(store->rows("SELECT Lata, Galao, brimora_ordem FROM Embalagem ORDER BY brimora_ordem"),
               std::vector<std::string>{"3|4|1"});
     store->exec("INSERT INTO Embalagem (Lata, Galao) VALUES (8, 9)");
-    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(5), Currency::fromUnits(6)).ok);
+    ASSERT_TRUE(savePackagingPrices(store->location, Currency::fromUnits(5), Currency::fromUnits(6)).ok());
     EXPECT_EQ(store->rows("SELECT Lata, Galao FROM Embalagem ORDER BY brimora_ordem"),
               (std::vector<std::string>{"5|6", "8|9"}));
 }

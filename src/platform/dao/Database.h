@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "platform/dao/Error.h"
 #include "platform/dao/Location.h"
 #include "platform/dao/TableDef.h"
@@ -18,6 +19,8 @@
 
 namespace brimora::dao {
 
+class Engine;
+class EngineTransaction;
 class Recordset;
 class Transaction;
 
@@ -27,11 +30,6 @@ struct ColumnDeclaration {
     std::optional<int> fieldType; // its type as columnType() declares it; none: keep the type
     bool ignoreCase = false;      // text compared without ASCII case (COLLATE NOCASE)
 };
-struct Connection;
-namespace pg {
-class Session;
-}
-
 // A wait for a database that another program holds.
 struct BusyWait {
     std::chrono::milliseconds waited{0};
@@ -75,6 +73,15 @@ public:
     // exists, whatever it holds.
     static Database create(const std::filesystem::path& path, OpenOptions options = {});
 
+    // A new, empty database where a location says: a file as
+    // create(path); on a server, whose schema its administrator makes, the
+    // connection to it (its tables are the caller's to make).
+    static Database create(const Location& location, OpenOptions options = {});
+    // Closes a database create() made and the caller could not finish, and
+    // takes it away again: a new file is removed; a server keeps its schema
+    // as it was (whatever the caller made there was in its transaction).
+    void undoCreate() noexcept;
+
     // A file as open(path); a server by its URL, through libpq (its
     // password file, service file and environment; TLS as the URL's
     // sslmode says). Throws Io when the server cannot be reached or refuses
@@ -94,7 +101,6 @@ public:
     // The file; empty for a server.
     const std::filesystem::path& path() const;
     Location location() const;
-    bool isServer() const { return m_server != nullptr; }
     void close() noexcept;
 
     // Runs one SQL statement of the system as written. Jet's
@@ -107,10 +113,12 @@ public:
     // Rows changed by the last execute.
     std::int64_t recordsAffected() const;
 
-    // What a quick check of the file's pages finds wrong (the first
-    // problem, or why the file could not be read at all); nothing when it
-    // is sound. Other failures (Busy, Io) throw. A server keeps its own
-    // pages whole: nothing to check there.
+    // Whether a quick check of the file's pages finds them sound: the
+    // failure says the first problem, or why the file could not be read at
+    // all. Other failures (Busy, Io) throw. A server keeps its own pages
+    // whole: nothing to check there.
+    Result<void> checkDamage();
+    // The same as an optional text: the problem, nothing when sound.
     std::optional<std::string> findDamage();
 
     // The declaration a new column of a DAO field type gets on this engine
@@ -180,7 +188,7 @@ public:
     std::string storedName(std::string_view name) const;
     // False on a server: its text cannot hold a NUL character, so such
     // text goes into a binary column there.
-    bool textHoldsNul() const { return !m_server; }
+    bool textHoldsNul() const;
     // CREATE TABLE with each column's SQL type chosen by the engine from
     // its field type. Throws Error (AlreadyExists when the table is there).
     void createTable(std::string_view table, const std::vector<ColumnSpec>& columns);
@@ -190,11 +198,9 @@ public:
     RowWriter appendRows(std::string_view table);
 
 private:
-    friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);
-    explicit Database(std::shared_ptr<Connection> connection);
-    explicit Database(std::shared_ptr<pg::Session> server);
-    std::shared_ptr<Connection> m_connection;
-    std::shared_ptr<pg::Session> m_server;
+    explicit Database(std::shared_ptr<Engine> engine);
+    Engine& engine() const;
+    std::shared_ptr<Engine> m_engine;
     std::int64_t m_recordsAffected = 0;
 };
 
@@ -211,11 +217,8 @@ public:
 
 private:
     friend class Database;
-    Transaction(std::shared_ptr<Connection> connection, int depth);
-    Transaction(std::shared_ptr<pg::Session> server, int depth);
-    std::shared_ptr<Connection> m_connection;
-    std::shared_ptr<pg::Session> m_server;
-    int m_depth = 0;
+    explicit Transaction(std::unique_ptr<EngineTransaction> engine);
+    std::unique_ptr<EngineTransaction> m_engine;
     bool m_active = false;
 };
 

@@ -43,6 +43,13 @@ std::string Location::display() const
     return m_server ? withoutPassword(m_url) : m_path.string();
 }
 
+std::string Location::title() const
+{
+    if (m_server)
+        return "servidor " + display();
+    return m_path.filename().string() + " (" + m_path.parent_path().string() + ")";
+}
+
 namespace {
 
 // A stretch of the URL: [begin, end) in its text.

@@ -21,6 +21,10 @@ public:
 
     bool isServer() const { return m_server; }
     bool isFile() const { return !m_server; }
+    // Whether the database lives in a file of its own: one that may be
+    // missing, is created, backed up and removed as a file.
+    bool hasFile() const { return !m_server; }
+    // The file; empty for a server.
     const std::filesystem::path& path() const { return m_path; }
     // The URL for libpq; empty for a file.
     const std::string& url() const { return m_url; }
@@ -28,6 +32,9 @@ public:
     // For messages and the window: the path, or the URL with any password
     // replaced by "***".
     std::string display() const;
+    // How the window's title and the command line name the database: a
+    // file as "name (folder)", a server as "servidor " and display().
+    std::string title() const;
 
 private:
     bool m_server = false;

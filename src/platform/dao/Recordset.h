@@ -9,10 +9,7 @@
 
 namespace brimora::dao {
 
-struct Connection;
-namespace pg {
-class Cursor;
-}
+class EngineCursor;
 
 // A table cursor (dbOpenTable). moveFirst/moveNext meet the rows in table
 // order (the order they were added), with or without an index; the index
@@ -95,15 +92,10 @@ public:
     void close() noexcept;
     bool isOpen() const;
 
-    struct Impl; // opaque
-
 private:
     friend class Database;
-    explicit Recordset(std::unique_ptr<Impl> impl);
-    explicit Recordset(std::unique_ptr<pg::Cursor> server);
-    std::unique_ptr<Impl> m_impl;
-    // The server engine's cursor, when the database is on a server.
-    std::unique_ptr<pg::Cursor> m_server;
+    explicit Recordset(std::unique_ptr<EngineCursor> cursor);
+    std::unique_ptr<EngineCursor> m_cursor;
 };
 
 } // namespace brimora::dao

@@ -7,10 +7,7 @@
 
 namespace brimora::dao {
 
-struct Connection;
-namespace pg {
-class Session;
-}
+class Engine;
 
 struct Field {
     std::string name;
@@ -64,9 +61,8 @@ public:
 
 private:
     friend class Database;
-    TableDef(std::shared_ptr<Connection> connection, std::string name);
-    std::shared_ptr<Connection> m_connection;
-    std::shared_ptr<pg::Session> m_server;
+    TableDef(std::shared_ptr<Engine> engine, std::string name);
+    std::shared_ptr<Engine> m_engine;
     std::string m_name;
     std::vector<Field> m_fields;
     std::vector<Index> m_indexes;

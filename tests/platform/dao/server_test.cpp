@@ -144,7 +144,7 @@ protected:
 TEST_F(ServerRecordset, SeekEditAndAddNewWithAndWithoutATransaction)
 {
     for (const bool inTransaction : {false, true}) {
-        SCOPED_TRACE(inTransaction ? "in a transaction (streamed)" : "statement by statement");
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "statement by statement");
         PgRaw(schema->url())
             .exec("DELETE FROM Produtos WHERE lower(Codigo) NOT IN ('200', 'ab-1');"
                   "UPDATE Produtos SET Descricao = 'Verniz', Codigo = '200' WHERE Codigo = '200';"
@@ -174,22 +174,27 @@ TEST_F(ServerRecordset, SeekEditAndAddNewWithAndWithoutATransaction)
     }
 }
 
-TEST_F(ServerRecordset, ARowTheServerRefusesAtTheMergeFailsTheCommitAndStoresNothing)
+// As on a file: a row the server refuses fails at its own update and
+// loses only that record; the transaction goes on and commits the rest.
+TEST_F(ServerRecordset, ARowTheServerRefusesLosesOnlyThatRecord)
 {
     Transaction transaction = db.beginTransaction();
     Recordset rs = db.openRecordset("Produtos");
     rs.setIndex("Id_codigo");
     store(rs, "500", "Cabe", 1);
     // Longer than the column's 20 characters: only the server knows.
-    store(rs, "600", "Uma descrição longa demais para a coluna", 1);
-    rs.close();
     try {
-        transaction.commit();
-        ADD_FAILURE() << "the commit stored a batch the server refused";
+        store(rs, "600", "Uma descrição longa demais para a coluna", 1);
+        ADD_FAILURE() << "the server took a value longer than its column";
     } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find("gravar os registros em lote"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("incluir o registro"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(rows(), (std::vector<std::string>{"200|Verniz|3.5", "ab-1|Esmalte|7"}));
+    EXPECT_FALSE(rs.isEditing());
+    store(rs, "700", "Cabe também", 1);
+    rs.close();
+    transaction.commit();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"200|Verniz|3.5", "500|Cabe|0.0001", "700|Cabe também|0.0001",
+                                                "ab-1|Esmalte|7"}));
 }
 
 TEST_F(ServerRecordset, TableOrderAndTypesAsTheConverterReadsThem)
@@ -255,57 +260,6 @@ TEST_F(ServerRecordset, ValuesOutsideTheCurrencyRangeAreRefusedAsNotAnAmount)
     Recordset rs = db.openRecordset("Embalagem");
     EXPECT_EQ(rs.getCurrency("Lata"), Currency::fromRaw(INT64_MIN));
     EXPECT_EQ(rs.getCurrency("Galao"), Currency::fromRaw(INT64_MAX));
-}
-
-// An import streams its rows in batches of bounded size, so that memory
-// does not grow with the list: a code met again after its batch was merged
-// is still found, and a batch the server refuses while the records still
-// come keeps the whole transaction from being committed.
-constexpr int kMoreThanABatch = 70000;
-
-TEST_F(ServerRecordset, CodesMetAgainAfterTheirBatchAreFoundAndStoredOnce)
-{
-    Transaction transaction = db.beginTransaction();
-    Recordset rs = db.openRecordset("Produtos");
-    rs.setIndex("Id_codigo");
-    int found = 0;
-    for (int i = 0; i < kMoreThanABatch; ++i)
-        found += store(rs, ("P" + std::to_string(i)).c_str(), "primeira", 1) ? 1 : 0;
-    EXPECT_EQ(found, 0);
-    // Codes of the merged batch, of the one still open, and new ones; and
-    // rows that were there, in another case.
-    for (int i = kMoreThanABatch - 6000; i < kMoreThanABatch + 4000; i += 2)
-        found += store(rs, ("p" + std::to_string(i)).c_str(), "segunda", 2) ? 1 : 0;
-    found += store(rs, "P1", "segunda", 2) ? 1 : 0;
-    found += store(rs, "AB-1", "segunda", 2) ? 1 : 0;
-    EXPECT_EQ(found, 3000 + 2);
-    rs.close();
-    transaction.commit();
-    PgRaw raw(schema->url());
-    EXPECT_EQ(raw.rows("SELECT count(*), count(*) FILTER (WHERE Descricao = 'segunda') FROM Produtos"),
-              std::vector<std::string>{std::to_string(2 + kMoreThanABatch + 2000) + "|" + std::to_string(5000 + 2)});
-    EXPECT_EQ(raw.rows("SELECT Codigo FROM Produtos WHERE lower(Codigo) IN ('p69998', 'ab-1') ORDER BY 1"),
-              (std::vector<std::string>{"AB-1", "p69998"}));
-}
-
-TEST_F(ServerRecordset, AFullBatchTheServerRefusesKeepsTheCommitFromStoringAnything)
-{
-    Transaction transaction = db.beginTransaction();
-    Recordset rs = db.openRecordset("Produtos");
-    rs.setIndex("Id_codigo");
-    // Longer than the column's 20 characters: only the server knows, when
-    // the first batch is merged, while later records are still stored.
-    store(rs, "P0", "Uma descrição longa demais para a coluna", 1);
-    for (int i = 1; i < kMoreThanABatch; ++i)
-        EXPECT_NO_THROW(store(rs, ("P" + std::to_string(i)).c_str(), "cabe", 1)) << i;
-    rs.close();
-    try {
-        transaction.commit();
-        ADD_FAILURE() << "the commit stored what was left after a refused batch";
-    } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find("gravar os registros em lote"), std::string::npos) << error.what();
-    }
-    EXPECT_EQ(rows(), (std::vector<std::string>{"200|Verniz|3.5", "ab-1|Esmalte|7"}));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct TableInfo {
     std::vector<std::string> firstKeys;        // per index, its first key as the server prints it
     // A single-column integer primary key gives the table its order; without
     // one the rows come in their physical order (a table without any index
-    // is given such a key before its first edit: Cursor::giveOrder).
+    // is given such a key before its first edit: ServerCursor::giveOrder).
     std::string orderColumn;
 };
 

@@ -52,6 +52,14 @@ std::unique_ptr<Libpq> loadLibpq(const char* soname)
     bind(library, soname, "PQsetNoticeProcessor", api->setNoticeProcessor);
     bind(library, soname, "PQexec", api->exec);
     bind(library, soname, "PQexecParams", api->execParams);
+    bind(library, soname, "PQprepare", api->prepare);
+    bind(library, soname, "PQexecPrepared", api->execPrepared);
+    bind(library, soname, "PQenterPipelineMode", api->enterPipelineMode);
+    bind(library, soname, "PQexitPipelineMode", api->exitPipelineMode);
+    bind(library, soname, "PQpipelineSync", api->pipelineSync);
+    bind(library, soname, "PQsendQueryParams", api->sendQueryParams);
+    bind(library, soname, "PQsendPrepare", api->sendPrepare);
+    bind(library, soname, "PQsendQueryPrepared", api->sendQueryPrepared);
     bind(library, soname, "PQresultStatus", api->resultStatus);
     bind(library, soname, "PQresultErrorField", api->resultErrorField);
     bind(library, soname, "PQclear", api->clear);

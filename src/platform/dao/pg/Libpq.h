@@ -19,6 +19,14 @@ struct Libpq {
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
     decltype(&::PQexec) exec;
     decltype(&::PQexecParams) execParams;
+    decltype(&::PQprepare) prepare;
+    decltype(&::PQexecPrepared) execPrepared;
+    decltype(&::PQenterPipelineMode) enterPipelineMode;
+    decltype(&::PQexitPipelineMode) exitPipelineMode;
+    decltype(&::PQpipelineSync) pipelineSync;
+    decltype(&::PQsendQueryParams) sendQueryParams;
+    decltype(&::PQsendPrepare) sendPrepare;
+    decltype(&::PQsendQueryPrepared) sendQueryPrepared;
     decltype(&::PQresultStatus) resultStatus;
     decltype(&::PQresultErrorField) resultErrorField;
     decltype(&::PQclear) clear;

@@ -167,12 +167,6 @@ std::shared_ptr<Session> Session::connect(const Location& location, int busyTime
     return session;
 }
 
-void Session::settle()
-{
-    if (BulkWriter* writer = std::exchange(bulk, nullptr))
-        writer->flushBulk();
-}
-
 namespace {
 
 bool succeeded(const Libpq& pq, pg_result* result)
@@ -193,12 +187,93 @@ Result Session::control(std::string_view sql, std::string_view action)
     return run(sql, Parameters{}, action, sql);
 }
 
+// A statement inside a transaction runs under a savepoint of its own, so
+// that its failure leaves the transaction usable. The savepoint, the
+// statement (prepared first when it is new) and the release go to the
+// server together, as one pipeline: one round trip, not three.
+Result Session::step(std::string_view sql, const Parameters& parameters, std::string_view action,
+                     std::string_view subject, bool prepare)
+{
+    const std::string text(sql);
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const auto& p : parameters)
+        values.push_back(p ? p->c_str() : nullptr);
+    const int count = static_cast<int>(values.size());
+    std::string name;
+    bool fresh = false;
+    if (prepare) {
+        const auto found = m_prepared.find(text);
+        fresh = found == m_prepared.end();
+        name = fresh ? "brimora_" + std::to_string(m_prepared.size() + 1) : found->second;
+    }
+
+    if (m_pq->enterPipelineMode(m_connection) != 1)
+        raise(nullptr, action, subject.empty() ? sql : subject);
+    bool sent = m_pq->sendQueryParams(m_connection, "SAVEPOINT brimora_step", 0, nullptr, nullptr, nullptr, nullptr, 0)
+                == 1;
+    if (sent && fresh)
+        sent = m_pq->sendPrepare(m_connection, name.c_str(), text.c_str(), count, nullptr) == 1;
+    if (sent)
+        sent = (prepare ? m_pq->sendQueryPrepared(m_connection, name.c_str(), count, values.data(), nullptr, nullptr, 0)
+                        : m_pq->sendQueryParams(m_connection, text.c_str(), count, nullptr, values.data(), nullptr,
+                                                nullptr, 0))
+               == 1;
+    if (sent)
+        sent = m_pq->sendQueryParams(m_connection, "RELEASE SAVEPOINT brimora_step", 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0)
+               == 1;
+    if (sent)
+        sent = m_pq->pipelineSync(m_connection) == 1;
+
+    // The answers, in the order sent: each query's results end with a null,
+    // the pipeline with its sync.
+    Result answer;
+    Result failed;
+    bool prepared = false;
+    if (sent) {
+        const int queries = fresh ? 4 : 3;
+        const int main = fresh ? 2 : 1;
+        for (int q = 0; q < queries; ++q) {
+            bool first = true;
+            while (pg_result* raw = m_pq->getResult(m_connection)) {
+                Result held(*m_pq, raw);
+                const ExecStatusType status = m_pq->resultStatus(raw);
+                const bool good = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+                if (!good && status != PGRES_PIPELINE_ABORTED && !failed.handle())
+                    failed = std::move(held);
+                else if (q == main && first)
+                    answer = std::move(held);
+                else if (fresh && q == 1 && good)
+                    prepared = true;
+                first = false;
+            }
+        }
+        while (pg_result* raw = m_pq->getResult(m_connection)) {
+            const bool sync = m_pq->resultStatus(raw) == PGRES_PIPELINE_SYNC;
+            m_pq->clear(raw);
+            if (sync)
+                break;
+        }
+    }
+    m_pq->exitPipelineMode(m_connection);
+    if (prepared)
+        m_prepared.emplace(text, name);
+    if (sent && !failed.handle() && answer.handle())
+        return answer;
+    execQuietly("ROLLBACK TO SAVEPOINT brimora_step; RELEASE SAVEPOINT brimora_step");
+    raise(failed.handle(), action, subject.empty() ? sql : subject);
+}
+
 Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                      std::string_view subject)
 {
-    settle();
     if (transactionDepth == 0)
         return run(sql, parameters, action, subject);
+    if (!parameters.empty())
+        return step(sql, parameters, action, subject, false);
+    // A text without parameters may hold several statements, which only
+    // the simple protocol runs: its savepoint goes apart.
     run("SAVEPOINT brimora_step", Parameters{}, action, subject);
     try {
         Result result = run(sql, parameters, action, subject);
@@ -210,10 +285,41 @@ Result Session::exec(std::string_view sql, const Parameters& parameters, std::st
     }
 }
 
+Result Session::execPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                             std::string_view subject)
+{
+    if (transactionDepth == 0)
+        return runPrepared(sql, parameters, action, subject);
+    return step(sql, parameters, action, subject, true);
+}
+
+Result Session::runPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                            std::string_view subject)
+{
+    const std::string text(sql);
+    auto found = m_prepared.find(text);
+    if (found == m_prepared.end()) {
+        const std::string name = "brimora_" + std::to_string(m_prepared.size() + 1);
+        Result prepared(*m_pq, m_pq->prepare(m_connection, name.c_str(), text.c_str(),
+                                             static_cast<int>(parameters.size()), nullptr));
+        if (!succeeded(*m_pq, prepared.handle()))
+            raise(prepared.handle(), action, subject.empty() ? sql : subject);
+        found = m_prepared.emplace(text, name).first;
+    }
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    for (const auto& p : parameters)
+        values.push_back(p ? p->c_str() : nullptr);
+    Result result(*m_pq, m_pq->execPrepared(m_connection, found->second.c_str(), static_cast<int>(values.size()),
+                                            values.data(), nullptr, nullptr, 0));
+    if (!succeeded(*m_pq, result.handle()))
+        raise(result.handle(), action, subject.empty() ? sql : subject);
+    return result;
+}
+
 Result Session::run(std::string_view sql, const Parameters& parameters, std::string_view action,
                     std::string_view subject)
 {
-    ++generation;
     const std::string text(sql);
     std::vector<const char*> values;
     values.reserve(parameters.size());
@@ -236,8 +342,6 @@ void Session::execQuietly(const char* sql) noexcept
 
 void Session::copyInBegin(std::string_view sql, std::string_view action)
 {
-    settle();
-    ++generation;
     const std::string text(sql);
     Result result(*m_pq, m_pq->exec(m_connection, text.c_str()));
     if (!result.handle() || m_pq->resultStatus(result.handle()) != PGRES_COPY_IN)
@@ -271,8 +375,6 @@ void Session::copyInCancel() noexcept
 
 void Session::copyOutStart(std::string_view sql, std::string_view action)
 {
-    settle();
-    ++generation;
     const std::string text(sql);
     Result result(*m_pq, m_pq->exec(m_connection, text.c_str()));
     if (!result.handle() || m_pq->resultStatus(result.handle()) != PGRES_COPY_OUT)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -45,16 +46,6 @@ private:
     pg_result* m_result = nullptr;
 };
 
-// Rows a cursor streams to the server and has not yet merged into its
-// table. Any other statement on the session first has them merged, so that
-// it sees them; a rollback drops them.
-class BulkWriter {
-public:
-    virtual ~BulkWriter() = default;
-    virtual void flushBulk() = 0;
-    virtual void abandonBulk() noexcept = 0;
-};
-
 using Parameters = std::vector<std::optional<std::string>>;
 
 class Session {
@@ -71,7 +62,7 @@ public:
 
     const std::string& display() const { return m_display; }
 
-    // A statement as written, after merging pending bulk rows. Throws Error.
+    // A statement as written. Throws Error.
     // Inside a transaction a failing statement changes nothing and leaves
     // the transaction usable, as on the embedded engine: it runs under a
     // savepoint of its own (the server would otherwise refuse everything
@@ -79,6 +70,11 @@ public:
     Result exec(std::string_view sql, std::string_view action, std::string_view subject = {});
     Result exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                 std::string_view subject = {});
+    // As exec, prepared on the server the first time this text is run on
+    // the session and reused after: for the statements a cursor repeats
+    // row after row.
+    Result execPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                        std::string_view subject = {});
     // Transaction control (BEGIN, SAVEPOINT, COMMIT, ...): as written.
     Result control(std::string_view sql, std::string_view action);
 
@@ -95,22 +91,16 @@ public:
     void execQuietly(const char* sql) noexcept;
 
     int transactionDepth = 0;
-    // Bumped by every statement run through exec: a cursor that cached what
-    // the table holds knows to read it again.
-    std::uint64_t generation = 0;
-    BulkWriter* bulk = nullptr;
-    // A merge that failed where it could not throw (a cursor closed): the
-    // commit reports it instead of storing less than it was given.
-    std::optional<Error> deferredFailure;
-    std::uint64_t stagingTables = 0;
-    // Merges the pending bulk rows, if any.
-    void settle();
 
     [[noreturn]] void raise(const pg_result* result, std::string_view action, std::string_view subject) const;
 
 private:
     Session(const Libpq& pq, pg_conn* connection, std::string display);
     Result run(std::string_view sql, const Parameters& parameters, std::string_view action, std::string_view subject);
+    Result runPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                       std::string_view subject);
+    Result step(std::string_view sql, const Parameters& parameters, std::string_view action, std::string_view subject,
+                bool prepare);
     bool copyOutLine(std::string& line, std::string_view action);
     void copyOutStart(std::string_view sql, std::string_view action);
     void copyOutFinish(std::string_view action);
@@ -118,6 +108,8 @@ private:
     const Libpq* m_pq = nullptr;
     pg_conn* m_connection = nullptr;
     std::string m_display;
+    // The statements prepared on this connection, by their text.
+    std::unordered_map<std::string, std::string> m_prepared;
 };
 
 template <typename Row>

@@ -1,11 +1,11 @@
-#include "platform/dao/Database.h"
+#include "platform/dao/file/FileEngine.h"
 
-#include "platform/dao/Connection.h"
+#include "platform/dao/file/Connection.h"
 
 #include <cctype>
 #include <optional>
 
-namespace brimora::dao {
+namespace brimora::dao::file {
 
 namespace {
 
@@ -214,13 +214,9 @@ void run(Connection& connection, const std::string& sql, std::string_view action
 
 } // namespace
 
-bool Database::redeclareColumns(std::string_view table, const std::vector<ColumnDeclaration>& wanted)
+bool redeclareColumns(Engine& engine, Connection& connection, std::string_view table,
+                      const std::vector<ColumnDeclaration>& wanted)
 {
-    if (m_server)
-        return false; // a server's amounts are numeric(19,4) from the start
-    Connection& connection = *m_connection;
-    if (!connection.db)
-        throw Error(Error::Kind::Usage, "O banco de dados está fechado.");
     const std::vector<std::string> found =
         column0(connection, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table);
     if (found.empty())
@@ -269,7 +265,17 @@ bool Database::redeclareColumns(std::string_view table, const std::vector<Column
     // made again under the new text with the same rows (and row ids, which
     // are its order), and its indexes and triggers as they were. Views
     // name the table and keep working.
-    Transaction transaction = beginTransaction();
+    std::unique_ptr<EngineTransaction> transaction = engine.beginTransaction();
+    bool committed = false;
+    struct RollBackUnlessCommitted {
+        EngineTransaction& transaction;
+        const bool& committed;
+        ~RollBackUnlessCommitted()
+        {
+            if (!committed)
+                transaction.rollback();
+        }
+    } rollBack{*transaction, committed};
     const std::vector<std::string> dependents = column0(
         connection,
         "SELECT sql FROM sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE AND type IN ('index', 'trigger') AND sql IS NOT NULL"
@@ -318,8 +324,9 @@ bool Database::redeclareColumns(std::string_view table, const std::vector<Column
     run(connection, restore, "atualizar a tabela");
     for (const std::string& sql : dependents)
         run(connection, sql, "refazer os índices da tabela");
-    transaction.commit();
+    transaction->commit();
+    committed = true;
     return true;
 }
 
-} // namespace brimora::dao
+} // namespace brimora::dao::file

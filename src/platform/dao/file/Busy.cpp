@@ -1,4 +1,4 @@
-#include "platform/dao/Connection.h"
+#include "platform/dao/file/Connection.h"
 
 #include <sqlite3.h>
 
@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 namespace brimora::dao {
+
+namespace file {
 
 namespace {
 
@@ -28,6 +30,34 @@ std::string processName(long pid)
 }
 
 } // namespace
+
+int waitWhileBusy(void* data, int attempt)
+{
+    Connection& connection = *static_cast<Connection*>(data);
+    const auto now = Clock::now();
+    if (attempt == 0) {
+        connection.busySince = now;
+        connection.nextBusyReport = now + kReportEvery;
+        connection.busyGivenUp = false;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection.busySince);
+    connection.waitedMs = waited.count();
+    if (!connection.onBusy) {
+        if (waited.count() >= connection.busyTimeoutMs)
+            return 0;
+    } else if (now >= connection.nextBusyReport) {
+        connection.nextBusyReport = now + kReportEvery;
+        if (!connection.onBusy(BusyWait{waited, fileHolders(connection.path)})) {
+            connection.busyGivenUp = true;
+            return 0;
+        }
+    }
+    // Short sleeps first: most locks are let go within milliseconds.
+    sqlite3_sleep(attempt < 10 ? 5 : attempt < 30 ? 20 : 50);
+    return 1;
+}
+
+} // namespace file
 
 std::string fileHolders(const std::filesystem::path& path)
 {
@@ -56,34 +86,8 @@ std::string fileHolders(const std::filesystem::path& path)
     }
     std::string out;
     for (long pid : pids)
-        out += (out.empty() ? "" : ", ") + processName(pid) + " (processo " + std::to_string(pid) + ")";
+        out += (out.empty() ? "" : ", ") + file::processName(pid) + " (processo " + std::to_string(pid) + ")";
     return out;
-}
-
-int waitWhileBusy(void* data, int attempt)
-{
-    Connection& connection = *static_cast<Connection*>(data);
-    const auto now = Clock::now();
-    if (attempt == 0) {
-        connection.busySince = now;
-        connection.nextBusyReport = now + kReportEvery;
-        connection.busyGivenUp = false;
-    }
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection.busySince);
-    connection.waitedMs = waited.count();
-    if (!connection.onBusy) {
-        if (waited.count() >= connection.busyTimeoutMs)
-            return 0;
-    } else if (now >= connection.nextBusyReport) {
-        connection.nextBusyReport = now + kReportEvery;
-        if (!connection.onBusy(BusyWait{waited, fileHolders(connection.path)})) {
-            connection.busyGivenUp = true;
-            return 0;
-        }
-    }
-    // Short sleeps first: most locks are let go within milliseconds.
-    sqlite3_sleep(attempt < 10 ? 5 : attempt < 30 ? 20 : 50);
-    return 1;
 }
 
 } // namespace brimora::dao

@@ -1,4 +1,4 @@
-#include "platform/dao/pg/Cursor.h"
+#include "platform/dao/pg/ServerCursor.h"
 
 #include "platform/dao/NumberText.h"
 
@@ -67,14 +67,14 @@ const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
 
 // ---- Cursor
 
-Cursor::Cursor(std::shared_ptr<Session> session, TableInfo info)
+ServerCursor::ServerCursor(std::shared_ptr<Session> session, TableInfo info)
     : m_session(std::move(session))
     , m_info(std::move(info))
 {
     describe();
 }
 
-void Cursor::describe()
+void ServerCursor::describe()
 {
     m_quoted.clear();
     for (const Field& f : m_info.fields)
@@ -93,7 +93,7 @@ void Cursor::describe()
 // it. A table with an index (the products) is left as it is: adding a
 // column rewrites the whole table. Without the right to alter the table
 // (or while another session holds it), it keeps the server's order.
-void Cursor::giveOrder()
+void ServerCursor::giveOrder()
 {
     m_orderTried = true;
     if (!m_info.orderColumn.empty() || !m_info.indexes.empty() || m_at != At::Row)
@@ -123,19 +123,19 @@ void Cursor::giveOrder()
                     m_info.name);
 }
 
-bool Cursor::eof() const
+bool ServerCursor::eof() const
 {
     position();
     return m_at == At::Nothing;
 }
 
-void Cursor::position() const
+void ServerCursor::position() const
 {
     if (m_at != At::Unknown)
         return;
-    const Result first = m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified
-                                             + " ORDER BY " + m_order + " LIMIT 1",
-                                         "ler a tabela", m_info.name);
+    const Result first = m_session->execPrepared("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified
+                                                     + " ORDER BY " + m_order + " LIMIT 1",
+                                                 Parameters{}, "ler a tabela", m_info.name);
     m_at = first.rows() == 0 ? At::Nothing : At::Row;
     if (m_at == At::Row) {
         m_ctid = first.text(0, 0);
@@ -143,25 +143,13 @@ void Cursor::position() const
     }
 }
 
-Cursor::~Cursor()
-{
-    if (!m_batchOpen)
-        return;
-    try {
-        flushBulk();
-    } catch (const Error& error) {
-        if (!m_session->deferredFailure)
-            m_session->deferredFailure = error;
-    }
-}
-
-int Cursor::fieldIndex(std::string_view column) const
+int ServerCursor::fieldIndex(std::string_view column) const
 {
     const Field* f = findField(m_info, column);
     return f ? static_cast<int>(f - m_info.fields.data()) : -1;
 }
 
-int Cursor::requireColumn(std::string_view name) const
+int ServerCursor::requireColumn(std::string_view name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
@@ -171,7 +159,7 @@ int Cursor::requireColumn(std::string_view name) const
     return i;
 }
 
-void Cursor::requireEditing(int position) const
+void ServerCursor::requireEditing(int position) const
 {
     if (m_mode == Mode::None)
         throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + m_info.name + "\".", 0, m_info.name);
@@ -179,7 +167,7 @@ void Cursor::requireEditing(int position) const
         throw Error(Error::Kind::NotFound, "Coluna inexistente na tabela \"" + m_info.name + "\".", 0, m_info.name);
 }
 
-void Cursor::badValue(int position, std::string_view why) const
+void ServerCursor::badValue(int position, std::string_view why) const
 {
     throw Error(Error::Kind::Usage,
                 "Valor inválido para a coluna \"" + m_info.fields[position].name + "\" da tabela \"" + m_info.name
@@ -187,13 +175,13 @@ void Cursor::badValue(int position, std::string_view why) const
                 0, m_info.name + "." + m_info.fields[position].name);
 }
 
-void Cursor::clearEdit()
+void ServerCursor::clearEdit()
 {
     m_mode = Mode::None;
     std::fill(m_assigned.begin(), m_assigned.end(), false);
 }
 
-void Cursor::setSlot(int position, std::string text)
+void ServerCursor::setSlot(int position, std::string text)
 {
     Slot& slot = m_slots[position];
     slot.null = false;
@@ -201,7 +189,7 @@ void Cursor::setSlot(int position, std::string text)
     slot.text = std::move(text);
 }
 
-void Cursor::assignText(int position, std::string_view text, bool borrow)
+void ServerCursor::assignText(int position, std::string_view text, bool borrow)
 {
     const Family family = familyOf(m_info.fields[position].type);
     if (family == Family::Text || family == Family::Other) {
@@ -220,7 +208,7 @@ void Cursor::assignText(int position, std::string_view text, bool borrow)
     assignNumber(position, *number);
 }
 
-void Cursor::assignNumber(int position, double value)
+void ServerCursor::assignNumber(int position, double value)
 {
     switch (familyOf(m_info.fields[position].type)) {
     case Family::Integer:
@@ -239,7 +227,7 @@ void Cursor::assignNumber(int position, double value)
     }
 }
 
-void Cursor::assignCurrency(int position, Currency value)
+void ServerCursor::assignCurrency(int position, Currency value)
 {
     switch (familyOf(m_info.fields[position].type)) {
     case Family::Integer: setSlot(position, std::to_string(roundHalfEven(value.toDouble()))); return;
@@ -248,7 +236,7 @@ void Cursor::assignCurrency(int position, Currency value)
     }
 }
 
-void Cursor::set(int position, const Value& value)
+void ServerCursor::set(int position, const Value& value)
 {
     requireEditing(position);
     if (std::holds_alternative<Null>(value)) {
@@ -266,14 +254,14 @@ void Cursor::set(int position, const Value& value)
     m_assigned[position] = true;
 }
 
-void Cursor::setText(int position, std::string_view text, bool borrow)
+void ServerCursor::setText(int position, std::string_view text, bool borrow)
 {
     requireEditing(position);
     assignText(position, text, borrow);
     m_assigned[position] = true;
 }
 
-void Cursor::setCurrency(int position, Currency value)
+void ServerCursor::setCurrency(int position, Currency value)
 {
     requireEditing(position);
     assignCurrency(position, value);
@@ -282,7 +270,7 @@ void Cursor::setCurrency(int position, Currency value)
 
 // ---- Position
 
-void Cursor::positionOn(const Result& result)
+void ServerCursor::positionOn(const Result& result) const
 {
     if (result.rows() == 0) {
         m_at = At::Nothing;
@@ -293,28 +281,26 @@ void Cursor::positionOn(const Result& result)
     m_orderValue = result.text(0, 1);
 }
 
-void Cursor::moveFirst()
+void ServerCursor::moveFirst()
 {
     clearEdit();
     m_at = At::Unknown;
     position();
 }
 
-void Cursor::moveNext()
+void ServerCursor::moveNext()
 {
     position();
-    if (m_at == At::Key)
-        resolveKey();
     if (m_at == At::Nothing)
         throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m_info.name + "\".", 0, m_info.name);
     clearEdit();
     const std::string type = m_info.orderColumn.empty() ? "tid" : "bigint";
-    positionOn(m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE " + m_order
+    positionOn(m_session->execPrepared("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE " + m_order
                                    + " > $1::" + type + " ORDER BY " + m_order + " LIMIT 1",
                                Parameters{m_orderValue}, "ler a tabela", m_info.name));
 }
 
-void Cursor::setIndex(std::string_view name)
+void ServerCursor::setIndex(std::string_view name)
 {
     for (std::size_t i = 0; i < m_info.indexes.size(); ++i) {
         const Index& index = m_info.indexes[i];
@@ -330,14 +316,10 @@ void Cursor::setIndex(std::string_view name)
         const int key = fieldIndex(index.fields.front());
         if (key < 0)
             continue; // an index on an expression the cursor cannot seek by
-        if (m_batchOpen)
-            flushBulk();
         m_indexPosition = static_cast<int>(i);
         m_indexName = index.name;
         m_keyColumn = key;
         m_keyIgnoresCase = index.ignoreCase;
-        m_known.clear();
-        m_knownLoaded = false;
         return;
     }
     throw Error(Error::Kind::NotFound,
@@ -345,99 +327,21 @@ void Cursor::setIndex(std::string_view name)
                 std::string(name));
 }
 
-std::string Cursor::compared(const std::string& operand) const
+std::string ServerCursor::compared(const std::string& operand) const
 {
     return m_keyIgnoresCase ? caseBlindKey(operand) : operand;
 }
 
-bool Cursor::bulkEligible() const
-{
-    if (m_indexPosition < 0 || m_session->transactionDepth == 0)
-        return false;
-    const Index& index = m_info.indexes[m_indexPosition];
-    return index.unique && index.fields.size() == 1;
-}
-
-std::uint64_t Cursor::keyHash(std::string_view key)
-{
-    if (!m_keyIgnoresCase)
-        return std::hash<std::string_view>{}(key);
-    m_scratch.assign(key);
-    for (char& c : m_scratch)
-        c = asciiLower(c);
-    return std::hash<std::string_view>{}(m_scratch);
-}
-
-// The table's codes kept where they cannot be (a temporary folder that is
-// missing or full): the seek or store at hand fails, and the transaction
-// is kept from committing what was stored before, as a run cannot go on
-// without knowing which codes it met.
-bool Cursor::known(std::uint64_t hash)
-{
-    try {
-        return m_known.contains(hash);
-    } catch (const Error& error) {
-        keysLost(error);
-        throw;
-    }
-}
-
-void Cursor::remember(std::uint64_t hash)
-{
-    try {
-        m_known.insert(hash);
-    } catch (const Error& error) {
-        keysLost(error);
-        throw;
-    }
-}
-
-void Cursor::keysLost(const Error& error)
-{
-    m_knownLoaded = false;
-    if (m_session->transactionDepth > 0 && !m_session->deferredFailure)
-        m_session->deferredFailure = error;
-}
-
-void Cursor::loadKeys()
-{
-    if (m_knownLoaded && m_knownGeneration == m_session->generation)
-        return;
-    if (m_batchOpen)
-        flushBulk();
-    m_known.clear();
-    const std::string column = m_quoted[m_keyColumn];
-    m_session->copyOut("COPY (SELECT " + column + " FROM " + m_info.qualified + " WHERE " + column
-                           + " IS NOT NULL) TO STDOUT",
-                       "ler os códigos da tabela", [&](std::string_view line) {
-                           if (line.find('\\') == std::string_view::npos)
-                               remember(keyHash(line));
-                           else
-                               remember(keyHash(unescapeCopyText(line)));
-                       });
-    m_knownLoaded = true;
-    m_knownGeneration = m_session->generation;
-}
-
-void Cursor::seekText(std::string_view comparison, std::string_view key)
+void ServerCursor::seekText(std::string_view comparison, std::string_view key)
 {
     clearEdit();
     if (m_indexPosition < 0)
         throw Error(Error::Kind::Usage, "Nenhum índice foi escolhido para a busca na tabela \"" + m_info.name + "\".",
                     0, m_info.name);
-    if (comparison == "=" && bulkEligible()) {
-        loadKeys();
-        const bool found = known(keyHash(key));
-        m_noMatch = !found;
-        m_at = found ? At::Key : At::Nothing;
-        if (found)
-            m_key.assign(key);
-        return;
-    }
     serverSeek(comparison, std::string(key));
 }
 
-void Cursor::seek(std::string_view comparison, const Value& key)
+void ServerCursor::seek(std::string_view comparison, const Value& key)
 {
     if (const auto* text = std::get_if<std::string>(&key)) {
         seekText(comparison, *text);
@@ -457,7 +361,7 @@ void Cursor::seek(std::string_view comparison, const Value& key)
     serverSeek(comparison, operand);
 }
 
-void Cursor::serverSeek(std::string_view comparison, const std::optional<std::string>& key)
+void ServerCursor::serverSeek(std::string_view comparison, const std::optional<std::string>& key)
 {
     if (std::find(std::begin(kComparisons), std::end(kComparisons), comparison) == std::end(kComparisons))
         throw Error(Error::Kind::Usage, "Comparação de busca inválida: \"" + std::string(comparison) + "\".");
@@ -467,7 +371,7 @@ void Cursor::serverSeek(std::string_view comparison, const std::optional<std::st
         const std::string operand = compared("$1::text");
         const bool descending = comparison == "<" || comparison == "<=";
         const std::string order = descending ? " DESC" : "";
-        positionOn(m_session->exec("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE "
+        positionOn(m_session->execPrepared("SELECT ctid::text, " + m_order + "::text FROM " + m_info.qualified + " WHERE "
                                        + column + "::text " + std::string(comparison) + " " + operand + " ORDER BY "
                                        + column + order + ", ctid" + order + " LIMIT 1",
                                    Parameters{*key}, "buscar o registro", m_info.name));
@@ -475,20 +379,7 @@ void Cursor::serverSeek(std::string_view comparison, const std::optional<std::st
     m_noMatch = m_at == At::Nothing;
 }
 
-// The row a seek answered from the cached keys, found on the server.
-void Cursor::resolveKey()
-{
-    const std::string key = m_key;
-    const int saved = m_indexPosition;
-    serverSeek("=", key);
-    m_indexPosition = saved;
-    if (m_at == At::Nothing)
-        throw Error(Error::Kind::NotFound,
-                    "O registro de código \"" + key + "\" da tabela \"" + m_info.name + "\" não foi encontrado.", 0,
-                    m_info.name);
-}
-
-void Cursor::edit()
+void ServerCursor::edit()
 {
     clearEdit();
     position();
@@ -500,7 +391,7 @@ void Cursor::edit()
     m_mode = Mode::Edit;
 }
 
-void Cursor::addNew()
+void ServerCursor::addNew()
 {
     clearEdit();
     m_mode = Mode::Add;
@@ -508,189 +399,22 @@ void Cursor::addNew()
 
 // ---- Storing
 
-bool Cursor::canStage() const
-{
-    if (!bulkEligible() || !m_assigned[m_keyColumn] || m_slots[m_keyColumn].null)
-        return false;
-    if (m_mode == Mode::Edit && m_at != At::Key)
-        return false;
-    if (m_batchOpen && m_batchColumns != m_assigned)
-        return false;
-    return true;
-}
-
-void Cursor::update()
+void ServerCursor::update()
 {
     if (m_mode == Mode::None)
         throw Error(Error::Kind::Usage, "Não há edição pendente na tabela \"" + m_info.name + "\".", 0, m_info.name);
     struct ClearOnExit {
-        Cursor& cursor;
+        ServerCursor& cursor;
         ~ClearOnExit() { cursor.clearEdit(); }
     } clear{*this};
     const bool any = std::find(m_assigned.begin(), m_assigned.end(), true) != m_assigned.end();
     if (m_mode == Mode::Edit && !any)
         return;
-
-    if (bulkEligible() && m_assigned[m_keyColumn] && !m_slots[m_keyColumn].null) {
-        loadKeys();
-        const std::string_view key = m_slots[m_keyColumn].value();
-        const std::uint64_t hash = keyHash(key);
-        if (m_mode == Mode::Add && known(hash))
-            throw Error(Error::Kind::Constraint,
-                        "Já existe um registro com o código \"" + std::string(key) + "\" na tabela \"" + m_info.name
-                            + "\" (índice " + m_indexName + ").",
-                        0, m_info.name);
-        // An edit that changes the code of the row is not an insert-or-update
-        // by that code.
-        if (m_mode == Mode::Edit && m_at == At::Key && keyHash(m_key) != hash) {
-            storeDirect();
-            return;
-        }
-        if (m_batchOpen && m_batchColumns != m_assigned)
-            flushBulk();
-        if (canStage()) {
-            stageRow();
-            return;
-        }
-    }
-    storeDirect();
+    store();
 }
 
-void Cursor::stageRow()
+void ServerCursor::store()
 {
-    if (m_batchOpen && m_staged >= kBatchRows)
-        mergeFullBatch();
-    if (!m_batchOpen) {
-        m_session->settle();
-        m_stage = "brimora_stage_" + std::to_string(++m_session->stagingTables);
-        std::string columns;
-        for (std::size_t i = 0; i < m_slots.size(); ++i)
-            if (m_assigned[i])
-                columns += ", " + m_quoted[i];
-        // The batch is a step of its own: when it cannot be merged, the
-        // transaction goes on without it and the commit says so.
-        m_session->control("SAVEPOINT brimora_batch", "preparar a gravação em lote");
-        m_session->exec("CREATE TEMP TABLE " + m_stage + " ON COMMIT DROP AS SELECT " + columns.substr(2) + " FROM "
-                            + m_info.qualified + " WITH NO DATA",
-                        "preparar a gravação em lote", m_info.name);
-        m_session->copyInBegin("COPY " + m_stage + " (" + columns.substr(2) + ") FROM STDIN",
-                               "gravar os registros em lote");
-        m_batchOpen = true;
-        m_batchColumns = m_assigned;
-        m_staged = 0;
-        m_batchRepeats = false;
-        m_session->bulk = this;
-        // Starting the batch is no change to the table's keys.
-        m_knownGeneration = m_session->generation;
-    }
-    const std::uint64_t hash = keyHash(m_slots[m_keyColumn].value());
-    remember(hash);
-    if (!m_batchKeys.insert(hash))
-        m_batchRepeats = true;
-    ++m_staged;
-    bool first = true;
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        if (!m_assigned[i])
-            continue;
-        if (!std::exchange(first, false))
-            m_copy += '\t';
-        if (m_slots[i].null)
-            m_copy += "\\N";
-        else
-            appendCopyText(m_copy, m_slots[i].value());
-    }
-    m_copy += '\n';
-    // Smaller than a socket's buffer, so that the server reads one piece
-    // while the next is being made instead of each waiting for the other.
-    if (m_copy.size() >= (1u << 15)) {
-        m_session->copyInPut(m_copy, "gravar os registros em lote");
-        m_copy.clear();
-    }
-}
-
-void Cursor::flushBulk()
-{
-    if (!m_batchOpen)
-        return;
-    m_batchOpen = false;
-    if (m_session->bulk == this)
-        m_session->bulk = nullptr;
-    const std::string rows = std::move(m_copy);
-    m_copy.clear();
-    try {
-        if (!rows.empty())
-            m_session->copyInPut(rows, "gravar os registros em lote");
-        m_session->copyInEnd("gravar os registros em lote");
-        mergeBatch();
-        m_session->control("RELEASE SAVEPOINT brimora_batch", "gravar os registros em lote");
-    } catch (...) {
-        m_session->execQuietly("ROLLBACK TO SAVEPOINT brimora_batch; RELEASE SAVEPOINT brimora_batch");
-        m_batchKeys.reset();
-        m_knownLoaded = false;
-        throw;
-    }
-    m_batchKeys.reset();
-    m_knownGeneration = m_session->generation;
-}
-
-// A full batch is merged while the records still come. Its failure belongs
-// to records already counted as stored, not to the one at hand: the
-// transaction is kept from committing, as when a cursor closes on a batch
-// that cannot be merged, and the run goes on unless the server is gone.
-void Cursor::mergeFullBatch()
-{
-    try {
-        flushBulk();
-    } catch (const Error& error) {
-        if (!m_session->deferredFailure)
-            m_session->deferredFailure = error;
-        if (error.kind() == Error::Kind::Io || error.kind() == Error::Kind::Busy)
-            throw;
-    }
-}
-
-void Cursor::mergeBatch()
-{
-    std::string columns;
-    std::string updates;
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        if (!m_batchColumns[i])
-            continue;
-        columns += (columns.empty() ? "" : ", ") + m_quoted[i];
-        updates += (updates.empty() ? "" : ", ") + m_quoted[i] + " = EXCLUDED." + m_quoted[i];
-    }
-    const std::string& keyText = m_info.firstKeys[m_indexPosition];
-    const std::string key = m_keyIgnoresCase ? "(" + keyText + ")" : m_quoted[m_keyColumn];
-    // A code met twice in the batch: its last record decides the row, as
-    // the second record updates the row the first stored. One COPY fills
-    // the fresh staging table in the order it sends the rows.
-    const std::string source = m_batchRepeats ? "SELECT DISTINCT ON (" + key + ") " + columns + " FROM " + m_stage
-                                                    + " ORDER BY " + key + ", ctid DESC"
-                                              : "SELECT " + columns + " FROM " + m_stage;
-    m_session->exec("INSERT INTO " + m_info.qualified + " (" + columns + ") " + source + " ON CONFLICT (" + key
-                        + ") DO UPDATE SET " + updates,
-                    "gravar os registros em lote", m_info.name);
-    m_session->exec("DROP TABLE " + m_stage, "gravar os registros em lote");
-}
-
-void Cursor::abandonBulk() noexcept
-{
-    if (!m_batchOpen)
-        return;
-    m_batchOpen = false;
-    if (m_session->bulk == this)
-        m_session->bulk = nullptr;
-    m_copy.clear();
-    m_session->copyInCancel();
-    m_session->execQuietly("ROLLBACK TO SAVEPOINT brimora_batch; RELEASE SAVEPOINT brimora_batch");
-    m_batchKeys.reset();
-    m_knownLoaded = false;
-}
-
-void Cursor::storeDirect()
-{
-    if (m_batchOpen)
-        flushBulk();
     Parameters values;
     std::string sql;
     const bool adding = m_mode == Mode::Add;
@@ -706,14 +430,9 @@ void Cursor::storeDirect()
         }
         sql = values.empty() ? "INSERT INTO " + m_info.qualified + " DEFAULT VALUES"
                              : "INSERT INTO " + m_info.qualified + " (" + names + ") VALUES (" + places + ")";
-        m_session->exec(sql, values, "incluir o registro", m_info.name);
-        if (m_knownLoaded && m_keyColumn >= 0 && m_assigned[m_keyColumn] && !m_slots[m_keyColumn].null)
-            remember(keyHash(m_slots[m_keyColumn].value()));
-        m_knownGeneration = m_session->generation;
+        m_session->execPrepared(sql, values, "incluir o registro", m_info.name);
         return;
     }
-    if (m_at == At::Key)
-        resolveKey();
     sql = "UPDATE " + m_info.qualified + " SET ";
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_assigned[i])
@@ -723,28 +442,24 @@ void Cursor::storeDirect()
     }
     values.push_back(m_ctid);
     sql += " WHERE ctid = $" + std::to_string(values.size()) + "::tid RETURNING ctid::text";
-    const Result result = m_session->exec(sql, values, "gravar o registro", m_info.name);
+    const Result result = m_session->execPrepared(sql, values, "gravar o registro", m_info.name);
     if (result.rows() == 0)
         throw Error(Error::Kind::NotFound,
                     "O registro atual da tabela \"" + m_info.name + "\" foi alterado ou excluído por outra estação.", 0,
                     m_info.name);
     m_ctid = result.text(0, 0);
-    // The row's code may have changed: the cached codes are read again.
-    m_knownLoaded = false;
 }
 
 // ---- Reading
 
-Value Cursor::get(std::string_view column)
+Value ServerCursor::get(std::string_view column) const
 {
     const int position = requireColumn(column);
     this->position();
-    if (m_at == At::Key)
-        resolveKey();
     if (m_at == At::Nothing)
         throw Error(Error::Kind::Usage, "Não há registro atual na tabela \"" + m_info.name + "\".", 0, m_info.name);
     const Result row =
-        m_session->exec("SELECT " + m_quoted[position] + "::text FROM " + m_info.qualified + " WHERE ctid = $1::tid",
+        m_session->execPrepared("SELECT " + m_quoted[position] + "::text FROM " + m_info.qualified + " WHERE ctid = $1::tid",
                         Parameters{m_ctid}, "ler o registro", m_info.name);
     if (row.rows() == 0)
         throw Error(Error::Kind::NotFound, "O registro atual da tabela \"" + m_info.name + "\" foi excluído.", 0,

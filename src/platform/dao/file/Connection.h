@@ -18,7 +18,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace brimora::dao {
+namespace brimora::dao::file {
 
 struct Connection {
     sqlite3* db = nullptr;
@@ -103,4 +103,4 @@ private:
     Statement& m_statement;
 };
 
-} // namespace brimora::dao
+} // namespace brimora::dao::file

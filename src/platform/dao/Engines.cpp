@@ -1,0 +1,24 @@
+#include "platform/dao/Engine.h"
+
+#include "platform/dao/file/FileEngine.h"
+#include "platform/dao/pg/ServerEngine.h"
+
+namespace brimora::dao {
+
+// The one place that knows every engine: a location names its engine, and
+// a new engine is one more line here beside its own folder.
+std::shared_ptr<Engine> openEngine(const Location& location, const OpenOptions& options)
+{
+    if (location.isServer())
+        return pg::openServer(location, options);
+    return file::openFile(location.path(), options);
+}
+
+std::shared_ptr<Engine> createEngine(const Location& location, const OpenOptions& options)
+{
+    if (location.isServer())
+        return pg::openServer(location, options);
+    return file::createFile(location.path(), options);
+}
+
+} // namespace brimora::dao
