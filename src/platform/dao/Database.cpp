@@ -3,6 +3,7 @@
 #include "platform/dao/Engine.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/file/FileEngine.h"
+#include "platform/dao/KeyedStore.h"
 
 #include <utility>
 
@@ -225,6 +226,14 @@ void Transaction::rollback() noexcept
         return;
     m_active = false;
     m_engine->rollback();
+}
+
+// ---- Operations each engine does its own way
+
+std::unique_ptr<KeyedStore> Database::keyedStore(std::string_view table, std::string_view keyIndex,
+                                                 const std::vector<std::string>& columns)
+{
+    return engine().keyedStore(table, keyIndex, columns);
 }
 
 } // namespace brimora::dao

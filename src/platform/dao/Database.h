@@ -21,6 +21,7 @@ namespace brimora::dao {
 
 class Engine;
 class EngineTransaction;
+class KeyedStore;
 class Recordset;
 class Transaction;
 
@@ -196,6 +197,14 @@ public:
     std::int64_t rowCount(std::string_view table);
     // Appends rows to a table, every column in table order.
     RowWriter appendRows(std::string_view table);
+
+    // ---- Operations each engine does its own way (file/, pg/)
+
+    // The rows of `table` written by their key under the index `keyIndex`
+    // (found without regard to the case of its name), in `columns`: see
+    // KeyedStore. Throws NotFound when the table or the index is missing.
+    std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
+                                           const std::vector<std::string>& columns);
 
 private:
     explicit Database(std::shared_ptr<Engine> engine);

@@ -12,6 +12,7 @@
 
 #include "common/Failure.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/KeyedStore.h"
 #include "platform/dao/TableDef.h"
 #include "platform/dao/TableWriter.h"
 #include "platform/dao/Types.h"
@@ -111,6 +112,8 @@ public:
     virtual void dropTable(std::string_view table) = 0;
     virtual std::int64_t rowCount(std::string_view table) = 0;
     virtual std::unique_ptr<RowWriter::Impl> appendRows(std::string_view table) = 0;
+    virtual std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
+                                                   const std::vector<std::string>& columns) = 0;
 
     // Closes the engine and removes what its creation made (Database::undoCreate).
     virtual void undoCreate() noexcept = 0;

@@ -1,6 +1,7 @@
 #include "platform/dao/file/FileEngine.h"
 
 #include "platform/dao/file/Connection.h"
+#include "platform/dao/file/FileKeyedStore.h"
 
 #include <sqlite3.h>
 
@@ -431,6 +432,12 @@ public:
     {
         const TableShape shape = readTable(table);
         return std::make_unique<FileRows>(m_connection, shape.name, static_cast<int>(shape.fields.size()));
+    }
+
+    std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
+                                           const std::vector<std::string>& columns) override
+    {
+        return openKeyedStore(m_connection, readTable(table), keyIndex, columns);
     }
 
     // Only a file this engine made is removed; one it opened stays.

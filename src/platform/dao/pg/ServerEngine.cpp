@@ -4,6 +4,7 @@
 #include "platform/dao/pg/Catalog.h"
 #include "platform/dao/pg/Dialect.h"
 #include "platform/dao/pg/ServerCursor.h"
+#include "platform/dao/pg/ServerKeyedStore.h"
 #include "platform/dao/pg/Session.h"
 
 #include "common/NoCase.h"
@@ -358,6 +359,12 @@ public:
     std::unique_ptr<RowWriter::Impl> appendRows(std::string_view table) override
     {
         return std::make_unique<ServerRows>(m_session, requireTable(*m_session, table));
+    }
+
+    std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
+                                           const std::vector<std::string>& columns) override
+    {
+        return openKeyedStore(m_session, table, keyIndex, columns);
     }
 
     // Connecting made nothing to take away.

@@ -265,6 +265,11 @@ Result Session::step(std::string_view sql, const Parameters& parameters, std::st
     raise(failed.handle(), action, subject.empty() ? sql : subject);
 }
 
+Result Session::direct(std::string_view sql, std::string_view action, std::string_view subject)
+{
+    return run(sql, Parameters{}, action, subject);
+}
+
 Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                      std::string_view subject)
 {
