@@ -1,8 +1,7 @@
 #include "platform/dao/NumberText.h"
 
-#include <climits>
-
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace brimora::dao {
