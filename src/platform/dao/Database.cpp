@@ -2,12 +2,15 @@
 
 #include "platform/dao/Connection.h"
 #include "platform/dao/KeyedStore.h"
+#include "platform/dao/WipeCopy.h"
 #include "platform/dao/file/FileKeyedStore.h"
+#include "platform/dao/file/FileOperations.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/pg/Catalog.h"
 #include "platform/dao/pg/Cursor.h"
 #include "platform/dao/pg/Dialect.h"
 #include "platform/dao/pg/ServerKeyedStore.h"
+#include "platform/dao/pg/ServerOperations.h"
 #include "platform/dao/pg/Session.h"
 
 #include <sqlite3.h>
@@ -633,6 +636,28 @@ std::unique_ptr<KeyedStore> Database::keyedStore(std::string_view table, std::st
         return pg::openKeyedStore(m_server, table, keyIndex, columns);
     TableDef definition = tableDef(table);
     return file::openKeyedStore(m_connection, definition, keyIndex, columns);
+}
+
+std::unique_ptr<WipeCopy> Database::wipeCopy(std::string_view table, std::string_view fileName,
+                                             std::string_view tableName)
+{
+    if (m_server)
+        return pg::wipeCopy(tableName);
+    return file::wipeCopy(live(m_connection).path, table, fileName);
+}
+
+Database Database::writableCopy(const fs::path& target, OpenOptions options) const
+{
+    if (m_server)
+        throw Error(Error::Kind::Usage, "Um banco de dados num servidor não tem cópia em arquivo.");
+    return file::writableCopy(live(m_connection).path, target, std::move(options));
+}
+
+Maintenance Database::maintain(const Location& location, std::chrono::milliseconds wait, const fs::path& leftover)
+{
+    if (location.isServer())
+        return pg::maintain(location);
+    return file::maintain(location.path(), wait, leftover);
 }
 
 } // namespace brimora::dao
