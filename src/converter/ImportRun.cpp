@@ -4,6 +4,7 @@
 #include "converter/ProductTableUpgrade.h"
 #include "converter/Settings.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/WipeCopy.h"
 
 #include "common/VisibleText.h"
 
@@ -48,8 +49,8 @@ public:
             fs::remove_all(m_folder, ignored);
     }
 
-    // Throws dao::Error when the copy cannot be made.
-    fs::path make(const fs::path& database)
+    // Where the copy goes. Throws dao::Error when the folder cannot be made.
+    fs::path make()
     {
         std::error_code error;
         fs::path temporary = fs::temp_directory_path(error);
@@ -61,11 +62,7 @@ public:
                              std::string("Não foi possível criar uma pasta temporária para a simulação: ")
                                  + std::strerror(errno) + ".");
         m_folder = pattern;
-        const fs::path copy = m_folder / fs::path(std::string(kDatabaseName));
-        dao::compactDatabase(database, copy);
-        // The copy takes the original's mode, which may forbid writing.
-        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, error);
-        return copy;
+        return m_folder / fs::path(std::string(kDatabaseName));
     }
 
 private:
@@ -112,9 +109,8 @@ private:
     void fail(std::string file, std::int64_t record, std::string what);
     void openDatabase();
     bool databaseIsSound();
-    void keepBackup();
+    void keepCopy();
     void settleBackup();
-    fs::path backupPath(bool partial) const;
     void prepareTable();
     void productLoop();
     void componentLoop();
@@ -154,7 +150,8 @@ private:
     ListSummary* m_batchSummary = nullptr;
     bool m_committed = false;
     bool m_cancelled = false;
-    bool m_backupTaken = false; // a file's copy waits as "Brimora.bak.mdb.tmp"
+    // The copy kept while the table is emptied, until the run ends.
+    std::unique_ptr<dao::WipeCopy> m_copy;
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
     RegistroProduto m_record;
@@ -184,11 +181,11 @@ void Run::openDatabase()
             return !cancelRequested();
         };
         m_db.emplace(dao::Database::open(m_location, options));
-        if (m_db->isReadOnly() && m_request.dryRun && m_location.isFile()) {
+        if (m_db->isReadOnly() && m_request.dryRun) {
             // A dry run changes nothing, so it needs no right to write: it
             // runs on a private copy, which it throws away.
-            m_db.reset();
-            m_db.emplace(dao::Database::open(m_preview.make(m_dbPath), options));
+            dao::Database copy = m_db->writableCopy(m_preview.make(), options);
+            m_db.emplace(std::move(copy));
         }
         if (m_db->isReadOnly() && !m_request.dryRun) {
             fail(m_dbName, 0, "o banco de dados é somente leitura; nada pôde ser gravado nele");
@@ -203,13 +200,11 @@ void Run::openDatabase()
             return;
         }
         m_transaction.emplace(m_db->beginTransaction());
-        // The copy of a file is taken under the run's write lock, so that
-        // no other program can commit a row between the copy and the wipe;
-        // a server's copy is taken with the wipe itself (prepareTable).
-        if (m_request.ckApagar && !m_request.dryRun && !m_location.isServer()) {
-            m_reporter.backingUp();
-            keepBackup();
-        }
+        // The copy is taken under the run's write lock, so that no other
+        // program can commit a row between the copy and the wipe (where the
+        // wipe itself fills it, it is taken then).
+        if (m_request.ckApagar && !m_request.dryRun)
+            keepCopy();
     } catch (const dao::Error& error) {
         fail(m_dbName, 0, error.what());
         m_transaction.reset();
@@ -238,59 +233,33 @@ bool Run::databaseIsSound()
     return false;
 }
 
-fs::path Run::backupPath(bool partial) const
-{
-    return m_dbPath.parent_path() / fs::path(std::string(kBackupName) + (partial ? ".tmp" : ""));
-}
-
-void Run::keepBackup()
+void Run::keepCopy()
 {
     // A copy of the table as it was, so that a wrong tick on
-    // "Zerar informações já existentes" can be undone. It stays beside the
-    // earlier one until the run commits: a run that is cancelled or fails
-    // leaves the earlier copy in place.
-    const fs::path partial = backupPath(true);
-    std::error_code ignored;
-    fs::remove(partial, ignored);
+    // "Zerar informações já existentes" can be undone.
+    m_copy = m_db->wipeCopy("Produtos", kBackupName, kServerBackupTable);
     try {
-        // The copy must be able to take the earlier one's place once the
-        // run commits; nothing is wiped when it could not.
-        const fs::file_status earlier = fs::symlink_status(backupPath(false), ignored);
-        if (fs::exists(earlier) && !fs::is_regular_file(earlier))
-            throw dao::Error(dao::Error::Kind::AlreadyExists,
-                             "\"" + backupPath(false).string() + "\" existe e não é um arquivo comum");
-        dao::compactDatabase(m_dbPath, partial);
-        m_backupTaken = true;
+        m_copy->take([this] { m_reporter.backingUp(); });
     } catch (const std::exception& error) {
-        fs::remove(partial, ignored);
-        fail(std::string(kBackupName), 0,
+        fail(m_copy->name(), 0,
              std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
                          "apagada: ")
                  + error.what());
+        m_copy.reset();
     }
 }
 
 void Run::settleBackup()
 {
-    // A server's copy went with the run's transaction.
-    if (!m_committed)
-        m_result.backupTable.clear();
-    if (!m_backupTaken)
+    if (!m_copy)
         return;
-    std::error_code error;
-    if (!m_committed) {
-        fs::remove(backupPath(true), error);
-        return;
-    }
-    fs::rename(backupPath(true), backupPath(false), error);
-    if (error) {
-        fail(std::string(kBackupName), 0,
-             "a tabela Produtos foi zerada, mas a cópia de segurança ficou em \"" + backupPath(true).string()
-                 + "\" (" + error.message() + ")");
-        m_result.backup = backupPath(true);
-        return;
-    }
-    m_result.backup = backupPath(false);
+    const dao::WipeCopy::Kept kept = m_copy->settle(m_committed);
+    m_copy.reset();
+    if (kept.failure)
+        fail(kept.failure->subject(), 0, kept.failure->why());
+    m_result.backup = kept.file;
+    if (m_result.wiped)
+        m_result.backupTable = kept.table;
 }
 
 void Run::prepareTable()
@@ -315,9 +284,8 @@ void Run::prepareTable()
 
     try {
         ProductStoreOptions options;
-        // A dry run's wipe is undone with it: nothing to keep.
-        if (!m_request.dryRun)
-            options.keepWipedRowsIn = kServerBackupTable;
+        if (m_copy)
+            options.keepWipedRowsIn = m_copy->rowsGoTo();
         m_store = openProductStore(*m_db, options);
     } catch (const dao::Error& error) {
         m_store.reset();
@@ -326,28 +294,21 @@ void Run::prepareTable()
         return;
     }
 
-    if (m_request.ckApagar && m_location.isServer() && !m_request.dryRun) {
-        // The copy is the wipe: the rows the table loses are the very rows
-        // the copy keeps, whatever other programs commit meanwhile, and the
-        // earlier copy comes back if the run does not complete.
+    // A dry run's wipe is undone with it: it needs no copy.
+    if (m_request.ckApagar && (m_request.dryRun || m_copy)) {
         try {
             m_reporter.wiping();
             m_result.wipedRows = m_store->wipe([this](const ProductValues& row) { rowRemoved(row); });
             m_result.wiped = true;
-            m_result.backupTable = std::string(kServerBackupTable);
         } catch (const std::exception& error) {
-            fail(std::string(kServerBackupTable), 0,
-                 std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
-                             "apagada: ")
-                     + error.what());
-        }
-    } else if (m_request.ckApagar && (m_request.dryRun || m_backupTaken)) {
-        try {
-            m_reporter.wiping();
-            m_result.wipedRows = m_store->wipe([this](const ProductValues& row) { rowRemoved(row); });
-            m_result.wiped = true;
-        } catch (const dao::Error& error) {
-            fail(m_dbName, 0, std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
+            // Where the wipe fills the copy, the copy is what failed.
+            if (m_copy && !m_copy->rowsGoTo().empty())
+                fail(m_copy->name(), 0,
+                     std::string("a cópia de segurança não pôde ser feita, por isso a tabela Produtos não foi "
+                                 "apagada: ")
+                         + error.what());
+            else
+                fail(m_dbName, 0, std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
         }
     }
 
@@ -563,55 +524,14 @@ void Run::finishDatabase()
 
 void Run::compact()
 {
-    if (m_location.isServer()) {
-        try {
-            dao::Database db = dao::Database::open(m_location);
-            db.compact();
-            m_result.compacted = true;
-        } catch (const std::exception& failure) {
-            fail(m_dbName, 0,
-                 std::string("a manutenção das tabelas no servidor falhou; os registros gravados estão nele: ")
-                     + failure.what());
-        }
-        return;
-    }
     // Earlier versions compacted into this file and renamed it over the
     // database; a copy left over by one of them is garbage now.
-    const fs::path leftover = m_request.directory / fs::path(std::string(kCompactedName));
-    std::error_code error;
-    fs::remove(leftover, error);
-    if (error)
-        fail(std::string(kCompactedName), 0,
-             "o arquivo temporário de uma importação anterior não pôde ser apagado (" + error.message() + ")");
-    // In place, never through a new file renamed over the old one: the
-    // database is shared, may sit behind a link, and others keep it open;
-    // a renamed file would leave them writing into one without a name.
-    try {
-        // Compaction rewrites the whole file and so waits for every reader;
-        // beside another program that keeps the file open it is left for a
-        // later run rather than waited for.
-        dao::OpenOptions options;
-        options.busyTimeout = kCompactionWait;
-        dao::Database db = dao::Database::open(m_dbPath, options);
-        db.compact();
-    } catch (const dao::Error& failure) {
-        if (failure.kind() != dao::Error::Kind::Busy) {
-            fail(m_dbName, 0,
-                 std::string("o banco de dados não foi compactado; os registros gravados estão nele: ")
-                     + failure.what());
-            return;
-        }
-        const std::string holders = dao::fileHolders(m_dbPath);
-        m_result.compactionSkipped = "outro programa está com o banco de dados aberto"
-                                     + (holders.empty() ? std::string() : " (" + holders + ")")
-                                     + "; ele será compactado numa próxima importação";
-        return;
-    } catch (const std::exception& failure) {
-        fail(m_dbName, 0,
-             std::string("o banco de dados não foi compactado; os registros gravados estão nele: ") + failure.what());
-        return;
-    }
-    m_result.compacted = true;
+    const dao::Maintenance maintenance = dao::Database::maintain(
+        m_location, kCompactionWait, m_request.directory / fs::path(std::string(kCompactedName)));
+    for (const Failure& failure : maintenance.failures)
+        fail(failure.subject().empty() ? m_dbName : failure.subject(), 0, failure.why());
+    m_result.compactionSkipped = maintenance.skipped;
+    m_result.compacted = maintenance.done;
 }
 
 void Run::writeSettings()

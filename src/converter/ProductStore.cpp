@@ -39,6 +39,14 @@ ProductValues productValues(std::span<const dao::Value> values)
     return out;
 }
 
+ProductValues productValues(std::vector<dao::Value>&& values)
+{
+    ProductValues out;
+    for (std::size_t c = 0; c < kProductColumnCount && c < values.size(); ++c)
+        out[c] = std::move(values[c]);
+    return out;
+}
+
 // The store over the engine's own keyed store of the table.
 class TableProductStore final : public ProductStore {
 public:
@@ -64,7 +72,7 @@ public:
             case dao::KeyedOutcome::Kind::Inserted: to.kind = StoreOutcome::Kind::Inserted; break;
             case dao::KeyedOutcome::Kind::Updated:
                 to.kind = StoreOutcome::Kind::Updated;
-                to.before = productValues(from.before);
+                to.before = productValues(std::move(from.before));
                 break;
             case dao::KeyedOutcome::Kind::NotStored:
                 to.kind = StoreOutcome::Kind::NotStored;

@@ -4,6 +4,7 @@
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
+#include "platform/dao/Database.h"
 #include "support/EngineStore.h"
 #include "support/PgTestServer.h"
 #include "support/SqlProbe.h"
@@ -220,6 +221,44 @@ TEST_P(BothEngines, ImportCases)
             }
         }
     }
+}
+
+// A rule of the table (one a shop's other program might have put there)
+// refuses some records: on either engine only those are lost, each told
+// with its number, and the run commits the rest.
+TEST_P(BothEngines, RecordsTheTableRefusesLoseOnlyThemselves)
+{
+    {
+        if (!store->isServer())
+            dao::Database::create(store->location.path());
+        dao::Database db = dao::Database::open(store->location);
+        db.execute("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT CHECK (Descricao <> 'RECUSADO'), Grupo TEXT,"
+                   " Ano TEXT, GrupoPreco TEXT, CodigoUniversal TEXT, Marca TEXT, Origem TEXT,"
+                   " CustoConcentrado CURRENCY, CustoDiluido CURRENCY, PrecoConcentrado CURRENCY,"
+                   " PrecoDiluido CURRENCY)");
+        db.execute("CREATE UNIQUE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE)");
+    }
+    std::string list;
+    for (int k = 1; k <= 9; ++k)
+        list += product(std::to_string(k), k == 3 || k == 7 ? "RECUSADO" : "Tinta " + std::to_string(k), "1,00");
+    list += product("3", "Tinta 3 afinal", "2,00");
+    writeFile(store->dir / "p.txt", list);
+    request.produtos = "p.txt";
+    request.ckProd = true;
+
+    const ImportResult result = runImport(request, reporter);
+    EXPECT_EQ(result.outcome, ImportResult::Outcome::FinishedWithErrors) << result.message;
+    EXPECT_EQ(result.products.inserted, 8);
+    EXPECT_EQ(result.products.updated, 0);
+    EXPECT_EQ(result.products.notStored, 2);
+    ASSERT_EQ(result.failures.size(), 2u) << result.message;
+    EXPECT_EQ(result.failures[0].record, 3);
+    EXPECT_EQ(result.failures[1].record, 7);
+    EXPECT_EQ(result.failures[0].what.rfind("o registro (código \"3\") não pôde ser gravado: ", 0), 0u)
+        << result.failures[0].what;
+    EXPECT_EQ(store->rows("SELECT Codigo, Descricao FROM Produtos ORDER BY Codigo"),
+              (std::vector<std::string>{"1|Tinta 1", "2|Tinta 2", "3|Tinta 3 afinal", "4|Tinta 4", "5|Tinta 5",
+                                        "6|Tinta 6", "8|Tinta 8", "9|Tinta 9"}));
 }
 
 TEST_P(BothEngines, MissingTablesAreReportedAndNothingIsStored)

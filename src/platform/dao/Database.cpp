@@ -4,6 +4,7 @@
 #include "platform/dao/Recordset.h"
 #include "platform/dao/file/FileEngine.h"
 #include "platform/dao/KeyedStore.h"
+#include "platform/dao/WipeCopy.h"
 
 #include <utility>
 
@@ -234,6 +235,22 @@ std::unique_ptr<KeyedStore> Database::keyedStore(std::string_view table, std::st
                                                  const std::vector<std::string>& columns)
 {
     return engine().keyedStore(table, keyIndex, columns);
+}
+
+std::unique_ptr<WipeCopy> Database::wipeCopy(std::string_view table, std::string_view fileName,
+                                             std::string_view tableName)
+{
+    return engine().wipeCopy(table, fileName, tableName);
+}
+
+Database Database::writableCopy(const fs::path& target, OpenOptions options) const
+{
+    return engine().writableCopy(target, std::move(options));
+}
+
+Maintenance Database::maintain(const Location& location, std::chrono::milliseconds wait, const fs::path& leftover)
+{
+    return maintainEngine(location, wait, leftover);
 }
 
 } // namespace brimora::dao

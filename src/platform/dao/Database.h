@@ -3,6 +3,7 @@
 #include "common/Failure.h"
 #include "platform/dao/Error.h"
 #include "platform/dao/Location.h"
+#include "platform/dao/Maintenance.h"
 #include "platform/dao/TableDef.h"
 #include "platform/dao/TableWriter.h"
 #include "platform/dao/Types.h"
@@ -23,6 +24,7 @@ class Engine;
 class EngineTransaction;
 class KeyedStore;
 class Recordset;
+class WipeCopy;
 class Transaction;
 
 // What a column of an existing table should be declared as.
@@ -205,6 +207,25 @@ public:
     // KeyedStore. Throws NotFound when the table or the index is missing.
     std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
                                            const std::vector<std::string>& columns);
+
+    // The copy kept while `table` is emptied (see WipeCopy): on a file the
+    // whole file, copied to `fileName` beside it; on a server the table
+    // `tableName` beside the table.
+    std::unique_ptr<WipeCopy> wipeCopy(std::string_view table, std::string_view fileName,
+                                       std::string_view tableName);
+
+    // A compacted copy of this database in the new file `target`, open for
+    // writing: what a trial run of a database opened read-only works on.
+    // Only a file can be opened read-only; a server refuses (Usage).
+    Database writableCopy(const std::filesystem::path& target, OpenOptions options = {}) const;
+
+    // The maintenance after a run wrote to the database, on a connection of
+    // its own: a file is compacted in place, and left for a later run when
+    // other programs keep it open past `wait`; `leftover` (when not empty),
+    // a copy older versions compacted into, is removed first. A server's
+    // tables get its VACUUM ANALYZE.
+    static Maintenance maintain(const Location& location, std::chrono::milliseconds wait,
+                                const std::filesystem::path& leftover);
 
 private:
     explicit Database(std::shared_ptr<Engine> engine);

@@ -13,10 +13,13 @@
 #include "common/Failure.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/KeyedStore.h"
+#include "platform/dao/Maintenance.h"
+#include "platform/dao/WipeCopy.h"
 #include "platform/dao/TableDef.h"
 #include "platform/dao/TableWriter.h"
 #include "platform/dao/Types.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -112,6 +115,9 @@ public:
     virtual void dropTable(std::string_view table) = 0;
     virtual std::int64_t rowCount(std::string_view table) = 0;
     virtual std::unique_ptr<RowWriter::Impl> appendRows(std::string_view table) = 0;
+    virtual std::unique_ptr<WipeCopy> wipeCopy(std::string_view table, std::string_view fileName,
+                                               std::string_view tableName) = 0;
+    virtual Database writableCopy(const std::filesystem::path& target, OpenOptions options) const = 0;
     virtual std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
                                                    const std::vector<std::string>& columns) = 0;
 
@@ -135,6 +141,10 @@ struct RowWriter::Impl {
 // Opens, or creates, the engine a location names (Engines.cpp).
 std::shared_ptr<Engine> openEngine(const Location& location, const OpenOptions& options);
 std::shared_ptr<Engine> createEngine(const Location& location, const OpenOptions& options);
+// The upkeep after a run that wrote (Database::maintain), by the engine the
+// location names.
+Maintenance maintainEngine(const Location& location, std::chrono::milliseconds wait,
+                           const std::filesystem::path& leftover);
 
 // The refusal of every operation on a closed database.
 [[noreturn]] void refuseClosedDatabase();

@@ -1,7 +1,9 @@
 #include "platform/dao/Engine.h"
 
 #include "platform/dao/file/FileEngine.h"
+#include "platform/dao/file/FileOperations.h"
 #include "platform/dao/pg/ServerEngine.h"
+#include "platform/dao/pg/ServerOperations.h"
 
 namespace brimora::dao {
 
@@ -19,6 +21,14 @@ std::shared_ptr<Engine> createEngine(const Location& location, const OpenOptions
     if (location.isServer())
         return pg::openServer(location, options);
     return file::createFile(location.path(), options);
+}
+
+Maintenance maintainEngine(const Location& location, std::chrono::milliseconds wait,
+                           const std::filesystem::path& leftover)
+{
+    if (location.isServer())
+        return pg::maintain(location);
+    return file::maintain(location.path(), wait, leftover);
 }
 
 } // namespace brimora::dao

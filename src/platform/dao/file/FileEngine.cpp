@@ -2,6 +2,7 @@
 
 #include "platform/dao/file/Connection.h"
 #include "platform/dao/file/FileKeyedStore.h"
+#include "platform/dao/file/FileOperations.h"
 
 #include <sqlite3.h>
 
@@ -438,6 +439,17 @@ public:
                                            const std::vector<std::string>& columns) override
     {
         return openKeyedStore(m_connection, readTable(table), keyIndex, columns);
+    }
+
+    std::unique_ptr<WipeCopy> wipeCopy(std::string_view table, std::string_view fileName,
+                                       std::string_view /*tableName*/) override
+    {
+        return file::wipeCopy(connection().path, table, fileName);
+    }
+
+    Database writableCopy(const fs::path& target, OpenOptions options) const override
+    {
+        return file::writableCopy(connection().path, target, std::move(options));
     }
 
     // Only a file this engine made is removed; one it opened stays.

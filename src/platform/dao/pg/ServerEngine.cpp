@@ -5,6 +5,7 @@
 #include "platform/dao/pg/Dialect.h"
 #include "platform/dao/pg/ServerCursor.h"
 #include "platform/dao/pg/ServerKeyedStore.h"
+#include "platform/dao/pg/ServerOperations.h"
 #include "platform/dao/pg/Session.h"
 
 #include "common/NoCase.h"
@@ -365,6 +366,18 @@ public:
                                            const std::vector<std::string>& columns) override
     {
         return openKeyedStore(m_session, table, keyIndex, columns);
+    }
+
+    std::unique_ptr<WipeCopy> wipeCopy(std::string_view /*table*/, std::string_view /*fileName*/,
+                                       std::string_view tableName) override
+    {
+        return pg::wipeCopy(tableName);
+    }
+
+    // Only a file can be opened read-only, so only a file needs a copy to try a run on.
+    Database writableCopy(const std::filesystem::path& /*target*/, OpenOptions /*options*/) const override
+    {
+        throw Error(Error::Kind::Usage, "Um banco de dados num servidor não tem cópia em arquivo.");
     }
 
     // Connecting made nothing to take away.

@@ -387,10 +387,18 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     const std::string match = keyOf("t") + " = " + keyOf("s");
     std::string oldValues;
     std::string sets;
+    std::string oldRow;
+    std::string newRow;
     for (const Column& column : m_columns) {
         oldValues += ", t." + column.quoted + "::text";
         sets += (sets.empty() ? "" : ", ") + column.quoted + " = s." + column.quoted;
+        oldRow += (oldRow.empty() ? "" : ", ") + std::string("t.") + column.quoted;
+        newRow += (newRow.empty() ? "" : ", ") + std::string("s.") + column.quoted;
     }
+    // A row that already holds every value is left as it is: a list
+    // imported again rewrites only what changed, and the server keeps no
+    // dead copy of the rest.
+    const std::string changed = " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
     std::vector<KeyedOutcome> results(count);
     for (std::uint32_t round = 0; round < rounds; ++round) {
         const std::string inRound = rounds == 1 ? std::string() : " AND s.brimora_round = " + std::to_string(round);
@@ -419,7 +427,7 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
         }
         if (updates > 0)
             m_session->direct("UPDATE " + m_info.qualified + " t SET " + sets + " FROM " + stage + " s WHERE " + match
-                                  + inRound,
+                                  + inRound + changed,
                               "gravar o registro", m_info.name);
         if (updates < inThisRound) {
             const std::string absent =
