@@ -304,10 +304,6 @@ void Converte::buildControls()
     m_abaHost->setAmbientBackColor(kSysWindow);
     m_abaHost->setParentBackColor(kSysWindow);
     m_abaHost->setDialogs(m_dialogs);
-    m_abaHost->setPaintsWholeSurface(true);
-    // Shown, the window gives the strip the focus, on which it paints
-    // again: its first painting waits for that.
-    m_abaHost->setPaintsWhenShown(!m_options.designMode);
     m_aba = &m_abaHost->emplace<tabstrip::xpTarvelTab>();
     const QRect abaPlace = twips(495, 405, 5505, 3450);
     m_abaHost->setGeometry(abaPlace.x(), abaPlace.y(), abaPlace.width(), abaPlace.height());
@@ -362,9 +358,6 @@ button::BotaoXP2* Converte::makeButton(QWidget* panel, const char* name, std::un
     auto& button = hostSlot->emplace<button::BotaoXP2>();
     const QRect r = twips(3810, 2490, 1365, 315);
     hostSlot->setGeometry(r.x(), r.y(), r.width(), r.height());
-    // The button lays itself out and paints as it finishes reading.
-    hostSlot->setPaintsWhenLoaded(true);
-    hostSlot->setPaintsWholeSurface(true);
     hostSlot->start(&form.bag(name));
     hostSlot->widget()->setObjectName(name);
     return &button;

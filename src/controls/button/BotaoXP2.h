@@ -145,6 +145,10 @@ public:
     void oleStartDrag(host::DataObject& data, std::int32_t& allowedEffects) override;
     bool canBeDefault() const override { return true; }
     std::string caption() const override { return m_model.caption; }
+    // The button lays itself out and paints all of its surface as it
+    // finishes reading its bag.
+    bool paintsWhenLoaded() const override { return true; }
+    bool paintsWholeSurface() const override { return true; }
 
     // For the hover timer's callback: ends hovering when the window under
     // the cursor is no longer this button's.

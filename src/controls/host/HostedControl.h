@@ -89,10 +89,24 @@ public:
     // (a button's caption); empty for a control without one.
     virtual std::string caption() const { return {}; }
 
+    // How the control paints, which each control says of itself and a host
+    // uses to spare work; none changes what is shown.
+    //
     // True for a control whose drawing stays on its surface until it draws
     // again: the host shows the last drawing on every expose and sends no
     // paint notification. False: the control repaints on paint().
     virtual bool persistentSurface() const { return false; }
+    // The control ends readProperties with a paint at its size: a host may
+    // read the bag onto the real surface and send no first resize, which
+    // would only paint it all again.
+    virtual bool paintsWhenLoaded() const { return false; }
+    // The control paints itself again when its window, shown, gives it the
+    // focus: a host starting it in a window not yet shown may hold back
+    // its first resize (which paints it) until the window first paints.
+    virtual bool paintsWhenShown() const { return false; }
+    // The control paints every pixel of its surface when it lays itself
+    // out: a new surface need not be filled first.
+    virtual bool paintsWholeSurface() const { return false; }
 };
 
 } // namespace brimora::host

@@ -1,8 +1,6 @@
 #include "controls/host/MemoryHost.h"
 
 #include "common/NoCase.h"
-#include "controls/host/HostError.h"
-#include "platform/raster/Picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,17 +300,11 @@ void MemoryHost::resizeControl(int width, int height)
 {
     Rect r = m_desktop.windowRect(m_window);
     m_desktop.moveWindow(m_window, {r.left, r.top, r.left + width, r.top + height});
-    m_surface.selectBitmap(raster::Bitmap::create(width, height, raster::PixelFormat::Color32,
-                                                  m_backColor ? resolveColor(*m_backColor) : RgbColor{}));
+    const auto& held = heldBackColor();
+    m_surface.selectBitmap(
+        raster::Bitmap::create(width, height, raster::PixelFormat::Color32, held ? resolveColor(*held) : RgbColor{}));
     if (HostedControl* c = control())
         c->resize();
-}
-
-void MemoryHost::setBackColor(OleColor color)
-{
-    m_backColor = color;
-    if (const auto& bitmap = m_surface.bitmap())
-        bitmap->fill(resolveColor(color));
 }
 
 void MemoryHost::setWindowRegion(std::optional<raster::Region> region)
@@ -324,20 +316,6 @@ void MemoryHost::setWidth(int pixels)
 {
     ++m_setWidthCount;
     resizeControl(pixels, scaleHeight());
-}
-
-void MemoryHost::setMousePointer(std::int16_t code)
-{
-    if (!isKnownMousePointer(code))
-        throw HostError("Invalid property value");
-    m_mousePointer = code;
-}
-
-void MemoryHost::setMouseIcon(PicturePtr icon)
-{
-    if (icon && icon->type() != raster::PictureType::Icon)
-        throw HostError("Invalid picture");
-    m_mouseIcon = std::move(icon);
 }
 
 Point MemoryHost::screenToClient(Point screen) const

@@ -148,9 +148,7 @@ public:
     // Changes the control's size and sends the resize notification.
     void resizeControl(int width, int height);
 
-    // What the control did.
-    const std::vector<std::string>& reports() const { return m_reports; }
-    void clearReports() { m_reports.clear(); }
+    // What the control did (its property reports are reports()).
     const std::vector<MessageBoxRequest>& messages() const { return m_scripted.messages(); }
     void clearMessages() { m_scripted.clearMessages(); }
     int refreshCount() const { return m_refreshCount; }
@@ -202,21 +200,6 @@ public:
     void refresh() override { ++m_refreshCount; }
     void setWindowRegion(std::optional<raster::Region> region) override;
     void setWidth(int pixels) override;
-    bool enabled() const override { return m_enabled; }
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    raster::FontDesc font() const override { return m_font; }
-    void setFont(const raster::FontDesc& font) override { m_font = font; }
-    OleColor foreColor() const override { return m_foreColor; }
-    void setForeColor(OleColor color) override { m_foreColor = color; }
-    OleColor backColor() const override { return m_backColor.value_or(m_ambientBackColor); }
-    void setBackColor(OleColor color) override;
-    std::int16_t mousePointer() const override { return m_mousePointer; }
-    void setMousePointer(std::int16_t code) override;
-    PicturePtr mouseIcon() const override { return m_mouseIcon; }
-    void setMouseIcon(PicturePtr icon) override;
-    std::string accessKeys() const override { return m_accessKeys; }
-    void setAccessKeys(const std::string& keys) override { m_accessKeys = keys; }
-    void propertyChanged(std::string_view key) override { m_reports.emplace_back(key); }
     void setCapture() override { m_desktop.setCapture(m_window); }
     void releaseCapture() override { m_desktop.releaseCapture(m_window); }
     WindowHandle captureWindow() const override { return m_desktop.capture(); }
@@ -253,7 +236,7 @@ private:
     bool routePointer(Pointer kind, std::int16_t button, float x, float y, std::int16_t shift);
     Point toScreen(float x, float y) const;
     void focusChanged(bool gained);
-    bool canTakeFocus() const { return m_enabled && m_router.control() != nullptr; }
+    bool canTakeFocus() const { return enabled() && m_router.control() != nullptr; }
 
     MemoryDesktop& m_desktop;
     WindowHandle m_window = 0;
@@ -273,15 +256,6 @@ private:
     bool m_default = false;
     bool m_cancel = false;
 
-    bool m_enabled = true;
-    raster::FontDesc m_font;
-    OleColor m_foreColor = kSysButtonText;
-    std::optional<OleColor> m_backColor;
-    std::int16_t m_mousePointer = 0;
-    PicturePtr m_mouseIcon;
-    std::string m_accessKeys;
-
-    std::vector<std::string> m_reports;
     int m_refreshCount = 0;
     int m_setWidthCount = 0;
 };

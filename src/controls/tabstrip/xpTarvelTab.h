@@ -104,6 +104,10 @@ public:
     // What the last paint drew stays on the surface; the host shows it on
     // every expose.
     bool persistentSurface() const override { return true; }
+    // Every pixel of the surface is painted; at run time the window, once
+    // shown, gives the strip the focus, on which it paints again.
+    bool paintsWholeSurface() const override { return true; }
+    bool paintsWhenShown() const override { return !m_host.designMode(); }
 
     // State the mouse logic and the tests read.
     const TabStripModel& model() const { return m_model; }

@@ -320,6 +320,7 @@ struct FocusPainter : Recorder {
     using Recorder::Recorder;
     bool focused = false;
     bool persistentSurface() const override { return true; }
+    bool paintsWhenShown() const override { return true; }
     void resize() override
     {
         Recorder::resize();
@@ -351,7 +352,6 @@ TEST(QtControlHost, AControlLoadedInAHiddenWindowIsFirstResizedWhenItsWidgetFirs
     QWidget form;
     form.resize(200, 150);
     QtControlHost host(&form);
-    host.setPaintsWhenShown(true);
     auto& control = host.emplace<FocusPainter>(calls);
     host.setGeometry(10, 10, 120, 100);
     host.start(&bag);

@@ -618,8 +618,9 @@ void QtControlHost::start(const PropertyBag* bag)
         m_loading = true;
         // A control that ends its reading with a paint at its size draws
         // on the real surface, and needs no first resize to paint again.
-        const int surfaceWidth = m_paintsWhenLoaded ? std::max(deviceWidth(), 1) : 1;
-        const int surfaceHeight = m_paintsWhenLoaded ? std::max(deviceHeight(), 1) : 1;
+        const bool paintsWhenLoaded = m_control->paintsWhenLoaded();
+        const int surfaceWidth = paintsWhenLoaded ? std::max(deviceWidth(), 1) : 1;
+        const int surfaceHeight = paintsWhenLoaded ? std::max(deviceHeight(), 1) : 1;
         if (const auto& b = m_surface.bitmap(); !b || b->width() != surfaceWidth || b->height() != surfaceHeight)
             m_surface.selectBitmap(newSurface(surfaceWidth, surfaceHeight));
         {
@@ -629,7 +630,7 @@ void QtControlHost::start(const PropertyBag* bag)
             } loaded{m_loading};
             m_control->readProperties(*bag);
         }
-        if (m_paintsWhenLoaded) {
+        if (paintsWhenLoaded) {
             // Only a size that changed while it read (a widening) is news.
             handleResize();
             return;
@@ -644,7 +645,7 @@ void QtControlHost::start(const PropertyBag* bag)
     // loaded in its place: the control lays itself out and paints from the
     // properties it now has. Without it a loaded control would show what
     // it drew half-way through reading.
-    if (m_paintsWhenShown && bag && !m_widget->isVisible()) {
+    if (m_control->paintsWhenShown() && bag && !m_widget->isVisible()) {
         m_resizeWhenShown = true;
         return;
     }
@@ -702,17 +703,10 @@ std::shared_ptr<raster::Bitmap> QtControlHost::newSurface(int width, int height)
     // A control that has a background colour shows it wherever it paints
     // nothing, also when it paints nothing at all (a tab strip aligned in a
     // way it does not draw).
-    if (m_backColor)
-        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32, resolveColor(*m_backColor));
-    return m_paintsWholeSurface ? raster::Bitmap::createForOverwrite(width, height)
+    if (const auto& held = heldBackColor())
+        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32, resolveColor(*held));
+    return m_control && m_control->paintsWholeSurface() ? raster::Bitmap::createForOverwrite(width, height)
                                 : raster::Bitmap::create(width, height);
-}
-
-void QtControlHost::setBackColor(OleColor color)
-{
-    m_backColor = color;
-    if (const auto& bitmap = m_surface.bitmap())
-        bitmap->fill(resolveColor(color));
 }
 
 void QtControlHost::setDefaultButton(bool isDefault)
@@ -847,22 +841,6 @@ void QtControlHost::setWidth(int pixels)
     handleResize();
 }
 
-void QtControlHost::setMousePointer(std::int16_t code)
-{
-    if (!isKnownMousePointer(code))
-        throw HostError("Invalid property value");
-    m_mousePointer = code;
-    applyCursor();
-}
-
-void QtControlHost::setMouseIcon(PicturePtr icon)
-{
-    if (icon && icon->type() != raster::PictureType::Icon)
-        throw HostError("Invalid picture");
-    m_mouseIcon = std::move(icon);
-    applyCursor();
-}
-
 void QtControlHost::applyCursor()
 {
     if (!m_widget)
@@ -872,22 +850,17 @@ void QtControlHost::applyCursor()
         Qt::ArrowCursor,     Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
         Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::UpArrowCursor,   Qt::WaitCursor,
         Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor, Qt::SizeAllCursor};
-    if (m_mousePointer == 0) {
+    const std::int16_t pointer = mousePointer();
+    if (pointer == 0) {
         m_widget->unsetCursor();
-    } else if (m_mousePointer == kCustomMousePointer) {
-        if (m_mouseIcon)
-            m_widget->setCursor(QCursor(QPixmap::fromImage(toQImage(*m_mouseIcon))));
+    } else if (pointer == kCustomMousePointer) {
+        if (const PicturePtr icon = mouseIcon())
+            m_widget->setCursor(QCursor(QPixmap::fromImage(toQImage(*icon))));
         else
             m_widget->unsetCursor();
     } else {
-        m_widget->setCursor(shapes[m_mousePointer]);
+        m_widget->setCursor(shapes[pointer]);
     }
-}
-
-void QtControlHost::setAccessKeys(const std::string& keys)
-{
-    m_accessKeys = keys;
-    rebuildShortcuts();
 }
 
 void QtControlHost::rebuildShortcuts()
@@ -903,7 +876,7 @@ void QtControlHost::rebuildShortcuts()
         QObject::connect(s, &QShortcut::activated, [this, code] { deliverAccessKey(code); });
         m_shortcuts.push_back(s);
     };
-    const QString keys = QString::fromStdString(m_accessKeys);
+    const QString keys = QString::fromStdString(accessKeys());
     for (QChar c : keys) {
         const QChar upper = c.toUpper();
         add(QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(upper.unicode()))),
@@ -961,7 +934,7 @@ WindowHandle QtControlHost::captureWindow() const
 
 void QtControlHost::setFocus()
 {
-    if (m_widget && m_enabled)
+    if (m_widget && enabled())
         m_widget->setFocus(Qt::OtherFocusReason);
 }
 

@@ -31,6 +31,12 @@ class ControlWidget;
 //
 // A control with a persistent surface (HostedControl::persistentSurface)
 // gets no paint notifications: every expose shows its last drawing. The
+// control's other paint-order answers are heeded at start(): one that
+// paints when loaded reads its bag onto the real surface and gets no first
+// resize; one that paints when shown, started in a window not yet shown,
+// draws meanwhile on a one-pixel surface and is laid out and painted once,
+// at its widget's first paint, with all it has been told by then; one that
+// paints its whole surface gets new surfaces unfilled. The
 // host widget is also a container: widgets made with widget() as their
 // parent lie on the control's body, above its drawing, and take their own
 // input.
@@ -69,22 +75,6 @@ public:
     // Dialogs to use instead of the Qt ones (not owned; null: back).
     void setDialogs(Dialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_defaultDialogs; }
     void setDesignMode(bool design) { m_design = design; }
-    // The control ends its readProperties with a paint at its size (the
-    // push button does): the bag is read onto the real surface and no
-    // first resize follows, which would only paint it all again. Set
-    // before start().
-    void setPaintsWhenLoaded(bool paints) { m_paintsWhenLoaded = paints; }
-    // The control's first resize, which paints it, waits for the first
-    // paint of its widget when the control is started in a window not yet
-    // shown: what it draws before (the tab strip redraws itself when the
-    // shown window gives it the focus) goes to a one-pixel surface, and the
-    // control is laid out and painted once, with all it has been told by
-    // then. Set before start().
-    void setPaintsWhenShown(bool paints) { m_paintsWhenShown = paints; }
-    // The control paints every pixel of its surface when it lays itself
-    // out (both of the window's controls do): a new surface is not filled
-    // first.
-    void setPaintsWholeSurface(bool paints) { m_paintsWholeSurface = paints; }
     void setDefaultButton(bool isDefault);
     // As in a dialog: while the control has the focus, and may be a
     // default button, it stands as the window's default (ambient
@@ -93,9 +83,8 @@ public:
     void setCancelButton(bool isCancel);
     void setAmbientBackColor(OleColor color);
     void setParentBackColor(OleColor color) { m_parentBackColor = color; }
-    // Reports the control made, in order.
-    const std::vector<std::string>& reports() const { return m_reports; }
-    bool dirty() const { return !m_reports.empty(); }
+    // Whether the control reported a change (reports()).
+    bool dirty() const { return !reports().empty(); }
 
     // Fills raster::screenMetrics() from the primary screen (size in
     // pixels, twips per pixel from its logical DPI). An application calls
@@ -130,21 +119,6 @@ public:
     void refresh() override;
     void setWindowRegion(std::optional<raster::Region> region) override;
     void setWidth(int pixels) override;
-    bool enabled() const override { return m_enabled; }
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    raster::FontDesc font() const override { return m_font; }
-    void setFont(const raster::FontDesc& font) override { m_font = font; }
-    OleColor foreColor() const override { return m_foreColor; }
-    void setForeColor(OleColor color) override { m_foreColor = color; }
-    OleColor backColor() const override { return m_backColor.value_or(m_ambientBackColor); }
-    void setBackColor(OleColor color) override;
-    std::int16_t mousePointer() const override { return m_mousePointer; }
-    void setMousePointer(std::int16_t code) override;
-    PicturePtr mouseIcon() const override { return m_mouseIcon; }
-    void setMouseIcon(PicturePtr icon) override;
-    std::string accessKeys() const override { return m_accessKeys; }
-    void setAccessKeys(const std::string& keys) override;
-    void propertyChanged(std::string_view key) override { m_reports.emplace_back(key); }
     void setCapture() override;
     void releaseCapture() override;
     WindowHandle captureWindow() const override;
@@ -160,6 +134,10 @@ public:
     Point screenToClient(Point screen) const override;
     void postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     Dialogs& dialogs() override { return *m_dialogs; }
+
+protected:
+    void pointerChanged() override { applyCursor(); }
+    void accessKeysChanged() override { rebuildShortcuts(); }
 
 private:
     friend class ControlWidget;
@@ -201,21 +179,10 @@ private:
     bool m_cancel = false;
     OleColor m_ambientBackColor{0x00FFFFFFu};
     OleColor m_parentBackColor = kSysButtonFace;
-    bool m_enabled = true;
-    raster::FontDesc m_font;
-    OleColor m_foreColor = kSysButtonText;
-    std::optional<OleColor> m_backColor;
-    std::int16_t m_mousePointer = 0;
-    PicturePtr m_mouseIcon;
-    std::string m_accessKeys;
-    std::vector<std::string> m_reports;
 
     qreal m_scale = 1.0;
     // The control's shape at the pixels it draws at.
     std::optional<raster::Region> m_shape;
-    bool m_paintsWhenLoaded = false;
-    bool m_paintsWholeSurface = false;
-    bool m_paintsWhenShown = false;
     // The first resize waits for the widget's first paint.
     bool m_resizeWhenShown = false;
     bool m_started = false;
