@@ -90,11 +90,13 @@ std::string joined(const std::vector<std::string>& codes)
     return out;
 }
 
-// Records stored at once. Small enough that a batch costs little memory
-// and is stored in a moment (progress is shown as records are read, cancel
-// is seen between two records), large enough that a server takes each
-// batch in a few statements rather than a round trip per record.
-constexpr std::size_t kBatchRecords = 4096;
+// Records stored at once. Small enough that a batch and the values it
+// replaced cost little memory (measured: larger batches raise the peak of
+// a million-record import, and are no faster on a server) and are stored
+// in a moment (progress is shown as records are read, cancel is seen
+// between two records); large enough that a server takes each batch in a
+// few statements rather than a round trip per record.
+constexpr std::size_t kBatchRecords = 1024;
 
 class Run {
 public:
