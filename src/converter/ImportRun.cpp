@@ -152,6 +152,11 @@ private:
     template <typename ReadRecord, typename Store>
     void readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store);
     bool storeRecord(ListSummary& summary, std::int64_t counter, const std::string& file);
+    void startHistory();
+    void readRowsBeforeWipe();
+    void batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes);
+    void rowRemoved(const ProductValues& row);
+    bool recordHistory();
     void finishDatabase();
     void compact();
     void writeSettings();
@@ -168,12 +173,14 @@ private:
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;
     std::optional<dao::Recordset> m_table;
+    std::optional<ChangeRecorder> m_history;
     std::array<int, ColumnCount> m_columns{};
     std::string m_tableError;    // why records cannot be stored, when no cursor
     bool m_databaseLost = false; // a whole-database failure stopped the loops
     bool m_committed = false;
     bool m_cancelled = false;
     bool m_backupTaken = false; // a file's copy waits as "Brimora.bak.mdb.tmp"
+    bool m_historyFailed = false;
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
     RegistroProduto m_record;
@@ -222,6 +229,9 @@ void Run::openDatabase()
             return;
         }
         m_transaction.emplace(m_db->beginTransaction());
+        startHistory();
+        if (!m_db)
+            return;
         // The copy of a file is taken under the run's write lock, so that
         // no other program can commit a row between the copy and the wipe;
         // a server's copy is taken with the wipe itself (prepareTable).
@@ -338,6 +348,7 @@ void Run::prepareTable()
         // earlier copy comes back if the run does not complete.
         try {
             m_reporter.wiping();
+            readRowsBeforeWipe();
             m_result.wipedRows = m_db->moveRows("Produtos", kServerBackupTable);
             m_result.wiped = true;
             m_result.backupTable = std::string(kServerBackupTable);
@@ -350,6 +361,7 @@ void Run::prepareTable()
     } else if (m_request.ckApagar && (m_request.dryRun || m_backupTaken)) {
         try {
             m_reporter.wiping();
+            readRowsBeforeWipe();
             m_db->execute("Delete * from Produtos");
             m_result.wiped = true;
             m_result.wipedRows = m_db->recordsAffected();
@@ -369,6 +381,12 @@ void Run::prepareTable()
         }
         if (m_columns[Codigo] < 0)
             throw dao::Error(dao::Error::Kind::NotFound, "a tabela Produtos não tem a coluna Codigo");
+        if (m_history) {
+            std::array<bool, kProductColumnCount> present{};
+            for (std::size_t c = 0; c < ColumnCount; ++c)
+                present[c] = m_columns[c] >= 0;
+            m_history->setColumnsPresent(present);
+        }
         // Each assignment is its own step: a column the table lacks is left
         // out of every row, and said once.
         if (!missing.empty())
@@ -394,6 +412,15 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         // else with it.
         table.seek("=", r.Codigo);
         const bool found = !table.noMatch();
+        StoreOutcome outcome;
+        outcome.kind = found ? StoreOutcome::Kind::Updated : StoreOutcome::Kind::Inserted;
+        if (found && m_history) {
+            ProductValues before{};
+            for (std::size_t c = 0; c < ColumnCount; ++c)
+                if (m_columns[c] >= 0)
+                    before[c] = table.get(kColumnNames[c]);
+            outcome.before = std::move(before);
+        }
         if (found)
             table.edit();
         else
@@ -421,6 +448,8 @@ bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::str
         text(Origem, r.Origem);
         table.update(dao::dbUpdateRegular);
         ++(found ? summary.updated : summary.inserted);
+        if (m_history)
+            batchStored(std::span(&r, 1), std::span(&outcome, 1));
         return true;
     } catch (const dao::Error& error) {
         table.cancelUpdate();
@@ -528,6 +557,115 @@ void Run::componentLoop()
         });
 }
 
+void Run::startHistory()
+{
+    // A dry run leaves nothing behind, its history included.
+    if (m_request.dryRun)
+        return;
+    HistoryOptions options;
+    if (m_request.history)
+        options = *m_request.history;
+    else if (m_request.settings)
+        options = loadHistoryOptions(*m_request.settings);
+    try {
+        m_history.emplace(*m_db, options);
+        m_history->begin();
+    } catch (const std::exception& error) {
+        // Unrecorded, the run would let a later undo take back rows it does
+        // not know were changed since: nothing is imported.
+        m_history.reset();
+        const std::string why = std::string("nada foi importado, porque o histórico de importações não pode ser "
+                                            "gravado: ")
+                                + error.what();
+        fail(m_dbName, 0, why);
+        m_tableError = "o histórico de importações não pode ser gravado";
+        m_transaction->rollback();
+        m_transaction.reset();
+        m_db.reset();
+    }
+}
+
+void Run::readRowsBeforeWipe()
+{
+    if (!m_history)
+        return;
+    // What a wipe run changed is measured against the rows it removes.
+    dao::Recordset rows = m_db->openRecordset("Produtos", dao::dbOpenTable);
+    std::array<bool, ColumnCount> present{};
+    for (std::size_t c = 0; c < ColumnCount; ++c)
+        present[c] = rows.fieldIndex(kColumnNames[c]) >= 0;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        ProductValues row{};
+        for (std::size_t c = 0; c < ColumnCount; ++c)
+            if (present[c])
+                row[c] = rows.get(kColumnNames[c]);
+        rowRemoved(row);
+    }
+}
+
+void Run::batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes)
+{
+    if (!m_history || m_databaseLost)
+        return;
+    try {
+        m_history->stored(batch, outcomes);
+    } catch (const std::exception& error) {
+        // The history and the rows go together or not at all.
+        m_history.reset();
+        m_databaseLost = true;
+        m_tableError = std::string("o histórico de importações não pôde ser gravado: ") + error.what();
+        m_historyFailed = true;
+    }
+}
+
+void Run::rowRemoved(const ProductValues& row)
+{
+    if (m_history)
+        m_history->removed(row);
+}
+
+bool Run::recordHistory()
+{
+    if (m_historyFailed) {
+        fail(m_dbName, 0, "nada foi gravado, a transação foi desfeita: " + m_tableError);
+        return false;
+    }
+    if (!m_history)
+        return true;
+    RunRecord record;
+    record.when = localTimeNow();
+    record.kind = std::string(kRunKindImport);
+    if (m_request.ckProd) {
+        record.produtos = m_result.products.path;
+        record.produtosRead = m_result.products.read;
+    }
+    if (m_request.ckComp) {
+        record.componentes = m_result.components.path;
+        record.componentesRead = m_result.components.read;
+    }
+    record.reajuste = m_request.reajuste;
+    record.wipe = m_result.wiped;
+    record.windowsProgram = m_request.ckWindows;
+    record.inserted = m_result.products.inserted + m_result.components.inserted;
+    record.updated = m_result.products.updated + m_result.components.updated;
+    record.notStored = m_result.products.notStored + m_result.components.notStored;
+    if (m_result.wiped)
+        record.backup = m_location.isServer() ? std::string(kServerBackupTable) : fs::absolute(backupPath(false)).string();
+    record.user = currentUser();
+    record.machine = currentMachine();
+    try {
+        m_history->finish(std::move(record));
+        return true;
+    } catch (const std::exception& error) {
+        fail(m_dbName, 0,
+             std::string("nada foi gravado, a transação foi desfeita: o histórico de importações não pôde ser "
+                         "gravado: ")
+                 + error.what());
+        m_history.reset();
+        return false;
+    }
+}
+
 void Run::finishDatabase()
 {
     if (m_table)
@@ -539,8 +677,24 @@ void Run::finishDatabase()
         } else {
             try {
                 m_reporter.storing();
+                if (!recordHistory()) {
+                    m_transaction->rollback();
+                    for (ListSummary* s : {&m_result.products, &m_result.components}) {
+                        s->notStored += s->inserted + s->updated;
+                        s->inserted = s->updated = 0;
+                    }
+                    m_transaction.reset();
+                    if (m_db)
+                        m_db->close();
+                    m_db.reset();
+                    return;
+                }
                 m_transaction->commit();
                 m_committed = true;
+                if (m_history) {
+                    m_result.changes = m_history->summary();
+                    m_result.historyRun = m_history->runId();
+                }
             } catch (const dao::Error& error) {
                 if (cancelRequested()) {
                     // Cancelled while waiting for another program's reader.
