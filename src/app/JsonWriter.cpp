@@ -1,5 +1,9 @@
 #include "app/JsonWriter.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include <cstdio>
 
 namespace brimora::app {
@@ -133,6 +137,23 @@ JsonWriter& JsonWriter::number(std::int64_t value)
 {
     separate();
     m_out += std::to_string(value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::decimal(double value)
+{
+    separate();
+    if (!std::isfinite(value)) {
+        m_out += "null";
+        return *this;
+    }
+    char buffer[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
+    m_out += buffer;
     return *this;
 }
 
