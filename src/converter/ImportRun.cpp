@@ -560,7 +560,7 @@ void Run::componentLoop()
 void Run::startHistory()
 {
     // A dry run leaves nothing behind, its history included.
-    if (m_request.dryRun)
+    if (m_request.dryRun || !m_request.recordHistory)
         return;
     HistoryOptions options;
     if (m_request.history)

@@ -97,6 +97,9 @@ struct ImportRequest {
     // How many runs the history keeps and from which move a price is
     // flagged; none: as the settings say (or the defaults without them).
     std::optional<HistoryOptions> history;
+    // Keep the run out of the history (for measuring what recording costs;
+    // the front ends always record).
+    bool recordHistory = true;
 };
 
 struct ListSummary {
