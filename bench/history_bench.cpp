@@ -3,8 +3,9 @@
 // file engine and (when a throw-away server can be started) on the server;
 // and the undo of the recorded run against the import's own time.
 //
-//   history_bench [N]   N product records over a table of N rows, half of
-//                       them with a new price (300000)
+//   history_bench [N] [--file-only]   N product records over a table of N
+//                                     rows, half of them with a new price
+//                                     (300000); --file-only skips the server
 
 #include "support/ProductRecords.h"
 
@@ -178,6 +179,10 @@ int main(int argc, char** argv)
              }},
             dir, 1.15);
 
+    if (argc > 2 && std::string(argv[2]) == "--file-only") {
+        fs::remove_all(dir);
+        return 0;
+    }
     const fs::path serverDir = dir / "server";
     run({"bash", std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh", "start", serverDir.string()});
     const std::string url = firstLine(serverDir / "url");

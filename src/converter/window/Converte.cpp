@@ -8,6 +8,7 @@
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "converter/PackagingPrices.h"
 #include "converter/window/Backdrop.h"
+#include "converter/window/ChangesLine.h"
 #include "converter/window/CurrencyEdit.h"
 #include "converter/window/FormFile.h"
 #include "converter/window/Twips.h"
@@ -736,6 +737,8 @@ void Converte::buildImportPanel()
     m_lendo->hide();
     m_mensagem = label(m_picImportacao, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, false);
     m_mensagem->hide();
+    m_changesLine = new ChangesLine(label(m_picImportacao, "Alteracoes", {}, twips(90, 1710, 5000, 195), regular, false),
+                                    *m_dialogs, m_options.locale, m_settings, [this] { return m_database.location; });
     m_ckWindows =
         checkBox(m_picImportacao, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
     auto* line = new LineControl(qcolor(kSysButtonShadow), m_picImportacao);
@@ -1051,6 +1054,7 @@ void Converte::startImport(converter::ImportRequest request)
     m_run->request.cancel = &m_run->cancel;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_changesLine->clear();
     m_lendo->setText(QStringLiteral("Lendo registro"));
     m_lendo->resize(m_lendo->sizeHint());
     m_mensagem->setText(QStringLiteral("1"));
@@ -1179,6 +1183,7 @@ void Converte::finishImport()
     if (!details.empty())
         text += "\n\n" + details;
     message(run->reporter.icon_, text);
+    m_changesLine->showResult(r);
     emit importFinished(r.outcome);
     if (m_closeAfterRun)
         close();

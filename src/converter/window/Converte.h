@@ -41,6 +41,7 @@ class BotaoXP2;
 
 namespace brimora::window {
 
+class ChangesLine;
 class CurrencyEdit;
 class FormFile;
 class PictureSurface;
@@ -127,6 +128,7 @@ public:
     CurrencyEdit* Preco_Galao() const;
     QLabel* Label() const { return m_lendo; }
     QLabel* Mensagem() const { return m_mensagem; }
+    ChangesLine* changesLine() const { return m_changesLine; }
     QWidget* PICImportacao() const { return m_picImportacao; }
     QWidget* PICEmbalegebs() const;
     QLabel* statusEmbalagens() const;
@@ -216,6 +218,7 @@ private:
     QWidget* m_imgAbrir[2] = {nullptr, nullptr};
     QLabel* m_lendo = nullptr;
     QLabel* m_mensagem = nullptr;
+    ChangesLine* m_changesLine = nullptr; // the free line after a run
     QLabel* m_statusEmbalagens = nullptr;
     CurrencyEdit* m_precoLata = nullptr;
     CurrencyEdit* m_precoGalao = nullptr;
