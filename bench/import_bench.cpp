@@ -122,15 +122,14 @@ Parsed parseLists(const fs::path& dir, const NumberLocale& locale)
 {
     Parsed parsed;
     PriceListFile file;
-    std::string error;
     RegistroProduto record;
-    file.open(dir / "produtos.txt", error);
+    file.open(dir / "produtos.txt").value();
     while (Carrega_Registro(file, record, false).ok()) {
         parsed.products.push_back(record);
         if (file.atEnd())
             break;
     }
-    file.open(dir / "componentes.txt", error);
+    file.open(dir / "componentes.txt").value();
     while (readComponentRecord(file, record).ok()) {
         RegistroProduto c;
         c.Codigo = record.Codigo;

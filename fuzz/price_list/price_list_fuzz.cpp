@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const brimora::fuzz::MemoryFile input(data + 1, size - 1);
 
     PriceListFile list;
-    std::string error;
-    if (!list.open(input.path(), error))
+    if (!list.open(input.path()))
         return 0;
     RegistroProduto record;
     // Every record takes at least one line, so a list cannot hold more

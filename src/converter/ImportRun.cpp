@@ -1,9 +1,9 @@
 #include "converter/ImportRun.h"
 
+#include "converter/ProductStore.h"
 #include "converter/ProductTableUpgrade.h"
 #include "converter/Settings.h"
 #include "platform/dao/Database.h"
-#include "platform/dao/Recordset.h"
 
 #include "common/VisibleText.h"
 
@@ -93,42 +93,11 @@ std::string joined(const std::vector<std::string>& codes)
     return out;
 }
 
-// The columns a record writes, in the order they are assigned.
-enum Column {
-    Codigo,
-    Descricao,
-    Grupo,
-    Ano,
-    GrupoPreco,
-    CodigoUniversal,
-    Marca,
-    CustoConcentrado,
-    CustoDiluido,
-    PrecoConcentrado,
-    PrecoDiluido,
-    Origem,
-    ColumnCount
-};
-constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
-    "Codigo",       "Descricao",        "Grupo",        "Ano",
-    "GrupoPreco",   "CodigoUniversal",  "Marca",        "CustoConcentrado",
-    "CustoDiluido", "PrecoConcentrado", "PrecoDiluido", "Origem"};
-
-// Failures after which the database may have undone the whole transaction,
-// or no further row can be stored: the loops stop rather than write on
-// outside it.
-bool endsTheRun(const dao::Error& error)
-{
-    using Kind = dao::Error::Kind;
-    switch (error.kind()) {
-    case Kind::Busy:
-    case Kind::ReadOnly:
-    case Kind::Io:
-    case Kind::Aborted:
-    case Kind::Corrupt: return true;
-    default: return false;
-    }
-}
+// Records stored at once. Small enough that a batch costs little memory
+// and is stored in a moment (progress is shown as records are read, cancel
+// is seen between two records), large enough that a server takes each
+// batch in a few statements rather than a round trip per record.
+constexpr std::size_t kBatchRecords = 4096;
 
 class Run {
 public:
@@ -151,11 +120,13 @@ private:
     void componentLoop();
     template <typename ReadRecord, typename Store>
     void readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store);
-    bool storeRecord(ListSummary& summary, std::int64_t counter, const std::string& file);
-    void startHistory();
-    void readRowsBeforeWipe();
+    void storeRecord(ListSummary& summary, std::int64_t counter);
+    void storeBatch();
+    // Every batch the store took, with what became of each record, once
+    // it is counted; and every row a wipe removed.
     void batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes);
     void rowRemoved(const ProductValues& row);
+    void startHistory();
     bool recordHistory();
     void finishDatabase();
     void compact();
@@ -172,15 +143,22 @@ private:
     PreviewCopy m_preview; // declared before the database, so it outlives it
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;
-    std::optional<dao::Recordset> m_table;
+    std::unique_ptr<ProductStore> m_store;
     std::optional<ChangeRecorder> m_history;
-    std::array<int, ColumnCount> m_columns{};
-    std::string m_tableError;    // why records cannot be stored, when no cursor
+    bool m_historyFailed = false;
+    std::string m_tableError;    // why records cannot be stored, when no store
     bool m_databaseLost = false; // a whole-database failure stopped the loops
+    std::int64_t m_lostAt = 0;   // the record that met it
+    // Records read and waiting to be stored, all of one list, with their
+    // numbers in it. The vector keeps its records' text storage from batch
+    // to batch; the first m_pending are the batch.
+    std::vector<RegistroProduto> m_batch;
+    std::vector<std::int64_t> m_batchCounters;
+    std::size_t m_pending = 0;
+    ListSummary* m_batchSummary = nullptr;
     bool m_committed = false;
     bool m_cancelled = false;
     bool m_backupTaken = false; // a file's copy waits as "Brimora.bak.mdb.tmp"
-    bool m_historyFailed = false;
     // The record read last, and the one the next is read into: a failed
     // read leaves the last good one whole, and both keep their text storage.
     RegistroProduto m_record;
@@ -342,14 +320,26 @@ void Run::prepareTable()
                  + joined(upgrade.fractionalCodes) + "; confira-os");
     m_result.upgraded = upgrade.outcome == ProductTableUpgrade::Outcome::Upgraded;
 
+    try {
+        ProductStoreOptions options;
+        // A dry run's wipe is undone with it: nothing to keep.
+        if (!m_request.dryRun)
+            options.keepWipedRowsIn = kServerBackupTable;
+        m_store = openProductStore(*m_db, options);
+    } catch (const dao::Error& error) {
+        m_store.reset();
+        m_tableError = std::string("a tabela Produtos não pode receber registros: ") + error.what();
+        fail(m_dbName, 0, m_tableError);
+        return;
+    }
+
     if (m_request.ckApagar && m_location.isServer() && !m_request.dryRun) {
         // The copy is the wipe: the rows the table loses are the very rows
         // the copy keeps, whatever other programs commit meanwhile, and the
         // earlier copy comes back if the run does not complete.
         try {
             m_reporter.wiping();
-            readRowsBeforeWipe();
-            m_result.wipedRows = m_db->moveRows("Produtos", kServerBackupTable);
+            m_result.wipedRows = m_store->wipe([this](const ProductValues& row) { rowRemoved(row); });
             m_result.wiped = true;
             m_result.backupTable = std::string(kServerBackupTable);
         } catch (const std::exception& error) {
@@ -361,200 +351,101 @@ void Run::prepareTable()
     } else if (m_request.ckApagar && (m_request.dryRun || m_backupTaken)) {
         try {
             m_reporter.wiping();
-            readRowsBeforeWipe();
-            m_db->execute("Delete * from Produtos");
+            m_result.wipedRows = m_store->wipe([this](const ProductValues& row) { rowRemoved(row); });
             m_result.wiped = true;
-            m_result.wipedRows = m_db->recordsAffected();
         } catch (const dao::Error& error) {
             fail(m_dbName, 0, std::string("a tabela Produtos não pôde ser apagada: ") + error.what());
         }
     }
 
-    try {
-        m_table.emplace(m_db->openRecordset("Produtos", dao::dbOpenTable));
-        m_table->setIndex("Id_codigo");
-        std::string missing;
-        for (std::size_t c = 0; c < ColumnCount; ++c) {
-            m_columns[c] = m_table->fieldIndex(kColumnNames[c]);
-            if (m_columns[c] < 0)
-                missing += (missing.empty() ? "" : ", ") + std::string(kColumnNames[c]);
-        }
-        if (m_columns[Codigo] < 0)
-            throw dao::Error(dao::Error::Kind::NotFound, "a tabela Produtos não tem a coluna Codigo");
-        if (m_history) {
-            std::array<bool, kProductColumnCount> present{};
-            for (std::size_t c = 0; c < ColumnCount; ++c)
-                present[c] = m_columns[c] >= 0;
-            m_history->setColumnsPresent(present);
-        }
-        // Each assignment is its own step: a column the table lacks is left
-        // out of every row, and said once.
-        if (!missing.empty())
-            fail(m_dbName, 0,
-                 "a tabela Produtos não tem as colunas " + missing + "; os registros foram gravados sem elas");
-    } catch (const dao::Error& error) {
-        m_table.reset();
-        m_tableError = std::string("a tabela Produtos não pode receber registros: ") + error.what();
-        fail(m_dbName, 0, m_tableError);
+    // Each assignment is its own step: a column the table lacks is left out
+    // of every row, and said once.
+    std::string missing;
+    if (m_history) {
+        std::array<bool, kProductColumnCount> present{};
+        present.fill(true);
+        for (const ProductColumn column : m_store->missingColumns())
+            present[static_cast<std::size_t>(column)] = false;
+        m_history->setColumnsPresent(present);
     }
+    for (const ProductColumn column : m_store->missingColumns())
+        missing += (missing.empty() ? "" : ", ") + std::string(kProductColumnNames[static_cast<std::size_t>(column)]);
+    if (!missing.empty())
+        fail(m_dbName, 0, "a tabela Produtos não tem as colunas " + missing + "; os registros foram gravados sem elas");
 }
 
-bool Run::storeRecord(ListSummary& summary, std::int64_t counter, const std::string& file)
+void Run::storeRecord(ListSummary& summary, std::int64_t counter)
 {
-    if (!m_table) {
-        ++summary.notStored;
-        return false;
+    if (m_pending > 0 && m_batchSummary != &summary)
+        storeBatch();
+    if (m_batch.size() <= m_pending) {
+        m_batch.resize(m_pending + 1);
+        m_batchCounters.resize(m_pending + 1);
     }
-    auto& table = *m_table;
-    const RegistroProduto& r = m_record;
-    try {
-        // A record stands alone: a row that cannot be stored takes nothing
-        // else with it.
-        table.seek("=", r.Codigo);
-        const bool found = !table.noMatch();
-        StoreOutcome outcome;
-        outcome.kind = found ? StoreOutcome::Kind::Updated : StoreOutcome::Kind::Inserted;
-        if (found && m_history) {
-            ProductValues before{};
-            for (std::size_t c = 0; c < ColumnCount; ++c)
-                if (m_columns[c] >= 0)
-                    before[c] = table.get(kColumnNames[c]);
-            outcome.before = std::move(before);
-        }
-        if (found)
-            table.edit();
-        else
-            table.addNew();
-        // The record outlives update(): its texts are bound where they are.
-        auto text = [&](Column c, const std::string& value) {
-            if (m_columns[c] >= 0)
-                table.setTextView(m_columns[c], value);
-        };
-        auto amount = [&](Column c, Currency value) {
-            if (m_columns[c] >= 0)
-                table.setCurrency(m_columns[c], value);
-        };
-        text(Codigo, r.Codigo);
-        text(Descricao, r.Descricao);
-        text(Grupo, r.Grupo);
-        text(Ano, r.Ano);
-        text(GrupoPreco, r.GrupoPreco);
-        text(CodigoUniversal, r.CodigoUniversal);
-        text(Marca, r.Marca);
-        amount(CustoConcentrado, r.CustoConcentrado);
-        amount(CustoDiluido, r.CustoDiluido);
-        amount(PrecoConcentrado, r.PrecoConcentrado);
-        amount(PrecoDiluido, r.PrecoDiluido);
-        text(Origem, r.Origem);
-        table.update(dao::dbUpdateRegular);
-        ++(found ? summary.updated : summary.inserted);
-        if (m_history)
-            batchStored(std::span(&r, 1), std::span(&outcome, 1));
-        return true;
-    } catch (const dao::Error& error) {
-        table.cancelUpdate();
-        ++summary.notStored;
-        fail(file, counter,
-             std::string("o registro (código \"") + r.Codigo + "\") não pôde ser gravado: " + error.what());
-        if (endsTheRun(error)) {
-            m_databaseLost = true;
-            m_tableError = error.what();
-        }
-        return false;
-    }
+    // Assigned, not moved: the batch's records keep their text storage.
+    m_batch[m_pending] = m_record;
+    m_batchCounters[m_pending] = counter;
+    m_batchSummary = &summary;
+    if (++m_pending == kBatchRecords)
+        storeBatch();
 }
 
-template <typename ReadRecord, typename Store>
-void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store)
+void Run::storeBatch()
 {
-    const std::string file = summary.path;
-    m_reporter.listStarted(file);
-    PriceListFile list;
-    std::string error;
-    if (!list.open(path, error)) {
-        fail(file, 0, error);
+    if (m_pending == 0)
         return;
+    const std::span<const RegistroProduto> batch(m_batch.data(), m_pending);
+    ListSummary& summary = *m_batchSummary;
+    m_pending = 0;
+    std::vector<StoreOutcome> outcomes;
+    try {
+        outcomes = m_store->store(batch);
+    } catch (const std::exception& error) {
+        // Not meant to happen: the store reports each record's failure.
+        outcomes.assign(batch.size(), StoreOutcome{});
+        outcomes.front().failure = Failure(error.what());
     }
-    std::int64_t counter = 1;
-    for (;;) {
-        const RecordRead result = read(list);
-        if (result.status == RecordRead::Status::NoRecord)
-            break; // only blank lines were left
-        ++summary.read;
-        if (!result.ok()) {
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const StoreOutcome& outcome = outcomes[k];
+        switch (outcome.kind) {
+        case StoreOutcome::Kind::Inserted: ++summary.inserted; break;
+        case StoreOutcome::Kind::Updated: ++summary.updated; break;
+        case StoreOutcome::Kind::NotStored:
             ++summary.notStored;
-            fail(file, counter, describe(result, linesPerRecord));
-        } else if (m_record.Codigo.empty()) {
-            // A row is found by its code: one without any would be a row
-            // no later list can reach.
-            ++summary.notStored;
-            fail(file, counter, "o registro não tem código e não foi gravado");
-        } else if (!m_table) {
-            ++summary.notStored;
-        } else {
-            store(counter);
-        }
-        m_reporter.progress(counter);
-        if (cancelRequested()) {
-            m_cancelled = true;
-            break;
-        }
-        if (m_databaseLost) {
-            fail(file, counter, "a importação deste arquivo parou aqui: " + m_tableError);
-            break;
-        }
-        if (result.status == RecordRead::Status::ReadError || list.atEnd())
-            break;
-        ++counter;
-    }
-    if (summary.read == 0)
-        fail(file, 0, list.isEmpty() ? "o arquivo está vazio" : "o arquivo não contém nenhum registro");
-    else if (!m_table && !m_databaseLost)
-        fail(file, 0,
-             plural(summary.notStored, "registro lido não foi gravado", "registros lidos não foram gravados") + " ("
-                 + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
-}
-
-void Run::productLoop()
-{
-    ListSummary& summary = m_result.products;
-    readList(
-        summary, resolve(m_request.directory, m_request.produtos), kProductLines,
-        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
-        [&](std::int64_t counter) { storeRecord(summary, counter, summary.path); });
-}
-
-void Run::componentLoop()
-{
-    ListSummary& summary = m_result.components;
-    // The box's text does not change during a run: read it once.
-    const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
-    readList(
-        summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
-        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
-        [&](std::int64_t counter) {
-            RegistroProduto& record = m_record;
-            const Currency listed = record.PrecoConcentrado;
-            const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);
-            if (!adjusted) {
-                ++summary.notStored;
-                fail(summary.path, counter,
-                     "o preço ajustado de " + formatAmount(listed, m_request.locale)
-                         + " ficou fora da faixa permitida");
-                return;
+            if (outcome.failure) {
+                fail(summary.path, m_batchCounters[k],
+                     std::string("o registro (código \"") + batch[k].Codigo + "\") não pôde ser gravado: "
+                         + outcome.failure->what());
+                if (m_store->lost() && !m_databaseLost) {
+                    m_databaseLost = true;
+                    m_lostAt = m_batchCounters[k];
+                    m_tableError = outcome.failure->what();
+                }
             }
-            record.Grupo.clear();
-            record.Ano.clear();
-            record.GrupoPreco.clear();
-            record.CodigoUniversal.clear();
-            record.Marca.clear();
-            record.CustoConcentrado = Currency{};
-            record.CustoDiluido = Currency{};
-            record.PrecoConcentrado = *adjusted;
-            record.PrecoDiluido = Currency{};
-            record.Origem.clear();
-            storeRecord(summary, counter, summary.path);
-        });
+            break;
+        }
+    }
+    batchStored(batch, outcomes);
+}
+
+void Run::batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes)
+{
+    if (!m_history || m_historyFailed)
+        return;
+    try {
+        m_history->stored(batch, outcomes);
+    } catch (const std::exception& error) {
+        // The history and the rows go together or not at all.
+        m_historyFailed = true;
+        m_databaseLost = true;
+        m_tableError = std::string("o histórico de importações não pôde ser gravado: ") + error.what();
+    }
+}
+
+void Run::rowRemoved(const ProductValues& row)
+{
+    if (m_history)
+        m_history->removed(row);
 }
 
 void Run::startHistory()
@@ -574,10 +465,9 @@ void Run::startHistory()
         // Unrecorded, the run would let a later undo take back rows it does
         // not know were changed since: nothing is imported.
         m_history.reset();
-        const std::string why = std::string("nada foi importado, porque o histórico de importações não pode ser "
-                                            "gravado: ")
-                                + error.what();
-        fail(m_dbName, 0, why);
+        fail(m_dbName, 0,
+             std::string("nada foi importado, porque o histórico de importações não pode ser gravado: ")
+                 + error.what());
         m_tableError = "o histórico de importações não pode ser gravado";
         m_transaction->rollback();
         m_transaction.reset();
@@ -585,45 +475,9 @@ void Run::startHistory()
     }
 }
 
-void Run::readRowsBeforeWipe()
-{
-    if (!m_history)
-        return;
-    // What a wipe run changed is measured against the rows it removes.
-    dao::Recordset rows = m_db->openRecordset("Produtos", dao::dbOpenTable);
-    std::array<bool, ColumnCount> present{};
-    for (std::size_t c = 0; c < ColumnCount; ++c)
-        present[c] = rows.fieldIndex(kColumnNames[c]) >= 0;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        ProductValues row{};
-        for (std::size_t c = 0; c < ColumnCount; ++c)
-            if (present[c])
-                row[c] = rows.get(kColumnNames[c]);
-        rowRemoved(row);
-    }
-}
-
-void Run::batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes)
-{
-    if (!m_history || m_databaseLost)
-        return;
-    try {
-        m_history->stored(batch, outcomes);
-    } catch (const std::exception& error) {
-        // The history and the rows go together or not at all.
-        m_history.reset();
-        m_databaseLost = true;
-        m_tableError = std::string("o histórico de importações não pôde ser gravado: ") + error.what();
-        m_historyFailed = true;
-    }
-}
-
-void Run::rowRemoved(const ProductValues& row)
-{
-    if (m_history)
-        m_history->removed(row);
-}
-
+// The run's record and its last changes, inside the run's transaction:
+// false (after saying why) when they could not be written, and then
+// nothing of the run may be kept.
 bool Run::recordHistory()
 {
     if (m_historyFailed) {
@@ -650,7 +504,8 @@ bool Run::recordHistory()
     record.updated = m_result.products.updated + m_result.components.updated;
     record.notStored = m_result.products.notStored + m_result.components.notStored;
     if (m_result.wiped)
-        record.backup = m_location.isServer() ? std::string(kServerBackupTable) : fs::absolute(backupPath(false)).string();
+        record.backup =
+            m_location.isServer() ? std::string(kServerBackupTable) : fs::absolute(backupPath(false)).string();
     record.user = currentUser();
     record.machine = currentMachine();
     try {
@@ -666,11 +521,121 @@ bool Run::recordHistory()
     }
 }
 
+template <typename ReadRecord, typename Store>
+void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store)
+{
+    const std::string file = summary.path;
+    m_reporter.listStarted(file);
+    PriceListFile list;
+    if (const Result<void> opened = list.open(path); !opened) {
+        fail(file, 0, opened.failure().why());
+        return;
+    }
+    std::int64_t counter = 1;
+    for (;;) {
+        const RecordRead result = read(list);
+        if (result.status == RecordRead::Status::NoRecord)
+            break; // only blank lines were left
+        ++summary.read;
+        if (!result.ok()) {
+            // The records before it are stored first, so that failures are
+            // told in the list's order.
+            storeBatch();
+            ++summary.notStored;
+            fail(file, counter, describe(result, linesPerRecord));
+        } else if (m_record.Codigo.empty()) {
+            // A row is found by its code: one without any would be a row
+            // no later list can reach.
+            storeBatch();
+            ++summary.notStored;
+            fail(file, counter, "o registro não tem código e não foi gravado");
+        } else if (!m_store) {
+            ++summary.notStored;
+        } else {
+            store(counter);
+        }
+        m_reporter.progress(counter);
+        if (cancelRequested()) {
+            m_cancelled = true;
+            break;
+        }
+        if (result.status == RecordRead::Status::ReadError || list.atEnd())
+            storeBatch();
+        if (m_databaseLost) {
+            // What was read after it is not stored either.
+            summary.notStored += static_cast<std::int64_t>(m_pending);
+            m_pending = 0;
+            fail(file, m_lostAt, "a importação deste arquivo parou aqui: " + m_tableError);
+            break;
+        }
+        if (result.status == RecordRead::Status::ReadError || list.atEnd())
+            break;
+        ++counter;
+    }
+    if (m_cancelled) {
+        m_pending = 0;
+    } else if (!m_databaseLost) {
+        storeBatch();
+        if (m_databaseLost) {
+            summary.notStored += static_cast<std::int64_t>(m_pending);
+            m_pending = 0;
+            fail(file, m_lostAt, "a importação deste arquivo parou aqui: " + m_tableError);
+        }
+    }
+    if (summary.read == 0)
+        fail(file, 0, list.isEmpty() ? "o arquivo está vazio" : "o arquivo não contém nenhum registro");
+    else if (!m_store && !m_databaseLost)
+        fail(file, 0,
+             plural(summary.notStored, "registro lido não foi gravado", "registros lidos não foram gravados") + " ("
+                 + (m_tableError.empty() ? "banco de dados indisponível" : m_tableError) + ")");
+}
+
+void Run::productLoop()
+{
+    ListSummary& summary = m_result.products;
+    readList(
+        summary, resolve(m_request.directory, m_request.produtos), kProductLines,
+        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
+        [&](std::int64_t counter) { storeRecord(summary, counter); });
+}
+
+void Run::componentLoop()
+{
+    ListSummary& summary = m_result.components;
+    // The box's text does not change during a run: read it once.
+    const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
+    readList(
+        summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
+        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
+        [&](std::int64_t counter) {
+            RegistroProduto& record = m_record;
+            const Currency listed = record.PrecoConcentrado;
+            const auto adjusted = adjustedComponentPrice(listed, reajuste.value_or(0.0), m_request.locale);
+            if (!adjusted) {
+                storeBatch();
+                ++summary.notStored;
+                fail(summary.path, counter,
+                     "o preço ajustado de " + formatAmount(listed, m_request.locale)
+                         + " ficou fora da faixa permitida");
+                return;
+            }
+            record.Grupo.clear();
+            record.Ano.clear();
+            record.GrupoPreco.clear();
+            record.CodigoUniversal.clear();
+            record.Marca.clear();
+            record.CustoConcentrado = Currency{};
+            record.CustoDiluido = Currency{};
+            record.PrecoConcentrado = *adjusted;
+            record.PrecoDiluido = Currency{};
+            record.Origem.clear();
+            storeRecord(summary, counter);
+        });
+}
+
 void Run::finishDatabase()
 {
-    if (m_table)
-        m_table->close();
-    m_table.reset();
+    m_store.reset();
     if (m_transaction) {
         if (m_request.dryRun || m_cancelled) {
             m_transaction->rollback();

@@ -120,7 +120,7 @@ void PriceListFile::close()
     m_fd = -1;
 }
 
-bool PriceListFile::open(const std::filesystem::path& path, std::string& error)
+Result<void> PriceListFile::open(const std::filesystem::path& path)
 {
     close();
     m_pos = m_end = 0;
@@ -130,34 +130,31 @@ bool PriceListFile::open(const std::filesystem::path& path, std::string& error)
     // Non-blocking, so that a named pipe without a writer cannot hang the
     // open; reads block again once it is open.
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0) {
-        error = openErrorText(errno);
-        return false;
-    }
+    if (m_fd < 0)
+        return Failure(openErrorText(errno), path.string());
     // What was opened is judged, not what the path named a moment ago: a
     // list swapped for a pipe or a device after the checks could make the
     // run wait for ever, holding the database's write lock.
     struct stat info {};
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? openErrorText(EISDIR)
-                                      : "não é um arquivo comum (é um pipe, um dispositivo ou um socket)";
+        std::string why = S_ISDIR(info.st_mode) ? openErrorText(EISDIR)
+                                                : "não é um arquivo comum (é um pipe, um dispositivo ou um socket)";
         close();
-        return false;
+        return Failure(std::move(why), path.string());
     }
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_buffer.assign(kBlockBytes, '\0');
     scan();
     if (!m_error.empty()) {
-        error = m_error;
+        std::string why = m_error;
         close();
-        return false;
+        return Failure(std::move(why), path.string());
     }
     if (m_binary) {
-        error = "não é um arquivo de texto (contém bytes nulos)";
         close();
-        return false;
+        return Failure("não é um arquivo de texto (contém bytes nulos)", path.string());
     }
-    return true;
+    return {};
 }
 
 void PriceListFile::scan()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -38,9 +40,10 @@ public:
     PriceListFile(const PriceListFile&) = delete;
     PriceListFile& operator=(const PriceListFile&) = delete;
 
-    // False with a Portuguese reason when the file cannot be read as a list
-    // (missing, a folder, unreadable, not a regular file, binary).
-    bool open(const std::filesystem::path& path, std::string& error);
+    // The failure says in Portuguese why the file cannot be read as a list
+    // (missing, a folder, unreadable, not a regular file, binary); its
+    // subject is the path.
+    Result<void> open(const std::filesystem::path& path);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 

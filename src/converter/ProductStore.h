@@ -8,10 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+namespace brimora::dao {
+class Database;
+}
 
 namespace brimora::converter {
 
@@ -68,6 +73,28 @@ public:
     // it removes to `removed` (one at a time: a large table is never held
     // whole). Returns how many rows went.
     virtual std::int64_t wipe(const std::function<void(const ProductValues&)>& removed) = 0;
+
+    // True once a failure has left the database unable to take more rows
+    // in this run (the connection is gone, the disk is full, the
+    // transaction was undone): store() stops at the record that met it,
+    // and the records after it in its batch come back NotStored without a
+    // failure of their own.
+    virtual bool lost() const { return false; }
+
+    // The columns the table lacks: every record is stored without them.
+    virtual std::vector<ProductColumn> missingColumns() const { return {}; }
 };
+
+struct ProductStoreOptions {
+    // Where a wipe keeps the rows it removes, on an engine that keeps such
+    // copies as tables beside the table (a server); replaced by each wipe.
+    // Empty: the rows are only removed.
+    std::string_view keepWipedRowsIn;
+};
+
+// `Produtos` of an open database, written by the code index "Id_codigo",
+// whichever engine holds it. Throws dao::Error when the table cannot take
+// records (no such table, no code index, no `Codigo` column).
+std::unique_ptr<ProductStore> openProductStore(dao::Database& database, ProductStoreOptions options = {});
 
 } // namespace brimora::converter

@@ -88,8 +88,8 @@ namespace {
 std::vector<std::string> readAll(const std::filesystem::path& path)
 {
     PriceListFile file;
-    std::string error;
-    EXPECT_TRUE(file.open(path, error)) << error;
+    const Result<void> opened = file.open(path);
+    EXPECT_TRUE(opened.ok()) << opened.failure().why();
     std::vector<std::string> lines;
     PriceListFile::Line line;
     while (file.readLine(line))
@@ -149,8 +149,8 @@ TEST(PriceListFile, RecordsAcrossBlocksReadWhole)
     bytes += crlf({"0999", std::string_view("Com\0nulo", 8), "G", "A", "GP", "U", "M", "1", "2", "3", "4", "O", ""});
     writeFile(dir / "p.txt", bytes);
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "p.txt", error)) << error;
+    const Result<void> opened = file.open(dir / "p.txt");
+    ASSERT_TRUE(opened.ok()) << opened.failure().why();
     RegistroProduto r;
     for (int k = 0; k < records; ++k) {
         ASSERT_TRUE(Carrega_Registro(file, r, false).ok()) << k;
@@ -183,8 +183,8 @@ TEST(PriceListFile, Encodings)
     for (const auto& c : cases) {
         writeFile(dir / "list.txt", c.bytes);
         PriceListFile file;
-        std::string error;
-        ASSERT_TRUE(file.open(dir / "list.txt", error)) << c.name << ": " << error;
+        const Result<void> opened = file.open(dir / "list.txt");
+        ASSERT_TRUE(opened.ok()) << c.name << ": " << opened.failure().why();
         EXPECT_EQ(file.encoding(), c.encoding) << c.name;
         PriceListFile::Line line;
         ASSERT_TRUE(file.readLine(line));
@@ -197,8 +197,8 @@ TEST(PriceListFile, LongLineIsCutAndFlagged)
     TempDir dir;
     writeFile(dir / "list.txt", std::string(1 << 20, '7') + "\r\nnext\r\n");
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "list.txt", error));
+    const Result<void> opened = file.open(dir / "list.txt");
+    ASSERT_TRUE(opened.ok());
     PriceListFile::Line line;
     ASSERT_TRUE(file.readLine(line));
     EXPECT_TRUE(line.truncated);
@@ -229,9 +229,9 @@ TEST(PriceListFile, RefusesWhatIsNotATextFile)
     };
     for (const auto& c : cases) {
         PriceListFile file;
-        std::string error;
-        EXPECT_FALSE(file.open(dir / c.name, error)) << c.name;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        const Result<void> opened = file.open(dir / c.name);
+        ASSERT_FALSE(opened.ok()) << c.name;
+        EXPECT_NE(opened.failure().why().find(c.reason), std::string::npos) << c.name << ": " << opened.failure().why();
     }
 }
 
@@ -251,8 +251,8 @@ TEST(CarregaRegistro, ReadsThirteenLinesAndSwapsNineAndTenForTheWindowsProgram)
     writeFile(dir / "p.txt", productRecord(" 0012-3 ", "5,00", "7,00"));
     for (const bool windows : {false, true}) {
         PriceListFile file;
-        std::string error;
-        ASSERT_TRUE(file.open(dir / "p.txt", error));
+        const Result<void> opened = file.open(dir / "p.txt");
+        ASSERT_TRUE(opened.ok());
         RegistroProduto r;
         const RecordRead read = Carrega_Registro(file, r, windows);
         ASSERT_TRUE(read.ok()) << describe(read, kProductLines);
@@ -276,8 +276,8 @@ TEST(CarregaRegistro, RecordCutShortLeavesNothingBehind)
     const std::string full = productRecord("111", "1", "2");
     writeFile(dir / "p.txt", full + crlf({"222", "Outra", "G", "2020", "GP"}));
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "p.txt", error));
+    const Result<void> opened = file.open(dir / "p.txt");
+    ASSERT_TRUE(opened.ok());
     RegistroProduto r;
     ASSERT_TRUE(Carrega_Registro(file, r, false).ok());
     const RecordRead cut = Carrega_Registro(file, r, false);
@@ -294,8 +294,8 @@ TEST(CarregaRegistro, TrailingBlankLinesAreNoRecord)
     TempDir dir;
     writeFile(dir / "p.txt", productRecord("111", "1", "2") + "\r\n  \r\n");
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "p.txt", error));
+    const Result<void> opened = file.open(dir / "p.txt");
+    ASSERT_TRUE(opened.ok());
     RegistroProduto r;
     ASSERT_TRUE(Carrega_Registro(file, r, false).ok());
     ASSERT_FALSE(file.atEnd());
@@ -307,8 +307,8 @@ TEST(CarregaRegistro, BadAmountFailsTheRecordButKeepsTheNextInStep)
     TempDir dir;
     writeFile(dir / "p.txt", productRecord("111", "9E20", "2") + productRecord("222", "3", "4"));
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "p.txt", error));
+    const Result<void> opened = file.open(dir / "p.txt");
+    ASSERT_TRUE(opened.ok());
     RegistroProduto r;
     const RecordRead bad = Carrega_Registro(file, r, false);
     EXPECT_EQ(bad.status, RecordRead::Status::BadAmount);
@@ -326,8 +326,8 @@ TEST(ComponentRecord, FourLinesTouchOnlyTheirFields)
     writeFile(dir / "c.txt", crlf({" 0123 ", "ignored", "  Pigmento azul ", "12,3456"})
                                  + crlf({"AB-12", "x", "Base", "1"}) + crlf({"CD", "y"}));
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "c.txt", error));
+    const Result<void> opened = file.open(dir / "c.txt");
+    ASSERT_TRUE(opened.ok());
     RegistroProduto r;
     r.Grupo = "kept";
     r.CustoDiluido = Currency::fromUnits(4);
@@ -353,8 +353,8 @@ TEST(PriceListFile, NulInsideALaterLineFailsThatRecord)
     bytes += crlf({"9999"}) + std::string("De\0sc", 5) + "\r\n" + crlf({"", "", "", "", "", "", "", "", "", "", ""});
     writeFile(dir / "p.txt", bytes);
     PriceListFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(dir / "p.txt", error)) << error;
+    const Result<void> opened = file.open(dir / "p.txt");
+    ASSERT_TRUE(opened.ok()) << opened.failure().why();
     RegistroProduto r;
     for (int k = 0; k < 1000; ++k)
         ASSERT_TRUE(Carrega_Registro(file, r, false).ok());
@@ -374,8 +374,8 @@ TEST(PriceListFile, LongUtf8LineIsCutBetweenCharacters)
             line += "\xC3\xA7";
         writeFile(dir / "u.txt", line + "\r\nfim\r\n");
         PriceListFile file;
-        std::string error;
-        ASSERT_TRUE(file.open(dir / "u.txt", error));
+        const Result<void> opened = file.open(dir / "u.txt");
+        ASSERT_TRUE(opened.ok());
         ASSERT_EQ(file.encoding(), TextEncoding::Utf8);
         PriceListFile::Line read;
         ASSERT_TRUE(file.readLine(read));
@@ -400,9 +400,9 @@ TEST(PriceListFile, OnlyARegularFileIsReadPipesAndDevicesAreRefusedUnread)
     const std::string paths[] = {(dir / "fila").string(), "/dev/fd/" + std::to_string(fds[0]), "/dev/zero"};
     for (const std::string& path : paths) {
         PriceListFile file;
-        std::string error;
-        EXPECT_FALSE(file.open(path, error)) << path;
-        EXPECT_EQ(error, "não é um arquivo comum (é um pipe, um dispositivo ou um socket)") << path;
+        const Result<void> opened = file.open(path);
+        ASSERT_FALSE(opened.ok()) << path;
+        EXPECT_EQ(opened.failure().why(), "não é um arquivo comum (é um pipe, um dispositivo ou um socket)") << path;
         EXPECT_FALSE(file.isOpen());
     }
     char left[4] = {};

@@ -1,10 +1,13 @@
 #include "platform/dao/Database.h"
 
 #include "platform/dao/Connection.h"
+#include "platform/dao/KeyedStore.h"
+#include "platform/dao/file/FileKeyedStore.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/pg/Catalog.h"
 #include "platform/dao/pg/Cursor.h"
 #include "platform/dao/pg/Dialect.h"
+#include "platform/dao/pg/ServerKeyedStore.h"
 #include "platform/dao/pg/Session.h"
 
 #include <sqlite3.h>
@@ -619,6 +622,17 @@ void compactDatabase(const fs::path& source, const fs::path& target, OpenOptions
                         + ".",
                     0, target.string());
     }
+}
+
+// ---- Operations each engine does its own way
+
+std::unique_ptr<KeyedStore> Database::keyedStore(std::string_view table, std::string_view keyIndex,
+                                                 const std::vector<std::string>& columns)
+{
+    if (m_server)
+        return pg::openKeyedStore(m_server, table, keyIndex, columns);
+    TableDef definition = tableDef(table);
+    return file::openKeyedStore(m_connection, definition, keyIndex, columns);
 }
 
 } // namespace brimora::dao

@@ -18,6 +18,7 @@
 
 namespace brimora::dao {
 
+class KeyedStore;
 class Recordset;
 class Transaction;
 
@@ -188,6 +189,14 @@ public:
     std::int64_t rowCount(std::string_view table);
     // Appends rows to a table, every column in table order.
     RowWriter appendRows(std::string_view table);
+
+    // ---- Operations each engine does its own way (file/, pg/)
+
+    // The rows of `table` written by their key under the index `keyIndex`
+    // (found without regard to the case of its name), in `columns`: see
+    // KeyedStore. Throws NotFound when the table or the index is missing.
+    std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
+                                           const std::vector<std::string>& columns);
 
 private:
     friend void compactDatabase(const std::filesystem::path&, const std::filesystem::path&, OpenOptions);

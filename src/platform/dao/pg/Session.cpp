@@ -193,6 +193,12 @@ Result Session::control(std::string_view sql, std::string_view action)
     return run(sql, Parameters{}, action, sql);
 }
 
+Result Session::direct(std::string_view sql, std::string_view action, std::string_view subject)
+{
+    settle();
+    return run(sql, Parameters{}, action, subject);
+}
+
 Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                      std::string_view subject)
 {

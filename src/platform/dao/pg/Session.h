@@ -81,6 +81,9 @@ public:
                 std::string_view subject = {});
     // Transaction control (BEGIN, SAVEPOINT, COMMIT, ...): as written.
     Result control(std::string_view sql, std::string_view action);
+    // A statement as written, without a savepoint of its own: for a caller
+    // that holds one around a series of statements and undoes them together.
+    Result direct(std::string_view sql, std::string_view action, std::string_view subject);
 
     // COPY ... FROM STDIN: start, send rows in COPY's text form, end.
     void copyInBegin(std::string_view sql, std::string_view action);

@@ -1,0 +1,504 @@
+#include "platform/dao/pg/ServerKeyedStore.h"
+
+#include "platform/dao/NumberText.h"
+#include "platform/dao/pg/Catalog.h"
+#include "platform/dao/pg/Session.h"
+
+#include "common/NoCase.h"
+#include "common/Rounding.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace brimora::dao::pg {
+
+namespace {
+
+// A numeric of the server ("-12.3400") as a currency amount, exactly.
+std::optional<Currency> currencyOf(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty())
+        return std::nullopt;
+    unsigned __int128 units = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        units = units * 10 + static_cast<unsigned>(c - '0');
+        if (units > (static_cast<unsigned __int128>(1) << 64))
+            return std::nullopt;
+    }
+    unsigned __int128 raw = units * Currency::kScale;
+    std::int64_t scale = Currency::kScale;
+    for (char c : fraction) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        scale /= 10;
+        if (scale == 0) {
+            if (c != '0')
+                return std::nullopt; // more than four decimals: not a currency amount
+            continue;
+        }
+        raw += static_cast<unsigned>(c - '0') * static_cast<unsigned __int128>(scale);
+    }
+    constexpr unsigned __int128 kMax = static_cast<unsigned __int128>(INT64_MAX);
+    if (raw > kMax + (negative ? 1 : 0))
+        return std::nullopt;
+    const auto value = static_cast<std::int64_t>(negative ? -static_cast<__int128>(raw) : static_cast<__int128>(raw));
+    return Currency::fromRaw(value);
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The savepoint around one batch: what the server refuses of it is undone
+// with it, and the transaction goes on.
+constexpr std::string_view kSavepoint = "brimora_store";
+constexpr std::string_view kStage = "brimora_store_stage";
+
+class ServerKeyedStore final : public KeyedStore {
+public:
+    ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key,
+                     const std::vector<std::string>& columns);
+
+    const std::vector<bool>& present() const override { return m_present; }
+    void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) override;
+    bool lost() const override { return m_lost; }
+    std::int64_t removeAll(const RowCallback& removed, std::string_view copy) override;
+
+private:
+    struct Column {
+        std::size_t asked;  // its place among the columns asked for
+        std::string quoted; // its name for the server
+        const Field* field;
+    };
+
+    [[noreturn]] void badValue(const Column& column, std::string_view why) const;
+    void appendValue(std::string& out, const Column& column, const ValueView& value);
+    void appendNumber(std::string& out, const Column& column, double value);
+    void appendCurrency(std::string& out, const Column& column, Currency value);
+    Value readValue(const Column& column, std::string_view text) const;
+
+    void prepareStage();
+    void storeRange(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
+                    std::size_t count);
+    void storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
+                    std::size_t count);
+    void readRows(std::string_view table, const RowCallback& removed);
+
+    std::shared_ptr<Session> m_session;
+    TableInfo m_info;
+    std::size_t m_asked = 0;
+    std::vector<bool> m_present;
+    std::vector<Column> m_columns; // those the table has, in the order asked
+    std::size_t m_key = 0;         // the key column's place among m_columns
+    bool m_ignoreCase = false;
+    std::string m_columnList;      // the columns of m_columns, quoted
+    bool m_stageReady = false;
+    bool m_lost = false;
+    // Reused from batch to batch.
+    std::string m_copy;
+    std::vector<std::string> m_lines; // each row's COPY line, without its round
+    std::vector<std::uint32_t> m_rounds;
+    std::unordered_map<std::string, std::uint32_t> m_seen;
+    std::string m_folded;
+};
+
+ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key,
+                                   const std::vector<std::string>& columns)
+    : m_session(std::move(session))
+    , m_info(std::move(info))
+    , m_asked(columns.size())
+    , m_present(columns.size(), false)
+    , m_ignoreCase(key.ignoreCase)
+{
+    const Field* keyField = findField(m_info, key.fields.front());
+    bool keyFound = false;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const Field* field = findField(m_info, columns[k]);
+        if (!field)
+            continue;
+        m_present[k] = true;
+        if (field == keyField) {
+            m_key = m_columns.size();
+            keyFound = true;
+        }
+        m_columns.push_back({k, quoteIdentifier(field->name), field});
+        m_columnList += (m_columnList.empty() ? "" : ", ") + m_columns.back().quoted;
+    }
+    if (!keyFound)
+        throw Error(Error::Kind::Usage,
+                    "O índice \"" + key.name + "\" da tabela \"" + m_info.name
+                        + "\" não é sobre uma das colunas gravadas.",
+                    0, key.name);
+}
+
+void ServerKeyedStore::badValue(const Column& column, std::string_view why) const
+{
+    throw Error(Error::Kind::Usage,
+                "Valor inválido para a coluna \"" + column.field->name + "\" da tabela \"" + m_info.name
+                    + "\": " + std::string(why) + ".",
+                0, m_info.name + "." + column.field->name);
+}
+
+// Values go as the server's table cursor gave them: text as it is, numbers
+// in the form of the column's family.
+void ServerKeyedStore::appendNumber(std::string& out, const Column& column, double value)
+{
+    switch (familyOf(column.field->type)) {
+    case Family::Integer:
+        if (!(std::fabs(value) < 9.2e18))
+            badValue(column, "número fora do intervalo");
+        out += std::to_string(roundHalfEven(value));
+        return;
+    case Family::Currency: {
+        const std::optional<Currency> c = Currency::fromDouble(value);
+        if (!c)
+            badValue(column, "valor fora do intervalo da moeda");
+        out += c->toString();
+        return;
+    }
+    default: out += numberText(value); return;
+    }
+}
+
+void ServerKeyedStore::appendCurrency(std::string& out, const Column& column, Currency value)
+{
+    switch (familyOf(column.field->type)) {
+    case Family::Integer: out += std::to_string(roundHalfEven(value.toDouble())); return;
+    case Family::Real: out += numberText(value.toDouble()); return;
+    default: out += value.toString(); return;
+    }
+}
+
+void ServerKeyedStore::appendValue(std::string& out, const Column& column, const ValueView& value)
+{
+    if (std::holds_alternative<Null>(value)) {
+        out += "\\N";
+    } else if (const auto* text = std::get_if<std::string_view>(&value)) {
+        const Family family = familyOf(column.field->type);
+        if (family == Family::Text || family == Family::Other) {
+            appendCopyText(out, *text);
+        } else {
+            const std::optional<double> number = parseNumber(*text);
+            if (!number)
+                badValue(column, "\"" + std::string(*text) + "\" não é um número");
+            appendNumber(out, column, *number);
+        }
+    } else if (const auto* c = std::get_if<Currency>(&value)) {
+        appendCurrency(out, column, *c);
+    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        out += std::to_string(*integer);
+    } else {
+        appendNumber(out, column, std::get<double>(value));
+    }
+}
+
+Value ServerKeyedStore::readValue(const Column& column, std::string_view text) const
+{
+    const int type = column.field->type;
+    switch (familyOf(type)) {
+    case Family::Text: return std::string(text);
+    case Family::Currency:
+        if (auto c = currencyOf(text))
+            return *c;
+        break;
+    case Family::Integer: {
+        std::int64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size())
+            return value;
+        break;
+    }
+    case Family::Real:
+        if (auto value = parseNumber(text))
+            return *value;
+        break;
+    default: break;
+    }
+    if (type == dbDecimal) {
+        std::int64_t whole = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
+        if (ec == std::errc() && end == text.data() + text.size())
+            return whole;
+        if (auto value = parseNumber(text))
+            return *value;
+    }
+    return std::string(text);
+}
+
+// One staging table for the whole run, typed as the table's columns, so
+// that the server reads every value as the table would: it goes with the
+// transaction.
+void ServerKeyedStore::prepareStage()
+{
+    if (m_stageReady)
+        return;
+    m_session->direct("CREATE TEMP TABLE " + std::string(kStage)
+                          + " ON COMMIT DROP AS SELECT 0 AS brimora_seq, 0 AS brimora_round, " + m_columnList
+                          + " FROM " + m_info.qualified + " WITH NO DATA",
+                      "preparar a gravação em lote", m_info.name);
+    m_stageReady = true;
+}
+
+void ServerKeyedStore::store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes)
+{
+    const std::size_t rows = m_asked == 0 ? 0 : std::min(cells.size() / m_asked, outcomes.size());
+    for (std::size_t r = 0; r < rows; ++r)
+        outcomes[r] = KeyedOutcome{};
+    if (m_lost || rows == 0)
+        return;
+
+    // Each row's line, made once: a value the column cannot take loses
+    // only its row, before anything is sent.
+    m_lines.resize(rows);
+    std::vector<std::size_t> good;
+    good.reserve(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::string& line = m_lines[r];
+        line.clear();
+        const std::span<const ValueView> row = cells.subspan(r * m_asked, m_asked);
+        try {
+            for (const Column& column : m_columns) {
+                line += '\t';
+                appendValue(line, column, row[column.asked]);
+            }
+            good.push_back(r);
+        } catch (const Error& error) {
+            outcomes[r].failure = error;
+        }
+    }
+    try {
+        prepareStage();
+    } catch (const Error& error) {
+        if (!good.empty()) {
+            outcomes[good.front()].failure = error;
+            m_lost = endsWriting(error);
+        }
+        return;
+    }
+    // Runs of rows whose lines were made, stored in order.
+    std::size_t k = 0;
+    while (k < good.size() && !m_lost) {
+        std::size_t end = k + 1;
+        while (end < good.size() && good[end] == good[end - 1] + 1)
+            ++end;
+        storeRange(cells, outcomes, good[k], end - k);
+        k = end;
+    }
+}
+
+// A batch the server refuses is tried again in halves, down to the row it
+// refuses, which alone is lost; a failure that ends writing stops there.
+void ServerKeyedStore::storeRange(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes,
+                                  std::size_t first, std::size_t count)
+{
+    const std::string savepoint(kSavepoint);
+    try {
+        m_session->control("SAVEPOINT " + savepoint, "gravar os registros em lote");
+        storeBatch(cells, outcomes, first, count);
+        m_session->control("RELEASE SAVEPOINT " + savepoint, "gravar os registros em lote");
+        return;
+    } catch (const Error& error) {
+        const std::string undo = "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint;
+        m_session->execQuietly(undo.c_str());
+        for (std::size_t r = first; r < first + count; ++r)
+            outcomes[r] = KeyedOutcome{};
+        if (endsWriting(error) || count == 1) {
+            outcomes[first].failure = error;
+            m_lost = endsWriting(error);
+            return;
+        }
+    }
+    const std::size_t half = count / 2;
+    storeRange(cells, outcomes, first, half);
+    if (!m_lost)
+        storeRange(cells, outcomes, first + half, count - half);
+}
+
+void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes,
+                                  std::size_t first, std::size_t count)
+{
+    // A key met again within the batch goes in a later round, so each
+    // round's statements meet every key once (the server's ON CONFLICT and
+    // UPDATE ... FROM cannot take a key twice) and a repeat updates the
+    // row its first occurrence made.
+    m_rounds.assign(count, 0);
+    m_seen.clear();
+    std::uint32_t rounds = 1;
+    for (std::size_t r = 0; r < count; ++r) {
+        const ValueView& key = cells[(first + r) * m_asked + m_columns[m_key].asked];
+        const auto* text = std::get_if<std::string_view>(&key);
+        if (!text)
+            continue;
+        m_folded.assign(*text);
+        if (m_ignoreCase)
+            for (char& c : m_folded)
+                c = asciiLower(c);
+        auto [at, added] = m_seen.try_emplace(m_folded, 0);
+        if (!added)
+            rounds = std::max(rounds, ++at->second + 1);
+        m_rounds[r] = at->second;
+    }
+
+    const std::string stage(kStage);
+    m_session->copyInBegin("COPY " + stage + " (brimora_seq, brimora_round, " + m_columnList + ") FROM STDIN",
+                           "gravar os registros em lote");
+    try {
+        m_copy.clear();
+        for (std::size_t r = 0; r < count; ++r) {
+            m_copy += std::to_string(r);
+            m_copy += '\t';
+            m_copy += std::to_string(m_rounds[r]);
+            m_copy += m_lines[first + r];
+            m_copy += '\n';
+            // Smaller than a socket's buffer, so that the server reads one
+            // piece while the next is made.
+            if (m_copy.size() >= (1u << 15)) {
+                m_session->copyInPut(m_copy, "gravar os registros em lote");
+                m_copy.clear();
+            }
+        }
+        if (!m_copy.empty())
+            m_session->copyInPut(m_copy, "gravar os registros em lote");
+    } catch (...) {
+        m_session->copyInCancel();
+        throw;
+    }
+    m_session->copyInEnd("gravar os registros em lote");
+
+    const Column& keyColumn = m_columns[m_key];
+    const auto keyOf = [&](std::string_view alias) {
+        const std::string column = std::string(alias) + "." + keyColumn.quoted;
+        return m_ignoreCase ? caseBlindKey(column) : column;
+    };
+    const std::string match = keyOf("t") + " = " + keyOf("s");
+    std::string oldValues;
+    std::string sets;
+    for (const Column& column : m_columns) {
+        oldValues += ", t." + column.quoted + "::text";
+        sets += (sets.empty() ? "" : ", ") + column.quoted + " = s." + column.quoted;
+    }
+    std::vector<KeyedOutcome> results(count);
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+        const std::string inRound = rounds == 1 ? std::string() : " AND s.brimora_round = " + std::to_string(round);
+        // The values the rows hold before this round changes them, read in
+        // the same transaction.
+        const Result old = m_session->direct("SELECT s.brimora_seq" + oldValues + " FROM " + stage + " s JOIN "
+                                                 + m_info.qualified + " t ON " + match + " WHERE true" + inRound,
+                                             "ler os registros", m_info.name);
+        std::size_t inThisRound = 0;
+        for (std::size_t r = 0; r < count; ++r)
+            inThisRound += m_rounds[r] == round ? 1 : 0;
+        std::size_t updates = 0;
+        for (int row = 0; row < old.rows(); ++row) {
+            std::size_t seq = 0;
+            const std::string_view seqText = old.text(row, 0);
+            std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+            if (seq >= count || results[seq].kind == KeyedOutcome::Kind::Updated)
+                continue;
+            ++updates;
+            KeyedOutcome& outcome = results[seq];
+            outcome.kind = KeyedOutcome::Kind::Updated;
+            outcome.before.assign(m_asked, Value{Null{}});
+            for (std::size_t c = 0; c < m_columns.size(); ++c)
+                if (!old.isNull(row, static_cast<int>(c) + 1))
+                    outcome.before[m_columns[c].asked] = readValue(m_columns[c], old.text(row, static_cast<int>(c) + 1));
+        }
+        if (updates > 0)
+            m_session->direct("UPDATE " + m_info.qualified + " t SET " + sets + " FROM " + stage + " s WHERE " + match
+                                  + inRound,
+                              "gravar o registro", m_info.name);
+        if (updates < inThisRound) {
+            const std::string absent =
+                updates == 0 ? std::string()
+                             : " AND NOT EXISTS (SELECT 1 FROM " + m_info.qualified + " t WHERE " + match + ")";
+            m_session->direct("INSERT INTO " + m_info.qualified + " (" + m_columnList + ") SELECT " + m_columnList
+                                  + " FROM " + stage + " s WHERE true" + inRound + absent + " ORDER BY s.brimora_seq",
+                              "incluir o registro", m_info.name);
+            for (std::size_t r = 0; r < count; ++r)
+                if (m_rounds[r] == round && results[r].kind != KeyedOutcome::Kind::Updated)
+                    results[r].kind = KeyedOutcome::Kind::Inserted;
+        }
+    }
+    m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
+    for (std::size_t r = 0; r < count; ++r)
+        outcomes[first + r] = std::move(results[r]);
+}
+
+void ServerKeyedStore::readRows(std::string_view table, const RowCallback& removed)
+{
+    std::vector<Value> row(m_asked, Value{Null{}});
+    m_session->copyOut("COPY (SELECT " + m_columnList + " FROM " + std::string(table) + ") TO STDOUT",
+                       "ler a tabela", [&](std::string_view line) {
+                           std::size_t at = 0;
+                           for (const Column& column : m_columns) {
+                               const std::size_t tab = line.find('\t', at);
+                               const std::string_view field =
+                                   line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+                               at = tab == std::string_view::npos ? line.size() : tab + 1;
+                               if (field == "\\N")
+                                   row[column.asked] = Null{};
+                               else if (field.find('\\') == std::string_view::npos)
+                                   row[column.asked] = readValue(column, field);
+                               else
+                                   row[column.asked] = readValue(column, unescapeCopyText(field));
+                           }
+                           removed(row);
+                       });
+}
+
+std::int64_t ServerKeyedStore::removeAll(const RowCallback& removed, std::string_view copy)
+{
+    if (copy.empty()) {
+        if (removed)
+            readRows(m_info.qualified, removed);
+        return m_session->exec("DELETE FROM " + m_info.qualified, "executar o comando", m_info.name).affected();
+    }
+    const std::string name = quoteIdentifier(lowerAscii(copy));
+    if (auto old = readTable(*m_session, copy))
+        m_session->exec("DROP TABLE " + old->qualified, "substituir a cópia da tabela", copy);
+    m_session->exec("CREATE TABLE " + name + " AS TABLE " + m_info.qualified + " WITH NO DATA", "copiar a tabela",
+                    m_info.name);
+    // One statement, one snapshot: a row another session commits meanwhile
+    // is either moved or stays in the table, never lost.
+    const std::int64_t moved = m_session
+                                   ->exec("WITH gone AS (DELETE FROM " + m_info.qualified + " RETURNING *) INSERT INTO "
+                                              + name + " SELECT * FROM gone",
+                                          "copiar e apagar a tabela", m_info.name)
+                                   .affected();
+    if (removed)
+        readRows(name, removed);
+    return moved;
+}
+
+} // namespace
+
+std::unique_ptr<KeyedStore> openKeyedStore(std::shared_ptr<Session> session, std::string_view table,
+                                           std::string_view keyIndex, const std::vector<std::string>& columns)
+{
+    TableInfo info = requireTable(*session, table);
+    for (const Index& index : info.indexes) {
+        if (index.fields.empty() || !equalsNoCase(index.name, keyIndex) || !findField(info, index.fields.front()))
+            continue;
+        const Index key = index;
+        return std::make_unique<ServerKeyedStore>(std::move(session), std::move(info), key, columns);
+    }
+    throw Error(Error::Kind::NotFound,
+                "O índice \"" + std::string(keyIndex) + "\" não existe na tabela \"" + info.name + "\".", 0,
+                std::string(keyIndex));
+}
+
+} // namespace brimora::dao::pg
