@@ -1,8 +1,7 @@
 #include "app/JsonWriter.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include <cstdio>
 
@@ -147,13 +146,11 @@ JsonWriter& JsonWriter::decimal(double value)
         m_out += "null";
         return *this;
     }
-    char buffer[32];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value)
-            break;
-    }
-    m_out += buffer;
+    // The shortest text that reads back as the same number, written out
+    // in full where that is no longer ("50", not "5e+01").
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, result.ptr);
     return *this;
 }
 

@@ -373,7 +373,8 @@ ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std
             ++summary.stayed; // moved and came back within the run
         if (isFlagged(move, flagPercent))
             ++summary.flagged;
-        if (const auto percent = changePercent(move)) {
+        // A price that moved and came back within the run is neither.
+        if (const auto percent = changePercent(move); percent && *percent != 0) {
             PriceMove entry{move.code, move.description, move.column, b, a, *percent};
             (*percent > 0 ? summary.largestRises : summary.largestFalls).push_back(std::move(entry));
         }

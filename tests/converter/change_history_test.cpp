@@ -329,6 +329,8 @@ TEST(ChangeSummary, CountsFlagsAndLargestMoves)
         price("7", "8.0", "8.4"),    // +5 %
         price("8", "8.0", "8.08"),   // +1 %
         price("9", "8.0", "8.16"),   // +2 %
+        price("11", "10.0", "12.0"), // twice in the run, back where it was:
+        price("11", "12.0", "10.0"), // stayed, and among neither list
     };
     Change other;
     other.code = "1";
@@ -345,7 +347,7 @@ TEST(ChangeSummary, CountsFlagsAndLargestMoves)
     const ChangeSummary s = summarize(changes, 50.0, 4);
     EXPECT_EQ(s.rose, 7);
     EXPECT_EQ(s.fell, 2);
-    EXPECT_EQ(s.stayed, 4);
+    EXPECT_EQ(s.stayed, 5);
     EXPECT_EQ(s.newProducts, 1);
     EXPECT_EQ(s.otherChanges, 1);
     EXPECT_EQ(s.flagged, 3);
