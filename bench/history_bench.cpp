@@ -13,6 +13,12 @@
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
 #include "platform/dao/Database.h"
+#include "controls/host/Dialogs.h"
+#include "converter/window/ChangesDialog.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 #include <chrono>
@@ -152,6 +158,9 @@ void measure(const Engine& engine, const fs::path& dir, double limit)
 
 int main(int argc, char** argv)
 {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
     const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : 300000;
     char pattern[] = "/tmp/brimora-history-bench-XXXXXX";
     if (!::mkdtemp(pattern))
@@ -179,6 +188,34 @@ int main(int argc, char** argv)
              }},
             dir, 1.15);
 
+    {
+        // The dialog over the recorded run: opened, then scrolled from top
+        // to bottom a page at a time.
+        fs::remove(file);
+        fs::copy_file(base, file);
+        const ImportResult recorded = importList(dao::Location::file(file), dir, "changed.txt", true);
+        host::ScriptedDialogs dialogs;
+        const auto start = Clock::now();
+        window::ChangesDialog dialog(dao::Location::file(file), dialogs, NumberLocale::forName("pt_BR.UTF-8"), {},
+                                     recorded.historyRun);
+        dialog.show();
+        QApplication::processEvents();
+        const double open = secondsSince(start);
+        QScrollBar* bar = dialog.table()->verticalScrollBar();
+        int pages = 0;
+        double slowest = 0;
+        const auto scrollStart = Clock::now();
+        for (int at = 0; at < bar->maximum() && pages < 2000; at += bar->pageStep(), ++pages) {
+            const auto step = Clock::now();
+            bar->setValue(at);
+            dialog.table()->viewport()->repaint();
+            slowest = std::max(slowest, secondsSince(step));
+        }
+        const double scroll = secondsSince(scrollStart);
+        std::printf("dialog: %lld changes opened in %.3f s; %d pages scrolled in %.3f s, slowest page %.1f ms\n",
+                    static_cast<long long>(dialog.table()->model()->rowCount()), open, pages, scroll, slowest * 1000);
+        std::fflush(stdout);
+    }
     if (argc > 2 && std::string(argv[2]) == "--file-only") {
         fs::remove_all(dir);
         return 0;
