@@ -3,6 +3,7 @@
 #include "app/StopSignals.h"
 #include "app/TerminalProgress.h"
 
+#include "converter/ChangeText.h"
 #include "converter/DatabaseChoice.h"
 #include "converter/ImportRun.h"
 #include "converter/Settings.h"
@@ -14,6 +15,7 @@
 namespace brimora::app {
 
 int runImportCommand(int argc, char** argv);
+void writeChangesJson(JsonWriter& json, const converter::ChangeSummary& summary);
 
 namespace {
 
@@ -161,6 +163,38 @@ const char* outcomeName(converter::ImportResult::Outcome outcome)
     return "refused";
 }
 
+} // namespace
+
+void writeChangesJson(JsonWriter& json, const converter::ChangeSummary& s)
+{
+    json.beginObject();
+    json.key("rose").number(s.rose);
+    json.key("fell").number(s.fell);
+    json.key("stayed").number(s.stayed);
+    json.key("new").number(s.newProducts);
+    json.key("removed").number(s.removedProducts);
+    json.key("other_changes").number(s.otherChanges);
+    json.key("flag_percent").decimal(s.flagPercent);
+    json.key("flagged").number(s.flagged);
+    for (const auto& [name, list] : {std::pair{"largest_rises", &s.largestRises}, std::pair{"largest_falls", &s.largestFalls}}) {
+        json.key(name).beginArray();
+        for (const converter::PriceMove& move : *list) {
+            json.beginObject();
+            json.key("code").string(move.code);
+            json.key("description").string(move.description);
+            json.key("column").string(converter::columnName(move.column));
+            json.key("before").string(move.before.toString());
+            json.key("after").string(move.after.toString());
+            json.key("percent").decimal(move.percent);
+            json.endObject();
+        }
+        json.endArray();
+    }
+    json.endObject();
+}
+
+namespace {
+
 // The same facts as the summary's sentences, under names that stay.
 void printJson(const converter::ImportResult& result, const std::string& database)
 {
@@ -204,6 +238,16 @@ void printJson(const converter::ImportResult& result, const std::string& databas
     }
     json.endArray();
     json.key("compacted").boolean(result.compacted);
+    json.key("history_run");
+    if (result.historyRun > 0)
+        json.number(result.historyRun);
+    else
+        json.null();
+    json.key("changes");
+    if (result.changes)
+        writeChangesJson(json, *result.changes);
+    else
+        json.null();
     json.endObject();
     const std::string text = json.document();
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -307,6 +351,12 @@ int runImportCommand(int argc, char** argv)
         printSummary(result, request.locale);
     }
     reporter.printMessages();
+    // What moved comes after everything the run always printed.
+    if (!json && !quiet && result.changes) {
+        for (const std::string& text : converter::changeSummaryLines(*result.changes, result.historyRun, request.locale))
+            std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    }
     return result.outcome == converter::ImportResult::Outcome::Succeeded ? kExitSuccess : kExitWithErrors;
 }
 

@@ -13,13 +13,15 @@ const Command& importCommand();
 const Command& packagingCommand();
 const Command& initDbCommand();
 const Command& migrateCommand();
+const Command& historyCommand();
+const Command& undoCommand();
 const Command& galleryCommand();
 
 const std::vector<const Command*>& commandTable()
 {
     static const std::vector<const Command*> table{
         &windowCommand(), &designCommand(), &importCommand(), &packagingCommand(), &initDbCommand(), &migrateCommand(),
-        &galleryCommand(),
+        &historyCommand(), &undoCommand(), &galleryCommand(),
     };
     return table;
 }

@@ -1,5 +1,8 @@
 #include "app/JsonWriter.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <cstdio>
 
 namespace brimora::app {
@@ -133,6 +136,21 @@ JsonWriter& JsonWriter::number(std::int64_t value)
 {
     separate();
     m_out += std::to_string(value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::decimal(double value)
+{
+    separate();
+    if (!std::isfinite(value)) {
+        m_out += "null";
+        return *this;
+    }
+    // The shortest text that reads back as the same number, written out
+    // in full where that is no longer ("50", not "5e+01").
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, result.ptr);
     return *this;
 }
 

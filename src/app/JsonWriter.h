@@ -22,6 +22,8 @@ public:
 
     JsonWriter& string(std::string_view text);
     JsonWriter& number(std::int64_t value);
+    // A number with a fraction, as few digits as read back the same.
+    JsonWriter& decimal(double value);
     JsonWriter& boolean(bool value);
     JsonWriter& null();
     // A string, or null when there is none.

@@ -124,6 +124,8 @@ private:
     // it is counted; and every row a wipe removed.
     void batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes);
     void rowRemoved(const ProductValues& row);
+    void startHistory();
+    bool recordHistory();
     void finishDatabase();
     void compact();
     void writeSettings();
@@ -140,6 +142,8 @@ private:
     std::optional<dao::Database> m_db;
     std::optional<dao::Transaction> m_transaction;
     std::unique_ptr<ProductStore> m_store;
+    std::optional<ChangeRecorder> m_history;
+    bool m_historyFailed = false;
     std::string m_tableError;    // why records cannot be stored, when no store
     bool m_databaseLost = false; // a whole-database failure stopped the loops
     std::int64_t m_lostAt = 0;   // the record that met it
@@ -202,6 +206,9 @@ void Run::openDatabase()
             return;
         }
         m_transaction.emplace(m_db->beginTransaction());
+        startHistory();
+        if (!m_db)
+            return;
         // The copy is taken under the run's write lock, so that no other
         // program can commit a row between the copy and the wipe (where the
         // wipe itself fills it, it is taken then).
@@ -216,8 +223,8 @@ void Run::openDatabase()
 
 bool Run::databaseIsSound()
 {
-    const std::optional<std::string> damage = m_db->findDamage();
-    if (!damage)
+    const Result<void> damage = m_db->checkDamage();
+    if (damage)
         return true;
     const fs::path backup = m_dbPath.parent_path() / fs::path(std::string(kBackupName));
     std::error_code ignored;
@@ -229,7 +236,7 @@ bool Run::databaseIsSound()
               "sqlite3 \""
                   + m_dbPath.string() + "\" .recover e grave o resultado em outro arquivo";
     fail(std::string(kDatabaseName), 0,
-         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + *damage + "); nada foi gravado nele. "
+         "o banco de dados \"" + m_dbPath.string() + "\" está danificado (" + damage.failure().why() + "); nada foi gravado nele. "
              + recovery + ".");
     m_tableError = "o banco de dados está danificado";
     return false;
@@ -317,6 +324,13 @@ void Run::prepareTable()
     // Each assignment is its own step: a column the table lacks is left out
     // of every row, and said once.
     std::string missing;
+    if (m_history) {
+        std::array<bool, kProductColumnCount> present{};
+        present.fill(true);
+        for (const ProductColumn column : m_store->missingColumns())
+            present[static_cast<std::size_t>(column)] = false;
+        m_history->setColumnsPresent(present);
+    }
     for (const ProductColumn column : m_store->missingColumns())
         missing += (missing.empty() ? "" : ", ") + std::string(kProductColumnNames[static_cast<std::size_t>(column)]);
     if (!missing.empty())
@@ -377,9 +391,98 @@ void Run::storeBatch()
     batchStored(batch, outcomes);
 }
 
-void Run::batchStored(std::span<const RegistroProduto> /*batch*/, std::span<const StoreOutcome> /*outcomes*/) {}
+void Run::batchStored(std::span<const RegistroProduto> batch, std::span<const StoreOutcome> outcomes)
+{
+    if (!m_history || m_historyFailed)
+        return;
+    try {
+        m_history->stored(batch, outcomes);
+    } catch (const std::exception& error) {
+        // The history and the rows go together or not at all.
+        m_historyFailed = true;
+        m_databaseLost = true;
+        m_tableError = std::string("o histórico de importações não pôde ser gravado: ") + error.what();
+    }
+}
 
-void Run::rowRemoved(const ProductValues& /*row*/) {}
+void Run::rowRemoved(const ProductValues& row)
+{
+    if (m_history)
+        m_history->removed(row);
+}
+
+void Run::startHistory()
+{
+    // A dry run leaves nothing behind, its history included.
+    if (m_request.dryRun || !m_request.recordHistory)
+        return;
+    HistoryOptions options;
+    if (m_request.history)
+        options = *m_request.history;
+    else if (m_request.settings)
+        options = loadHistoryOptions(*m_request.settings);
+    try {
+        m_history.emplace(*m_db, options);
+        m_history->begin();
+    } catch (const std::exception& error) {
+        // Unrecorded, the run would let a later undo take back rows it does
+        // not know were changed since: nothing is imported.
+        m_history.reset();
+        fail(m_dbName, 0,
+             std::string("nada foi importado, porque o histórico de importações não pode ser gravado: ")
+                 + error.what());
+        m_tableError = "o histórico de importações não pode ser gravado";
+        m_transaction->rollback();
+        m_transaction.reset();
+        m_db.reset();
+    }
+}
+
+// The run's record and its last changes, inside the run's transaction:
+// false (after saying why) when they could not be written, and then
+// nothing of the run may be kept.
+bool Run::recordHistory()
+{
+    if (m_historyFailed) {
+        fail(m_dbName, 0, "nada foi gravado, a transação foi desfeita: " + m_tableError);
+        return false;
+    }
+    if (!m_history)
+        return true;
+    RunRecord record;
+    record.when = localTimeNow();
+    record.kind = std::string(kRunKindImport);
+    if (m_request.ckProd) {
+        record.produtos = m_result.products.path;
+        record.produtosRead = m_result.products.read;
+    }
+    if (m_request.ckComp) {
+        record.componentes = m_result.components.path;
+        record.componentesRead = m_result.components.read;
+    }
+    record.reajuste = m_request.reajuste;
+    record.wipe = m_result.wiped;
+    record.windowsProgram = m_request.ckWindows;
+    record.inserted = m_result.products.inserted + m_result.components.inserted;
+    record.updated = m_result.products.updated + m_result.components.updated;
+    record.notStored = m_result.products.notStored + m_result.components.notStored;
+    if (m_result.wiped)
+        record.backup =
+            m_location.hasFile() ? fs::absolute(backupPath(false)).string() : std::string(kServerBackupTable);
+    record.user = currentUser();
+    record.machine = currentMachine();
+    try {
+        m_history->finish(std::move(record));
+        return true;
+    } catch (const std::exception& error) {
+        fail(m_dbName, 0,
+             std::string("nada foi gravado, a transação foi desfeita: o histórico de importações não pôde ser "
+                         "gravado: ")
+                 + error.what());
+        m_history.reset();
+        return false;
+    }
+}
 
 template <typename ReadRecord, typename Store>
 void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecord, ReadRecord read, Store store)
@@ -502,8 +605,24 @@ void Run::finishDatabase()
         } else {
             try {
                 m_reporter.storing();
+                if (!recordHistory()) {
+                    m_transaction->rollback();
+                    for (ListSummary* s : {&m_result.products, &m_result.components}) {
+                        s->notStored += s->inserted + s->updated;
+                        s->inserted = s->updated = 0;
+                    }
+                    m_transaction.reset();
+                    if (m_db)
+                        m_db->close();
+                    m_db.reset();
+                    return;
+                }
                 m_transaction->commit();
                 m_committed = true;
+                if (m_history) {
+                    m_result.changes = m_history->summary();
+                    m_result.historyRun = m_history->runId();
+                }
             } catch (const dao::Error& error) {
                 if (cancelRequested()) {
                     // Cancelled while waiting for another program's reader.
@@ -584,7 +703,7 @@ ImportResult Run::execute()
     m_location =
         m_request.database.value_or(dao::Location::file(m_request.directory / fs::path(std::string(kDatabaseName))));
     m_dbPath = m_location.path();
-    m_dbName = m_location.isServer() ? m_location.display() : std::string(kDatabaseName);
+    m_dbName = m_location.hasFile() ? std::string(kDatabaseName) : m_location.display();
     m_result.products.requested = m_request.ckProd;
     m_result.products.path = resolve(m_request.directory, m_request.produtos).string();
     m_result.components.requested = m_request.ckComp;
@@ -694,7 +813,7 @@ std::optional<std::string> checkImport(const ImportRequest& request)
         if (auto refusal = notAPlainFile(componentesPath, request.componentes))
             return refusal;
     // A server is reached when the run opens it, and says itself why not.
-    if (request.database && request.database->isServer())
+    if (request.database && !request.database->hasFile())
         return std::nullopt;
     const fs::path database =
         request.database ? request.database->path() : request.directory / fs::path(std::string(kDatabaseName));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/MessageIcon.h"
+#include "converter/ChangeHistory.h"
 #include "converter/LocaleNumbers.h"
 #include "converter/PriceList.h"
 #include "platform/dao/Location.h"
@@ -93,6 +94,12 @@ struct ImportRequest {
     // two records: everything it wrote is rolled back, nothing is compacted
     // and no setting is written.
     const std::atomic<bool>* cancel = nullptr;
+    // How many runs the history keeps and from which move a price is
+    // flagged; none: as the settings say (or the defaults without them).
+    std::optional<HistoryOptions> history;
+    // Keep the run out of the history (for measuring what recording costs;
+    // the front ends always record).
+    bool recordHistory = true;
 };
 
 struct ListSummary {
@@ -128,6 +135,11 @@ struct ImportResult {
     // Why compaction was left for another run (other programs had the file
     // open): not a failure, the records are stored.
     std::string compactionSkipped;
+    // What the run changed, once it is stored and recorded in the
+    // database's history (run number `historyRun`); none for a dry run or
+    // a run that stored nothing.
+    std::optional<ChangeSummary> changes;
+    std::int64_t historyRun = 0;
 
     std::int64_t storedRecords() const
     {

@@ -7,6 +7,7 @@
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "window/Backdrop.h"
 #include "window/Boxes.h"
+#include "window/ChangesLine.h"
 #include "window/CurrencyEdit.h"
 #include "window/DatabaseJob.h"
 #include "window/FormControls.h"
@@ -332,6 +333,8 @@ void Converte::makeImportPanel(const FormFile& form)
     m_importPanel = new ImportPanel(panelKit(), m_abaHost->widget(), form, *m_settings);
     m_importPanel->onImportar = [this] { onImportarClick(); };
     m_importPanel->onOpenFile = [this](int index) { imgAbrir_Click(index); };
+    m_changesLine = new ChangesLine(m_importPanel->changesLabel(), *m_dialogs, m_options.locale, m_settings,
+                                    [this] { return m_database.location; });
 }
 
 void Converte::makePackagingPanel(const FormFile& form)
@@ -520,6 +523,7 @@ void Converte::startImport(converter::ImportRequest request)
         }
         finishImport();
     });
+    m_changesLine->clear();
     m_importPanel->runStarted();
     // The window answers Esc and its close box with a question.
     setBusy(true);
@@ -566,6 +570,7 @@ void Converte::finishImport()
     if (!details.empty())
         text += "\n\n" + details;
     message(run->outcome().icon, text);
+    m_changesLine->showResult(r);
     emit importFinished(r.outcome);
     if (m_closeAfterRun)
         close();

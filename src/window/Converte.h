@@ -39,6 +39,7 @@ class BotaoXP2;
 
 namespace brimora::window {
 
+class ChangesLine;
 class CurrencyEdit;
 class DatabaseJob;
 class FormFile;
@@ -133,6 +134,7 @@ public:
     // The panels, the packaging one made when first asked for.
     ImportPanel& importPanel() const { return *m_importPanel; }
     PackagingPanel& packagingPanel();
+    ChangesLine* changesLine() const { return m_changesLine; }
     // The backdrop as drawn on `Picture1`, at the device's pixels.
     const QImage& backdrop() const;
 
@@ -220,6 +222,7 @@ private:
     tabstrip::xpTarvelTab* m_aba = nullptr;
     ImportPanel* m_importPanel = nullptr;
     PackagingPanel* m_packagingPanel = nullptr;
+    ChangesLine* m_changesLine = nullptr; // the free line after a run
 
     std::unique_ptr<ImportController> m_import;
     std::unique_ptr<PackagingSave> m_packagingSave;

@@ -121,6 +121,7 @@ void ImportPanel::build(const PanelKit& kit)
     m_lendo->hide();
     m_mensagem = label(this, "Mensagem", QStringLiteral("1"), twips(1350, 1710, 90, 195), regular, false);
     m_mensagem->hide();
+    m_alteracoes = label(this, "Alteracoes", {}, twips(90, 1710, 5000, 195), regular, false);
     m_ckWindows = checkBox(this, "CKwindows", QStringLiteral("Programa Windows"), twips(90, 2025, 1680, 240));
     auto* line = new LineControl(qcolor(kSysButtonShadow), this);
     line->setObjectName("Line1_0");

@@ -39,6 +39,8 @@ public:
     // during a run, or what the run waits for. Hidden between runs.
     QLabel* Label() const { return m_lendo; }
     QLabel* Mensagem() const { return m_mensagem; }
+    // Where what a run changed is told after it, in the free line.
+    QLabel* changesLabel() const { return m_alteracoes; }
 
     // "&Importar" pressed; and one of the open-file pictures (0 products,
     // 1 components) clicked.
@@ -80,6 +82,7 @@ private:
     QWidget* m_imgAbrir[2] = {nullptr, nullptr};
     QLabel* m_lendo = nullptr;
     QLabel* m_mensagem = nullptr;
+    QLabel* m_alteracoes = nullptr;
     std::unique_ptr<host::QtControlHost> m_importarHost;
     button::BotaoXP2* m_botaoImportar = nullptr;
 };

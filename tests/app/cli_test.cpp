@@ -292,6 +292,8 @@ TEST_F(Cli, CommandTableHelpVersionAndExitStatus)
         {"import", "Uso: brimora import", {"--products", "--components", "--adjust", "--quiet", "--json"}},
         {"packaging", "Uso: brimora packaging", {"--lata", "--galao", "--quiet", "--json"}},
         {"init-db", "Uso: brimora init-db", {"--database", "--quiet"}},
+        {"history", "Uso: brimora history", {"--run N", "--code", "--json", "--csv ARQUIVO", "Código de saída"}},
+        {"undo", "Uso: brimora undo", {"--run N", "--skip-changed", "--dry-run", "--json", "Código de saída"}},
         {"gallery",
          "Uso: brimora gallery",
          {"gallery [--zoom N] SAIDA.png", "gallery --one", "gallery --tabs [", "gallery --tabstrip",
@@ -873,4 +875,53 @@ TEST_F(Cli, ProgressOnATerminalWritesEscapesOnlyWhereTheyAreUnderstood)
         EXPECT_EQ(contains(seen, "Lendo registro"), c.counter) << seen;
         EXPECT_EQ(contains(seen, "\033"), c.escapes) << seen;
     }
+}
+
+// An import says what it moved after everything it always said; history
+// shows it, as text, JSON and CSV that reads back; undo takes it back once.
+TEST_F(Cli, HistoryAndUndoOfAnImport)
+{
+    ASSERT_EQ(run({"init-db"}).status, 0);
+    spit(dir / "p.txt", product("1", "Azul", "10,00") + product("2", "Verde; claro", "20,00"));
+    ASSERT_EQ(run({"import", "--products", "p.txt"}).status, 0);
+    spit(dir / "p.txt", product("1", "Azul", "25,00") + product("2", "Verde; claro", "19,00"));
+    const Result second = run({"import", "--products", "p.txt"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::size_t message = second.out.find("Importação finalizada com sucesso !");
+    const std::size_t history = second.out.find("Histórico: importação 2 registrada");
+    ASSERT_NE(message, std::string::npos) << second.out;
+    ASSERT_NE(history, std::string::npos) << second.out;
+    EXPECT_LT(message, history);
+    EXPECT_TRUE(contains(second.out, "Preços: 1 subiu, 1 caiu, 0 sem alteração; 0 produtos novos.")) << second.out;
+    EXPECT_TRUE(contains(second.out, "Alterações acima de 50 %: 1 (confira-as).")) << second.out;
+    EXPECT_TRUE(contains(second.out, "  1 Azul (PrecoConcentrado): 10,00 -> 25,00 (+150,0 %)")) << second.out;
+
+    const Result json = run({"import", "--products", "p.txt", "--json"});
+    ASSERT_EQ(json.status, 0);
+    const QJsonObject doc = jsonOf(json);
+    EXPECT_EQ(count(at(doc, "history_run")), 3);
+    EXPECT_EQ(count(at(doc, "changes", "stayed")), 2);
+    EXPECT_TRUE(doc.keys().contains("compacted"));
+
+    const Result runs = run({"history", "--json"});
+    ASSERT_EQ(runs.status, 0) << runs.err;
+    EXPECT_EQ(at(jsonOf(runs), "runs").toArray().size(), 3);
+
+    ASSERT_EQ(run({"history", "--run", "2", "--csv", "alteracoes.csv"}).status, 0);
+    const std::string csv = slurp(dir / "alteracoes.csv");
+    EXPECT_EQ(csv, "importacao;codigo;descricao;coluna;tipo;antes;depois;variacao_percentual\r\n"
+                   "2;1;Azul;PrecoConcentrado;alterado;10,00;25,00;150,00\r\n"
+                   "2;2;\"Verde; claro\";PrecoConcentrado;alterado;20,00;19,00;-5,00\r\n");
+
+    // Run 3 changed nothing; undoing it leaves the prices, then run 2 goes.
+    ASSERT_EQ(run({"undo"}).status, 0);
+    const Result undo = run({"undo", "--json"});
+    ASSERT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(text(at(jsonOf(undo), "outcome")), "done");
+    EXPECT_EQ(count(at(jsonOf(undo), "run")), 2);
+    EXPECT_TRUE(rows("SELECT Codigo, PrecoConcentrado FROM Produtos ORDER BY Codigo")
+                == (std::vector<std::string>{"1|10", "2|20"}));
+    EXPECT_EQ(run({"undo", "--run", "2"}).status, 1);
+    EXPECT_EQ(run({"undo", "--run", "dois"}).status, 1);
+    EXPECT_EQ(run({"history", "--run", "2", "--code", "1"}).status, 1);
 }

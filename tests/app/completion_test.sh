@@ -36,9 +36,9 @@ expect()
     fi
 }
 
-expect "window|design|import|packaging|init-db|migrate|gallery|help|-h|--help|--version" brimora ""
+expect "window|design|import|packaging|init-db|migrate|history|undo|gallery|help|-h|--help|--version" brimora ""
 expect "import|init-db" brimora i
-expect "import|init-db|packaging|migrate|window|design|gallery" brimora help ""
+expect "import|init-db|packaging|migrate|history|undo|window|design|gallery" brimora help ""
 expect "packaging" brimora help pa
 expect "--products" brimora import --pro
 expect "-C|--database|--lata|--galao|--quiet|--json|-h|--help|--version" brimora packaging ""
@@ -54,6 +54,10 @@ expect "lists/com espaço.txt" brimora gallery --one "lists/com "
 expect "lists/produtos.txt" brimora migrate lists/p
 expect "--dry-run" brimora migrate --dr
 expect "--tabs|--tabstrip|--tabs-page" brimora gallery --tab
+expect "--skip-changed" brimora undo --sk
+expect "-C|--database|--run|--skip-changed|--dry-run|--json|-h|--help|--version" brimora undo ""
+expect "lists/produtos.txt" brimora history --csv lists/p
+expect "" brimora history --code ""
 
 if ((failures > 0)); then
     echo "$failures completion(s) wrong"

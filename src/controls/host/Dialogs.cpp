@@ -22,4 +22,14 @@ std::string ScriptedDialogs::openFile(const OpenFileRequest& request)
     return path;
 }
 
+std::string ScriptedDialogs::saveFile(const SaveFileRequest& request)
+{
+    m_saveFiles.push_back(request);
+    if (m_saveFileAnswers.empty())
+        return {};
+    std::string path = std::move(m_saveFileAnswers.front());
+    m_saveFileAnswers.pop_front();
+    return path;
+}
+
 } // namespace brimora::host

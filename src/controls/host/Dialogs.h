@@ -45,6 +45,13 @@ struct OpenFileRequest {
     std::string defaultExtension;    // "*.*" or "" adds none
 };
 
+struct SaveFileRequest {
+    std::string title;
+    std::vector<FileFilter> filters; // the first one is selected
+    std::string defaultExtension;    // added to a name typed without one
+    std::string suggestedName;       // the name the dialog starts with
+};
+
 // Where a host's dialogs reach a person. The Qt host shows them; tests
 // answer them with ScriptedDialogs.
 class Dialogs {
@@ -54,6 +61,9 @@ public:
     virtual int messageBox(const MessageBoxRequest& request) = 0;
     // The chosen file's full path, or the empty text when cancelled.
     virtual std::string openFile(const OpenFileRequest& request) = 0;
+    // The full path to write to, or the empty text when cancelled. A host
+    // without a save dialog cancels.
+    virtual std::string saveFile(const SaveFileRequest& /*request*/) { return {}; }
 };
 
 // Dialogs answered from a script: each dialog takes the next queued answer
@@ -64,6 +74,8 @@ public:
     void queueMessageAnswer(int answer) { m_messageAnswers.push_back(answer); }
     void setDefaultMessageAnswer(int answer) { m_defaultAnswer = answer; }
     void queueOpenFile(std::string path) { m_openFileAnswers.push_back(std::move(path)); }
+    void queueSaveFile(std::string path) { m_saveFileAnswers.push_back(std::move(path)); }
+    const std::vector<SaveFileRequest>& saveFileRequests() const { return m_saveFiles; }
 
     const std::vector<MessageBoxRequest>& messages() const { return m_messages; }
     void clearMessages() { m_messages.clear(); }
@@ -71,8 +83,11 @@ public:
 
     int messageBox(const MessageBoxRequest& request) override;
     std::string openFile(const OpenFileRequest& request) override;
+    std::string saveFile(const SaveFileRequest& request) override;
 
 private:
+    std::deque<std::string> m_saveFileAnswers;
+    std::vector<SaveFileRequest> m_saveFiles;
     std::deque<int> m_messageAnswers;
     std::deque<std::string> m_openFileAnswers;
     int m_defaultAnswer = kAnswerOk;

@@ -87,4 +87,23 @@ std::string QtDialogs::openFile(const OpenFileRequest& request)
     return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
 }
 
+std::string QtDialogs::saveFile(const SaveFileRequest& request)
+{
+    QFileDialog dialog(m_parent, QString::fromStdString(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.filters.empty())
+        dialog.setNameFilter(nameFilters(request.filters));
+    QString suffix = QString::fromStdString(request.defaultExtension);
+    if (suffix.startsWith(QStringLiteral("*.")))
+        suffix = suffix.mid(2);
+    if (!suffix.isEmpty() && suffix != QStringLiteral("*"))
+        dialog.setDefaultSuffix(suffix);
+    if (!request.suggestedName.empty())
+        dialog.selectFile(QString::fromStdString(request.suggestedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+}
+
 } // namespace brimora::host

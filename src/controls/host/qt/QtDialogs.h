@@ -18,6 +18,7 @@ public:
 
     int messageBox(const MessageBoxRequest& request) override;
     std::string openFile(const OpenFileRequest& request) override;
+    std::string saveFile(const SaveFileRequest& request) override;
 
     // QFileDialog's name filter for a list of filters, one per line:
     // "All Picture Files (*.bmp *.ico *.gif)".

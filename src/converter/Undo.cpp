@@ -1,0 +1,417 @@
+#include "converter/ChangeHistory.h"
+#include "converter/HistoryTables.h"
+#include "converter/ImportRun.h"
+
+#include "common/NoCase.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace brimora::converter {
+
+using namespace history_tables;
+
+namespace {
+
+// The codes an undo must leave alone or take out, in a table of its own
+// for the one statement that needs them: codes never enter a statement's
+// text.
+constexpr std::string_view kCodesTable = "brimora_desfazer";
+
+// What a run did to one product, from its first value to its last.
+struct NetChange {
+    std::string code;
+    std::string description;
+    bool inserted = false;
+    bool removed = false;
+    // Per column: the value before the run and the one the run left.
+    std::map<ProductColumn, std::pair<std::optional<std::string>, std::optional<std::string>>> columns;
+};
+
+std::vector<NetChange> netChanges(const std::vector<Change>& changes)
+{
+    std::vector<NetChange> out;
+    std::unordered_map<std::string, std::size_t> at;
+    for (const Change& c : changes) {
+        const auto [found, added] = at.try_emplace(codeKey(c.code), out.size());
+        if (added)
+            out.push_back({c.code, c.description, false, false, {}});
+        NetChange& net = out[found->second];
+        if (c.kind == ChangeKind::Inserted)
+            net.inserted = true;
+        if (c.kind == ChangeKind::Removed)
+            net.removed = true;
+        const auto [column, first] = net.columns.try_emplace(c.column, c.before, c.after);
+        if (!first)
+            column->second.second = c.after;
+    }
+    return out;
+}
+
+std::string codesList(const std::vector<std::string>& codes)
+{
+    std::string out;
+    const std::size_t shown = std::min<std::size_t>(codes.size(), 10);
+    for (std::size_t i = 0; i < shown; ++i)
+        out += (i ? ", \"" : "\"") + codes[i] + "\"";
+    if (codes.size() > shown)
+        out += " e mais " + std::to_string(codes.size() - shown);
+    return out;
+}
+
+dao::Value valueFor(ProductColumn column, const std::optional<std::string>& text)
+{
+    if (!text)
+        return dao::Null{};
+    if (isAmountColumn(column)) {
+        if (const auto amount = parseHistoryAmount(*text))
+            return *amount;
+        throw Failure("o histórico guarda \"" + *text + "\" como valor de " + std::string(columnName(column))
+                          + ", que não é um valor; nada foi desfeito",
+                      std::string(kChangesTable));
+    }
+    return *text;
+}
+
+void replaceCodesTable(dao::Database& db, const std::vector<std::string>& codes)
+{
+    if (db.hasTable(kCodesTable))
+        db.dropTable(kCodesTable);
+    db.createTable(kCodesTable, {{"codigo", dao::dbText}});
+    dao::RowWriter writer = db.appendRows(kCodesTable);
+    for (const std::string& code : codes) {
+        writer.text(code);
+        writer.endRow();
+    }
+    writer.finish();
+}
+
+const std::string kInCodes =
+    "(Codigo COLLATE NOCASE) IN (SELECT (codigo COLLATE NOCASE) FROM " + std::string(kCodesTable) + ")";
+
+// The file's copy kept before a wipe, written back into the database's
+// own table row by row (the database stays the file others have open),
+// less the rows of `keep`, which stay as they are now.
+std::int64_t restoreFromFile(dao::Database& db, const std::filesystem::path& copy, const std::vector<std::string>& keep)
+{
+    if (!std::filesystem::exists(copy))
+        throw Failure("a cópia de segurança \"" + copy.string()
+                          + "\" feita antes de zerar a tabela não existe mais; nada foi desfeito",
+                      copy.string());
+    dao::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    dao::Database backup = dao::Database::open(copy, readOnly);
+    const dao::TableDef source = backup.tableDef("Produtos");
+    const dao::TableDef target = db.tableDef("Produtos");
+    std::unordered_set<std::string> kept;
+    for (const std::string& code : keep)
+        kept.insert(codeKey(code));
+
+    replaceCodesTable(db, keep);
+    db.execute("DELETE FROM Produtos WHERE NOT " + kInCodes);
+    db.dropTable(kCodesTable);
+
+    dao::Recordset rows = backup.openRecordset("Produtos");
+    dao::RowWriter writer = db.appendRows("Produtos");
+    std::int64_t count = 0;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (!kept.empty() && kept.contains(codeKey(rows.getText("Codigo"))))
+            continue;
+        for (const dao::Field& field : target.fields()) {
+            if (!source.findField(field.name)) {
+                writer.null();
+                continue;
+            }
+            const dao::Value value = rows.get(field.name);
+            std::visit(
+                [&writer](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, dao::Null>)
+                        writer.null();
+                    else if constexpr (std::is_same_v<T, std::string>)
+                        writer.text(v);
+                    else if constexpr (std::is_same_v<T, std::int64_t>)
+                        writer.integer(v);
+                    else if constexpr (std::is_same_v<T, double>)
+                        writer.real(v);
+                    else
+                        writer.currency(v);
+                },
+                value);
+        }
+        writer.endRow();
+        ++count;
+    }
+    writer.finish();
+    return count;
+}
+
+// On a server the copy is a table beside Produtos: one statement each way,
+// rows with their identity.
+std::int64_t restoreFromTable(dao::Database& db, const std::vector<std::string>& keep)
+{
+    if (!db.hasTable(kServerBackupTable))
+        throw Failure("a tabela " + std::string(kServerBackupTable)
+                          + ", a cópia feita antes de zerar a tabela, não existe mais; nada foi desfeito",
+                      std::string(kServerBackupTable));
+    replaceCodesTable(db, keep);
+    db.execute("DELETE FROM Produtos WHERE NOT " + kInCodes);
+    db.execute("INSERT INTO Produtos SELECT * FROM " + std::string(kServerBackupTable) + " WHERE NOT " + kInCodes);
+    const std::int64_t count = db.recordsAffected();
+    db.dropTable(kCodesTable);
+    return count;
+}
+
+UndoResult refused(UndoResult result, std::string message)
+{
+    result.outcome = UndoResult::Outcome::Refused;
+    result.message = std::move(message);
+    return result;
+}
+
+} // namespace
+
+UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions options)
+{
+    UndoResult result;
+    try {
+        // Everything is read inside the transaction, which holds the
+        // database's writer lock: a second undo waits and then sees this one.
+        dao::Transaction transaction = db.beginTransaction();
+        HistoryReader reader(db);
+        if (!reader.exists())
+            return refused(result, "Este banco de dados não tem histórico de importações: não há o que desfazer.");
+        const std::vector<RunRecord> runs = reader.runs();
+        const RunRecord* target = nullptr;
+        if (request.run) {
+            for (const RunRecord& r : runs)
+                if (r.id == *request.run)
+                    target = &r;
+            if (!target)
+                return refused(result, "A importação " + std::to_string(*request.run)
+                                           + " não está no histórico (veja brimora history).");
+        } else {
+            for (const RunRecord& r : runs) {
+                if (!r.isUndo() && !r.undoneBy) {
+                    target = &r;
+                    break;
+                }
+            }
+            if (!target)
+                return refused(result, "Não há importação a desfazer no histórico.");
+        }
+        result.run = target->id;
+        if (target->isUndo())
+            return refused(result, "O registro " + std::to_string(target->id)
+                                       + " é o de um desfazer, que não pode ser desfeito; importe as tabelas de novo.");
+        if (target->undoneBy)
+            return refused(result, "A importação " + std::to_string(target->id) + " já foi desfeita (registro "
+                                       + std::to_string(*target->undoneBy) + ").");
+
+        const std::vector<Change> changes = reader.changes(target->id);
+        std::unordered_set<std::string> codes;
+        for (const Change& c : changes)
+            codes.insert(codeKey(c.code));
+
+        // A later run that is still in effect and touched the same rows
+        // would be undone with it.
+        for (const RunRecord& later : runs) {
+            if (later.id <= target->id || later.isUndo() || later.undoneBy)
+                continue;
+            std::vector<std::string> shared;
+            if (!later.wipe) {
+                for (const Change& c : reader.changes(later.id))
+                    if (codes.contains(codeKey(c.code))
+                        && std::find(shared.begin(), shared.end(), c.code) == shared.end())
+                        shared.push_back(c.code);
+            }
+            if (later.wipe || !shared.empty())
+                return refused(result, "A importação " + std::to_string(target->id)
+                                           + " não pode ser desfeita: a importação " + std::to_string(later.id)
+                                           + ", feita depois, "
+                                           + (later.wipe ? std::string("zerou a tabela Produtos")
+                                                         : "alterou os mesmos produtos (" + codesList(shared) + ")")
+                                           + ". Desfaça antes as importações posteriores.");
+        }
+
+        // Rows something else changed since the run are not overwritten.
+        const std::vector<NetChange> nets = netChanges(changes);
+        std::vector<bool> skip(nets.size(), false);
+        std::vector<std::string> skippedCodes;
+        {
+            dao::Recordset table = db.openRecordset("Produtos");
+            table.setIndex("Id_codigo");
+            for (std::size_t i = 0; i < nets.size(); ++i) {
+                const NetChange& net = nets[i];
+                table.seek("=", net.code);
+                const bool found = !table.noMatch();
+                std::string why;
+                if (net.removed && !net.inserted) {
+                    if (found)
+                        why = "o produto voltou a ser gravado depois da importação";
+                } else if (!found) {
+                    if (!net.inserted)
+                        why = "o produto foi apagado depois da importação";
+                } else {
+                    for (const auto& [column, values] : net.columns) {
+                        if (table.fieldIndex(columnName(column)) < 0)
+                            continue;
+                        const auto now = historyText(table.get(columnName(column)));
+                        if (!sameValue(column, now, values.second)) {
+                            why = std::string(columnName(column)) + " é " + now.value_or("NULL")
+                                  + ", a importação deixou " + values.second.value_or("NULL");
+                            break;
+                        }
+                    }
+                }
+                if (!why.empty()) {
+                    result.changedSince.push_back({net.code, why});
+                    skip[i] = true;
+                    skippedCodes.push_back(net.code);
+                }
+            }
+        }
+        if (target->wipe) {
+            // Restoring the copy would also take away a row that another
+            // program added after the run: such rows are changed since too.
+            std::unordered_set<std::string> before;
+            if (!db.location().hasFile()) {
+                if (db.hasTable(kServerBackupTable))
+                    for (const std::string& code : db.texts("SELECT Codigo FROM " + std::string(kServerBackupTable)))
+                        before.insert(codeKey(code));
+            } else if (std::filesystem::exists(target->backup)) {
+                dao::OpenOptions readOnly;
+                readOnly.readOnly = true;
+                dao::Database backup = dao::Database::open(std::filesystem::path(target->backup), readOnly);
+                for (const std::string& code : backup.texts("SELECT Codigo FROM Produtos"))
+                    before.insert(codeKey(code));
+            }
+            for (const std::string& code : db.texts("SELECT Codigo FROM Produtos")) {
+                const std::string key = codeKey(code);
+                if (!codes.contains(key) && !before.contains(key)) {
+                    result.changedSince.push_back({code, "o produto foi gravado depois da importação"});
+                    skippedCodes.push_back(code);
+                }
+            }
+        }
+        if (!result.changedSince.empty() && !request.skipChanged) {
+            std::vector<std::string> named;
+            for (const ChangedSince& c : result.changedSince)
+                named.push_back(c.code);
+            return refused(result, "A importação " + std::to_string(target->id)
+                                       + " não foi desfeita: estes produtos foram alterados depois dela: "
+                                       + codesList(named)
+                                       + ". Nada foi gravado. Para desfazer o resto e deixá-los como estão, use "
+                                         "--skip-changed (ou marque \"Manter produtos alterados depois\").");
+        }
+        result.skipped = static_cast<std::int64_t>(skippedCodes.size());
+
+        // What the undo does, as changes of its own run.
+        std::vector<Change> reversal;
+        for (std::size_t i = 0; i < nets.size(); ++i) {
+            if (skip[i])
+                continue;
+            const NetChange& net = nets[i];
+            if (net.inserted && !net.removed) {
+                ++result.deleted;
+                const auto price = net.columns.find(ProductColumn::PrecoConcentrado);
+                reversal.push_back({0, 0, net.code, net.description, ProductColumn::PrecoConcentrado,
+                                    ChangeKind::Removed,
+                                    price != net.columns.end() ? price->second.second : std::nullopt, std::nullopt});
+            } else if (net.removed && !net.inserted) {
+                ++result.reinserted;
+                const auto price = net.columns.find(ProductColumn::PrecoConcentrado);
+                reversal.push_back({0, 0, net.code, net.description, ProductColumn::PrecoConcentrado,
+                                    ChangeKind::Inserted, std::nullopt,
+                                    price != net.columns.end() ? price->second.first : std::nullopt});
+            } else {
+                ++result.restored;
+                for (const auto& [column, values] : net.columns)
+                    reversal.push_back(
+                        {0, 0, net.code, net.description, column, ChangeKind::Changed, values.second, values.first});
+            }
+        }
+        result.fromBackup = target->wipe;
+
+        if (request.dryRun) {
+            result.outcome = UndoResult::Outcome::WouldDo;
+            result.message = "Simulação: a importação " + std::to_string(target->id) + " seria desfeita.";
+            return result; // the transaction rolls back
+        }
+
+        if (target->wipe) {
+            if (!db.location().hasFile())
+                restoreFromTable(db, skippedCodes);
+            else
+                restoreFromFile(db, target->backup, skippedCodes);
+        } else {
+            dao::Recordset table = db.openRecordset("Produtos");
+            table.setIndex("Id_codigo");
+            std::vector<std::string> inserted;
+            for (std::size_t i = 0; i < nets.size(); ++i) {
+                const NetChange& net = nets[i];
+                if (skip[i])
+                    continue;
+                if (net.inserted) {
+                    inserted.push_back(net.code);
+                    continue;
+                }
+                table.seek("=", net.code);
+                if (table.noMatch())
+                    continue;
+                table.edit();
+                for (const auto& [column, values] : net.columns)
+                    if (table.fieldIndex(columnName(column)) >= 0)
+                        table.set(columnName(column), valueFor(column, values.first));
+                table.update();
+            }
+            table.close();
+            if (!inserted.empty()) {
+                replaceCodesTable(db, inserted);
+                db.execute("DELETE FROM Produtos WHERE " + kInCodes);
+                result.deleted = db.recordsAffected();
+                db.dropTable(kCodesTable);
+            }
+        }
+
+        ensureTables(db);
+        const std::int64_t undo = nextRunId(db);
+        std::int64_t order = 0;
+        for (Change& c : reversal) {
+            c.run = undo;
+            c.order = ++order;
+        }
+        writeChanges(db, reversal);
+        RunRecord record;
+        record.id = undo;
+        record.when = localTimeNow();
+        record.kind = std::string(kRunKindUndo);
+        record.undoes = target->id;
+        record.updated = result.restored;
+        record.inserted = result.reinserted;
+        record.removed = result.deleted;
+        record.notStored = result.skipped;
+        record.user = request.user;
+        record.machine = request.machine;
+        writeRun(db, record);
+        db.execute("UPDATE " + std::string(kRunsTable) + " SET desfeita_por = " + std::to_string(undo)
+                   + " WHERE id = " + std::to_string(target->id));
+        prune(db, options.runsKept);
+        transaction.commit();
+        result.undoRun = undo;
+        result.outcome = UndoResult::Outcome::Done;
+        result.message = "Importação " + std::to_string(target->id) + " desfeita.";
+        return result;
+    } catch (const std::exception& error) {
+        result.outcome = UndoResult::Outcome::Failed;
+        result.message = std::string("A importação não foi desfeita; nada foi gravado: ") + error.what();
+        return result;
+    }
+}
+
+} // namespace brimora::converter
