@@ -100,7 +100,7 @@ int runUndoCommand(int argc, char** argv)
     converter::ProfileSettingsStore settings;
     const converter::DatabaseChoice database = converter::chooseDatabase(line.value("--database"), *directory, &settings);
     if (!database.ok()) {
-        std::fprintf(stderr, "%s\n", database.refusal.c_str());
+        std::fprintf(stderr, "%s\n", database.usable.failure().why().c_str());
         return kExitRefused;
     }
     converter::UndoResult result;

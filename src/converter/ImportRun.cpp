@@ -468,7 +468,8 @@ bool Run::recordHistory()
     record.notStored = m_result.products.notStored + m_result.components.notStored;
     if (m_result.wiped)
         record.backup =
-            m_location.hasFile() ? fs::absolute(backupPath(false)).string() : std::string(kServerBackupTable);
+            m_location.hasFile() ? fs::absolute(m_dbPath.parent_path() / fs::path(std::string(kBackupName))).string()
+                                 : std::string(kServerBackupTable);
     record.user = currentUser();
     record.machine = currentMachine();
     try {
