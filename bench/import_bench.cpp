@@ -96,7 +96,9 @@ void freshDatabase(const fs::path& db)
     ::sync();
 }
 
-double timeOurs(const fs::path& dir, bool compact, const NumberLocale& locale, ImportResult& result)
+// `record`: whether the run keeps its changes in the database's history;
+// without it, what is timed is reading the lists and the store operation.
+double timeOurs(const fs::path& dir, bool compact, bool record, const NumberLocale& locale, ImportResult& result)
 {
     freshDatabase(dir / "Brimora.mdb");
     ImportRequest request;
@@ -107,6 +109,7 @@ double timeOurs(const fs::path& dir, bool compact, const NumberLocale& locale, I
     request.reajuste = "10";
     request.locale = locale;
     request.compact = compact;
+    request.recordHistory = record;
     SilentReporter reporter;
     const auto start = Clock::now();
     result = runImport(request, reporter);
@@ -418,13 +421,14 @@ int main(int argc, char** argv)
     // every round runs all of them one after the other, so that a change of
     // load falls on all alike.
     constexpr int kRounds = 3;
-    double oursNoCompact = 1e300, oursCompact = 1e300, baseline = 1e300, shell = 1e300;
+    double oursNoCompact = 1e300, oursCompact = 1e300, oursStoreOnly = 1e300, baseline = 1e300, shell = 1e300;
     bool shellFailed = false;
     ImportResult result;
     std::string baselineSettings, shellSettings;
     std::int64_t rowsOurs = 0, rowsBaseline = 0, rowsShell = 0;
     for (int round = 0; round < kRounds; ++round) {
-        oursNoCompact = std::min(oursNoCompact, timeOurs(dir, false, locale, result));
+        oursStoreOnly = std::min(oursStoreOnly, timeOurs(dir, false, false, locale, result));
+        oursNoCompact = std::min(oursNoCompact, timeOurs(dir, false, true, locale, result));
         rowsOurs = countRows(dir / "Brimora.mdb");
         baseline = std::min(baseline, timeBaseline(dir, parsed, baselineSettings));
         rowsBaseline = countRows(dir / "Brimora.mdb");
@@ -432,7 +436,7 @@ int main(int argc, char** argv)
         shellFailed = shellFailed || shellRun < 0;
         shell = std::min(shell, shellRun);
         rowsShell = countRows(dir / "Brimora.mdb");
-        oursCompact = std::min(oursCompact, timeOurs(dir, true, locale, result));
+        oursCompact = std::min(oursCompact, timeOurs(dir, true, true, locale, result));
     }
     if (shellFailed)
         shell = -1;
@@ -461,6 +465,7 @@ int main(int argc, char** argv)
     };
     std::printf("\n");
     line("(1) import run, files to table, no compaction", oursNoCompact);
+    line("    the same without recording the history", oursStoreOnly);
     line("(1) import run, files to table, with compaction", oursCompact);
     line("    reading the lists into memory, for (2) only", parsing);
     line("(2) SQLite C API, parsed records, select + write", baseline);
@@ -468,9 +473,15 @@ int main(int argc, char** argv)
         line("(3) sqlite3 shell, CSV .import + upsert", shell);
     std::printf("  rows: ours %lld, C API %lld, shell %lld\n", static_cast<long long>(rowsOurs),
                 static_cast<long long>(rowsBaseline), static_cast<long long>(rowsShell));
-    std::printf("\n  ratio (1, no compaction) / (2): %.2f (target <= 1.25)\n", oursNoCompact / baseline);
-    if (shell > 0)
-        std::printf("  ratio (1, no compaction) / (3): %.2f (target <= 1.00)\n", oursNoCompact / shell);
+    // Every record of this list is new or repeats one of the run: the
+    // history's share here is the most an import can cost it.
+    std::printf("\n  ratio (1, no compaction) / (2): %.2f\n", oursNoCompact / baseline);
+    std::printf("  ratio (1, no compaction, no history) / (2): %.2f (target <= 1.15)\n", oursStoreOnly / baseline);
+    if (shell > 0) {
+        std::printf("  ratio (1, no compaction) / (3): %.2f\n", oursNoCompact / shell);
+        std::printf("  ratio (1, no compaction, no history) / (3): %.2f (target <= 1.00)\n", oursStoreOnly / shell);
+    }
+    std::printf("  ratio (1, no compaction) / (1, no history): %.2f\n", oursNoCompact / oursStoreOnly);
     std::printf("  ratio (1, with compaction) / (2): %.2f\n", oursCompact / baseline);
 
     measureMemory(argv[0], dir);

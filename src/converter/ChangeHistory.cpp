@@ -298,27 +298,42 @@ std::optional<Currency> parseHistoryAmount(std::string_view text)
     return Currency::fromRaw(negative ? -raw : raw);
 }
 
-std::optional<double> changePercent(const Change& change)
+namespace {
+
+std::optional<double> percentBetween(std::optional<Currency> before, std::optional<Currency> after)
 {
-    if (!change.before || !change.after)
-        return std::nullopt;
-    const auto before = parseHistoryAmount(*change.before);
-    const auto after = parseHistoryAmount(*change.after);
     if (!before || !after || before->raw() == 0)
         return std::nullopt;
     return (static_cast<double>(after->raw()) - static_cast<double>(before->raw())) * 100.0
            / std::abs(static_cast<double>(before->raw()));
 }
 
+std::optional<Currency> amountOf(const std::optional<std::string>& text)
+{
+    return text ? parseHistoryAmount(*text) : std::nullopt;
+}
+
+// A price that moved by more than the threshold, or one that rose from
+// nothing (0 or NULL), which no percentage measures.
+bool flaggedBetween(std::optional<Currency> before, std::optional<Currency> after, double flagPercent)
+{
+    if (const auto percent = percentBetween(before, after))
+        return std::abs(*percent) > flagPercent;
+    return after && after->raw() != 0;
+}
+
+} // namespace
+
+std::optional<double> changePercent(const Change& change)
+{
+    return percentBetween(amountOf(change.before), amountOf(change.after));
+}
+
 bool isFlagged(const Change& change, double flagPercent)
 {
     if (change.kind != ChangeKind::Changed || !isPriceColumn(change.column))
         return false;
-    if (const auto percent = changePercent(change))
-        return std::abs(*percent) > flagPercent;
-    // From nothing (0 or NULL) to a price: no percentage says how far.
-    const auto after = change.after ? parseHistoryAmount(*change.after) : std::nullopt;
-    return after && after->raw() != 0;
+    return flaggedBetween(amountOf(change.before), amountOf(change.after), flagPercent);
 }
 
 ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std::int64_t stayed)
@@ -329,9 +344,17 @@ ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std
     std::vector<std::string> newCodes;
     std::vector<std::string> removedCodes;
     // A code met twice in one run is one move, from its first value to its
-    // last: keep the net change per product and column.
+    // last: keep the net change per product and column. The key is the
+    // code with one character for the column after it, short enough to
+    // live inside the string for most codes.
     std::unordered_map<std::string, std::size_t> net;
-    std::vector<Change> moves;
+    net.reserve(changes.size());
+    struct Move {
+        const Change* first;
+        const Change* last;
+    };
+    std::vector<Move> moves;
+    std::string key;
     for (const Change& change : changes) {
         if (change.kind == ChangeKind::Inserted) {
             newCodes.push_back(codeKey(change.code));
@@ -345,14 +368,13 @@ ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std
             ++summary.otherChanges;
             continue;
         }
-        const std::string key = codeKey(change.code) + '\x1f' + std::string(columnName(change.column));
+        key = codeKey(change.code);
+        key += static_cast<char>('0' + static_cast<int>(change.column));
         const auto [at, added] = net.try_emplace(key, moves.size());
-        if (added) {
-            moves.push_back(change);
-        } else {
-            moves[at->second].after = change.after;
-            moves[at->second].description = change.description;
-        }
+        if (added)
+            moves.push_back({&change, &change});
+        else
+            moves[at->second].last = &change;
     }
     auto distinct = [](std::vector<std::string>& codes) {
         std::sort(codes.begin(), codes.end());
@@ -360,9 +382,15 @@ ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std
     };
     summary.newProducts = distinct(newCodes);
     summary.removedProducts = distinct(removedCodes);
-    for (const Change& move : moves) {
-        const auto before = move.before ? parseHistoryAmount(*move.before) : std::nullopt;
-        const auto after = move.after ? parseHistoryAmount(*move.after) : std::nullopt;
+    struct Candidate {
+        double percent;
+        const Move* move;
+    };
+    std::vector<Candidate> rises;
+    std::vector<Candidate> falls;
+    for (const Move& m : moves) {
+        const auto before = amountOf(m.first->before);
+        const auto after = amountOf(m.last->after);
         const Currency b = before.value_or(Currency{});
         const Currency a = after.value_or(Currency{});
         if (a > b)
@@ -371,26 +399,31 @@ ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std
             ++summary.fell;
         else
             ++summary.stayed; // moved and came back within the run
-        if (isFlagged(move, flagPercent))
+        if (flaggedBetween(before, after, flagPercent))
             ++summary.flagged;
         // A price that moved and came back within the run is neither.
-        if (const auto percent = changePercent(move); percent && *percent != 0) {
-            PriceMove entry{move.code, move.description, move.column, b, a, *percent};
-            (*percent > 0 ? summary.largestRises : summary.largestFalls).push_back(std::move(entry));
-        }
+        if (const auto percent = percentBetween(before, after); percent && *percent != 0)
+            (*percent > 0 ? rises : falls).push_back({*percent, &m});
     }
-    auto keepLargest = [](std::vector<PriceMove>& list, bool rises) {
-        auto larger = [rises](const PriceMove& x, const PriceMove& y) {
+    auto keepLargest = [](std::vector<Candidate>& list, bool rising) {
+        auto larger = [rising](const Candidate& x, const Candidate& y) {
             if (x.percent != y.percent)
-                return rises ? x.percent > y.percent : x.percent < y.percent;
-            return x.code < y.code;
+                return rising ? x.percent > y.percent : x.percent < y.percent;
+            return x.move->first->code < y.move->first->code;
         };
         const std::size_t n = std::min(list.size(), kLargestMovesShown);
         std::partial_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), list.end(), larger);
-        list.resize(n);
+        std::vector<PriceMove> out;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Move& m = *list[k].move;
+            out.push_back({m.first->code, m.last->description, m.first->column,
+                           amountOf(m.first->before).value_or(Currency{}), amountOf(m.last->after).value_or(Currency{}),
+                           list[k].percent});
+        }
+        return out;
     };
-    keepLargest(summary.largestRises, true);
-    keepLargest(summary.largestFalls, false);
+    summary.largestRises = keepLargest(rises, true);
+    summary.largestFalls = keepLargest(falls, false);
     return summary;
 }
 
@@ -563,12 +596,62 @@ void ChangeRecorder::removed(const ProductValues& row)
     m_removed.insert_or_assign(codeKey(*code), row);
 }
 
+namespace {
+
+// Whether a stored value and a record's value are the same, decided on the
+// values themselves where their kinds allow; none where only their texts
+// can tell (a number in a text column, an amount kept as text). Saves
+// writing out the texts of the many values an import leaves as they were.
+std::optional<bool> sameStored(ProductColumn column, const dao::Value& was, const RegistroProduto& record)
+{
+    if (isAmountColumn(column)) {
+        Currency now;
+        switch (column) {
+        case ProductColumn::CustoConcentrado: now = record.CustoConcentrado; break;
+        case ProductColumn::CustoDiluido: now = record.CustoDiluido; break;
+        case ProductColumn::PrecoConcentrado: now = record.PrecoConcentrado; break;
+        default: now = record.PrecoDiluido; break;
+        }
+        if (std::holds_alternative<dao::Null>(was))
+            return false;
+        if (const auto* c = std::get_if<Currency>(&was))
+            return *c == now;
+        if (const auto* n = std::get_if<std::int64_t>(&was))
+            return Currency::fromUnits(*n) == now;
+        if (const auto* d = std::get_if<double>(&was)) {
+            if (const auto c = Currency::fromDouble(*d))
+                return *c == now;
+        }
+        return std::nullopt;
+    }
+    const std::string* now = nullptr;
+    switch (column) {
+    case ProductColumn::Descricao: now = &record.Descricao; break;
+    case ProductColumn::Grupo: now = &record.Grupo; break;
+    case ProductColumn::Ano: now = &record.Ano; break;
+    case ProductColumn::GrupoPreco: now = &record.GrupoPreco; break;
+    case ProductColumn::CodigoUniversal: now = &record.CodigoUniversal; break;
+    case ProductColumn::Marca: now = &record.Marca; break;
+    case ProductColumn::Origem: now = &record.Origem; break;
+    default: return std::nullopt;
+    }
+    if (std::holds_alternative<dao::Null>(was))
+        return now->empty();
+    if (const auto* text = std::get_if<std::string>(&was))
+        return *text == *now;
+    return std::nullopt;
+}
+
+} // namespace
+
 void ChangeRecorder::recordUpdate(const RegistroProduto& record, const ProductValues& before)
 {
     bool pricesStayed = true;
     for (std::size_t i = 0; i < kProductColumnCount; ++i) {
         const ProductColumn column = columnAt(i);
         if (!m_present[i] || column == ProductColumn::Codigo)
+            continue;
+        if (sameStored(column, before[i], record).value_or(false))
             continue;
         std::optional<std::string> was = historyText(before[i]);
         std::optional<std::string> now = recordText(record, column);
