@@ -49,9 +49,11 @@ public:
     void message(MessageIcon, std::string_view) override {}
 };
 
-// The list of the table as it is (`changed` false), or with every other
-// record's price raised by 10 %.
-void writeList(const fs::path& path, std::int64_t n, bool changed)
+// The list of the table as it is, with every other record's price raised
+// by 10 %, or with every record's.
+enum class Prices { AsTheyAre, HalfRaised, AllRaised };
+
+void writeList(const fs::path& path, std::int64_t n, Prices prices)
 {
     std::ofstream out(path, std::ios::binary);
     std::string record;
@@ -59,7 +61,8 @@ void writeList(const fs::path& path, std::int64_t n, bool changed)
         const std::int64_t code = 1000000 + (i * 7919) % n;
         bench::ProductValues values = bench::productValues(code, i, std::to_string(code), {});
         const std::int64_t cents = 1000 + (code % 5000);
-        values[9] = bench::money(changed && code % 2 == 0 ? cents * 11 / 10 : cents, ',');
+        const bool raised = prices == Prices::AllRaised || (prices == Prices::HalfRaised && code % 2 == 0);
+        values[9] = bench::money(raised ? cents * 11 / 10 : cents, ',');
         record.clear();
         bench::appendProductRecord(record, values);
         out << record;
@@ -168,8 +171,9 @@ int main(int argc, char** argv)
     const fs::path dir = pattern;
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
                              | fs::perms::others_exec);
-    writeList(dir / "base.txt", n, false);
-    writeList(dir / "changed.txt", n, true);
+    writeList(dir / "base.txt", n, Prices::AsTheyAre);
+    writeList(dir / "changed.txt", n, Prices::HalfRaised);
+    writeList(dir / "all-changed.txt", n, Prices::AllRaised);
     std::printf("%lld product records over a table of as many, half with a new price; no compaction;"
                 " median of 3 rounds, who goes first alternating\n",
                 static_cast<long long>(n));
@@ -189,11 +193,11 @@ int main(int argc, char** argv)
             dir, 1.15);
 
     {
-        // The dialog over the recorded run: opened, then scrolled from top
-        // to bottom a page at a time.
+        // The dialog over a recorded run that changed every price: opened,
+        // then scrolled from top to bottom a page at a time.
         fs::remove(file);
         fs::copy_file(base, file);
-        const ImportResult recorded = importList(dao::Location::file(file), dir, "changed.txt", true);
+        const ImportResult recorded = importList(dao::Location::file(file), dir, "all-changed.txt", true);
         host::ScriptedDialogs dialogs;
         const auto start = Clock::now();
         window::ChangesDialog dialog(dao::Location::file(file), dialogs, NumberLocale::forName("pt_BR.UTF-8"), {},

@@ -810,38 +810,35 @@ std::optional<RunRecord> HistoryReader::run(std::int64_t id)
 
 std::vector<Change> HistoryReader::readChanges(const std::string& where, const std::string& order)
 {
-    const std::string tail = " FROM " + std::string(kChangesTable) + where + order;
-    std::vector<std::vector<std::string>> columns;
-    for (const ColumnOf& c : kChangeColumns)
-        columns.push_back(m_db.texts("SELECT " + marked(c.name) + tail));
-    const std::size_t n = columns.front().size();
-    for (const auto& column : columns)
-        if (column.size() != n)
-            throw Failure(damaged(kChangesTable, "a tabela mudou durante a leitura"), std::string(kChangesTable));
-    std::vector<Change> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Change& c = out[i];
-        const auto run = unmark(columns[0][i]);
-        const auto place = unmark(columns[1][i]);
-        const auto columnText = unmark(columns[4][i]).value_or(std::string());
-        const auto kindText = unmark(columns[5][i]).value_or(std::string());
+    std::string sql = "SELECT ";
+    for (std::size_t c = 0; c < kChangeColumns.size(); ++c)
+        sql += std::string(c ? ", " : "") + kChangeColumns[c].name;
+    sql += " FROM " + std::string(kChangesTable) + where + order;
+    std::vector<Change> out;
+    auto text = [](const std::optional<std::string_view>& t) {
+        return t ? std::optional<std::string>(std::string(*t)) : std::nullopt;
+    };
+    m_db.eachRow(sql, static_cast<int>(kChangeColumns.size()), [&](std::span<const std::optional<std::string_view>> row) {
+        const std::string_view columnText = row[4].value_or(std::string_view());
+        const std::string_view kindText = row[5].value_or(std::string_view());
         const auto column = columnNamed(columnText);
         const auto kind = kindNamed(kindText);
-        if (!run || !place || !column || !kind)
-            throw Failure(damaged(kChangesTable, "a linha " + std::to_string(i + 1) + " da leitura tem "
-                                                     + (!column ? "a coluna \"" + columnText + "\""
-                                                                : !kind ? "o tipo \"" + kindText + "\""
+        if (!row[0] || !row[1] || !column || !kind)
+            throw Failure(damaged(kChangesTable, "a linha " + std::to_string(out.size() + 1) + " da leitura tem "
+                                                     + (!column ? "a coluna \"" + std::string(columnText) + "\""
+                                                                : !kind ? "o tipo \"" + std::string(kindText) + "\""
                                                                         : std::string("um número vazio"))),
                           std::string(kChangesTable));
-        c.run = wholeNumber(*run, kChangesTable);
-        c.order = wholeNumber(*place, kChangesTable);
-        c.code = unmark(columns[2][i]).value_or(std::string());
-        c.description = unmark(columns[3][i]).value_or(std::string());
+        Change& c = out.emplace_back();
+        c.run = wholeNumber(*row[0], kChangesTable);
+        c.order = wholeNumber(*row[1], kChangesTable);
+        c.code = row[2].value_or(std::string_view());
+        c.description = row[3].value_or(std::string_view());
         c.column = *column;
         c.kind = *kind;
-        c.before = unmark(columns[6][i]);
-        c.after = unmark(columns[7][i]);
-    }
+        c.before = text(row[6]);
+        c.after = text(row[7]);
+    });
     return out;
 }
 

@@ -92,6 +92,11 @@ std::vector<std::string> Database::texts(std::string_view sql)
     return engine().texts(sql);
 }
 
+void Database::eachRow(std::string_view sql, int columns, const RowTexts& each)
+{
+    engine().eachRow(sql, columns, each);
+}
+
 std::int64_t Database::recordsAffected() const
 {
     return m_recordsAffected;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,11 @@ public:
     void execute(std::string_view sql);
     // The first column of each row a query gives, as text ("" for NULL).
     std::vector<std::string> texts(std::string_view sql);
+    // The first `columns` columns of each row a query gives, as text (none
+    // for NULL), handed to `each` one row at a time in one pass over the
+    // result. The texts last for the call of `each` only.
+    using RowTexts = std::function<void(std::span<const std::optional<std::string_view>>)>;
+    void eachRow(std::string_view sql, int columns, const RowTexts& each);
     // Rows changed by the last execute.
     std::int64_t recordsAffected() const;
 

@@ -88,6 +88,7 @@ public:
     // Returns the rows changed.
     virtual std::int64_t execute(std::string_view sql) = 0;
     virtual std::vector<std::string> texts(std::string_view sql) = 0;
+    virtual void eachRow(std::string_view sql, int columns, const Database::RowTexts& each) = 0;
     virtual Result<void> checkDamage() = 0;
 
     virtual std::string columnType(int fieldType, bool ignoreCase, int precision, int scale) const = 0;

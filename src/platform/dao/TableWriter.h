@@ -21,9 +21,11 @@ struct ColumnSpec {
 
 // Appends rows to one table, every column in table order, value by value:
 // a row is complete when each column has had one value, then endRow()
-// stores it. Rows are streamed (on a server through COPY), so nothing but
-// the current row is held. finish() ends the stream; a writer dropped
-// without it leaves the open transaction unfit for a commit on a server.
+// hands it on. Rows are streamed (on a server through COPY, on a file a
+// few dozen at a time), so a table of any size is never held; a failure
+// may show at a later endRow() or at finish(), which stores the last
+// rows. A writer dropped without finish() stores them not, and leaves the
+// open transaction unfit for a commit on a server.
 class RowWriter {
 public:
     struct Impl;

@@ -6,12 +6,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,7 +145,11 @@ private:
     int m_depth;
 };
 
-// Appends rows through one prepared INSERT, bound and stepped per row.
+// Appends rows through a prepared INSERT of several rows at once: one
+// statement per row costs SQLite nearly twice as much per row when the
+// table has an index. The rows of a batch are held until it is full (or
+// finish() comes); a failure then loses the batch, as the transaction the
+// rows are written in is given up by the caller anyway.
 class FileRows final : public RowWriter::Impl {
 public:
     FileRows(std::shared_ptr<Connection> connection, std::string table, int columns)
@@ -151,42 +157,126 @@ public:
         , m_table(std::move(table))
         , m_columns(columns)
     {
-        std::string sql = "INSERT INTO " + quoteIdentifier(m_table) + " VALUES (";
-        for (int i = 0; i < m_columns; ++i)
-            sql += i ? ", ?" : "?";
-        sql += ")";
-        m_insert = Statement(*m_connection, sql);
+        const int limit = sqlite3_limit(m_connection->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        m_batchRows = std::max(1, std::min(kBatchRows, m_columns > 0 ? limit / m_columns : 1));
+        m_cells.resize(static_cast<std::size_t>(m_batchRows) * static_cast<std::size_t>(std::max(m_columns, 1)));
     }
 
-    void null() override { m_insert.bindNull(next()); }
-    void integer(std::int64_t value) override { m_insert.bindInt(next(), value); }
-    void real(double value) override { m_insert.bindDouble(next(), value); }
-    void text(std::string_view value) override { m_insert.bindText(next(), value); }
-    void currency(Currency value) override { bindCurrency(m_insert, next(), value); }
-    void blob(std::string_view bytes) override { m_insert.bindBlob(next(), bytes); }
+    void null() override { next().kind = Cell::Kind::Null; }
+    void integer(std::int64_t value) override
+    {
+        Cell& cell = next();
+        cell.kind = Cell::Kind::Int;
+        cell.i = value;
+    }
+    void real(double value) override
+    {
+        Cell& cell = next();
+        cell.kind = Cell::Kind::Real;
+        cell.d = value;
+    }
+    void text(std::string_view value) override
+    {
+        Cell& cell = next();
+        cell.kind = Cell::Kind::Text;
+        cell.bytes.assign(value);
+    }
+    void currency(Currency value) override
+    {
+        Cell& cell = next();
+        cell.kind = Cell::Kind::Currency;
+        cell.amount = value;
+    }
+    void blob(std::string_view bytes) override
+    {
+        Cell& cell = next();
+        cell.kind = Cell::Kind::Blob;
+        cell.bytes.assign(bytes);
+    }
     void endRow() override
     {
         if (m_bound != m_columns)
             refuseValueCount(m_table, static_cast<std::size_t>(m_bound), static_cast<std::size_t>(m_columns));
-        StatementReset reset(m_insert);
-        m_insert.step("gravar o registro");
         m_bound = 0;
+        if (++m_rows == m_batchRows)
+            store();
     }
-    void finish() override {}
+    void finish() override
+    {
+        if (m_rows > 0)
+            store();
+    }
 
 private:
-    int next()
+    static constexpr int kBatchRows = 32;
+
+    struct Cell {
+        enum class Kind : std::uint8_t { Null, Int, Real, Text, Blob, Currency };
+        Kind kind = Kind::Null;
+        std::int64_t i = 0;
+        double d = 0;
+        Currency amount;
+        std::string bytes;
+    };
+
+    Cell& next()
     {
         if (m_bound >= m_columns)
             refuseValueCount(m_table, static_cast<std::size_t>(m_bound) + 1, static_cast<std::size_t>(m_columns));
-        return ++m_bound;
+        return m_cells[static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns)
+                       + static_cast<std::size_t>(m_bound++)];
+    }
+
+    Statement& statementFor(int rows)
+    {
+        Statement& statement = rows == m_batchRows ? m_batch : m_tail;
+        if (statement.isPrepared() && (rows == m_batchRows || m_tailRows == rows))
+            return statement;
+        std::string sql = "INSERT INTO " + quoteIdentifier(m_table) + " VALUES ";
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? ", (" : "(";
+            for (int c = 0; c < m_columns; ++c)
+                sql += c ? ", ?" : "?";
+            sql += ")";
+        }
+        statement = Statement(*m_connection, sql);
+        if (rows != m_batchRows)
+            m_tailRows = rows;
+        return statement;
+    }
+
+    void store()
+    {
+        const int rows = m_rows;
+        m_rows = 0;
+        Statement& insert = statementFor(rows);
+        StatementReset reset(insert);
+        const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_columns);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Cell& cell = m_cells[k];
+            const int at = static_cast<int>(k) + 1;
+            switch (cell.kind) {
+            case Cell::Kind::Null: insert.bindNull(at); break;
+            case Cell::Kind::Int: insert.bindInt(at, cell.i); break;
+            case Cell::Kind::Real: insert.bindDouble(at, cell.d); break;
+            case Cell::Kind::Text: insert.bindTextStatic(at, cell.bytes); break;
+            case Cell::Kind::Blob: insert.bindBlob(at, cell.bytes); break;
+            case Cell::Kind::Currency: bindCurrency(insert, at, cell.amount); break;
+            }
+        }
+        insert.step("gravar o registro");
     }
 
     std::shared_ptr<Connection> m_connection;
     std::string m_table;
     int m_columns;
+    int m_batchRows = 1;
     int m_bound = 0;
-    Statement m_insert;
+    int m_rows = 0; // complete rows held, not yet stored
+    std::vector<Cell> m_cells;
+    Statement m_batch;
+    Statement m_tail; // the last, shorter batch
+    int m_tailRows = 0;
 };
 
 } // namespace
@@ -233,6 +323,20 @@ public:
         while (statement.step("ler o banco de dados"))
             out.emplace_back(statement.columnText(0));
         return out;
+    }
+
+    void eachRow(std::string_view sql, int columns, const Database::RowTexts& each) override
+    {
+        Statement statement(connection(), sql);
+        StatementReset reset(statement);
+        std::vector<std::optional<std::string_view>> row(static_cast<std::size_t>(std::max(columns, 0)));
+        while (statement.step("ler o banco de dados")) {
+            for (int c = 0; c < columns; ++c)
+                row[static_cast<std::size_t>(c)] = statement.columnStorageType(c) == SQLITE_NULL
+                                                       ? std::nullopt
+                                                       : std::optional(statement.columnText(c));
+            each(row);
+        }
     }
 
     Result<void> checkDamage() override

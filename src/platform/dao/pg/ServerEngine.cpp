@@ -10,6 +10,7 @@
 
 #include "common/NoCase.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -202,6 +203,21 @@ public:
         for (int r = 0; r < result.rows(); ++r)
             out.emplace_back(result.isNull(r, 0) ? std::string_view() : result.text(r, 0));
         return out;
+    }
+
+    void eachRow(std::string_view sql, int columns, const Database::RowTexts& each) override
+    {
+        const std::string text = translate(sql);
+        if (text.empty())
+            return;
+        const Result result = m_session->exec(text, "ler o banco de dados", sql);
+        std::vector<std::optional<std::string_view>> row(static_cast<std::size_t>(std::max(columns, 0)));
+        for (int r = 0; r < result.rows(); ++r) {
+            for (int c = 0; c < columns; ++c)
+                row[static_cast<std::size_t>(c)] =
+                    result.isNull(r, c) ? std::nullopt : std::optional(result.text(r, c));
+            each(row);
+        }
     }
 
     // The server keeps its own pages whole.
