@@ -55,19 +55,21 @@ std::string withHexColours(const std::string& bagText)
 
 } // namespace
 
-FormFile FormFile::fromText(std::string_view text)
+Result<FormFile> FormFile::fromText(std::string_view text)
 {
     FormFile form;
     std::string name;
     std::string body;
-    auto flush = [&] {
+    // The bag gathered under `name`, if it reads.
+    auto flush = [&]() -> Result<void> {
         if (name.empty())
-            return;
+            return {};
         try {
             form.setBag(name, host::PropertyBag::fromText(body));
         } catch (const host::HostError& error) {
-            throw host::HostError(name + ": " + error.what());
+            return Failure(name + ": " + error.what(), name);
         }
+        return {};
     };
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -75,14 +77,16 @@ FormFile FormFile::fromText(std::string_view text)
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-            flush();
+            if (Result<void> read = flush(); !read)
+                return read.failure();
             name = std::string(line.substr(1, line.size() - 2));
             body.clear();
         } else {
             body.append(line).push_back('\n');
         }
     }
-    flush();
+    if (Result<void> read = flush(); !read)
+        return read.failure();
     return form;
 }
 
@@ -91,9 +95,9 @@ FormFile FormFile::converte()
     brimoraWindowResources();
     QFile file(QStringLiteral(":/brimora/window/Converte.form"));
     if (!file.open(QIODevice::ReadOnly))
-        throw host::HostError("the window's form is missing from the program");
+        throw Failure("the window's form is missing from the program");
     const QByteArray text = file.readAll();
-    return fromText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return fromText(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).value();
 }
 
 void FormFile::setBag(const std::string& control, host::PropertyBag bag)
@@ -129,7 +133,7 @@ const host::PropertyBag& FormFile::bag(const std::string& control) const
 {
     const auto it = m_bags.find(control);
     if (it == m_bags.end())
-        throw host::HostError("the form has no control " + control);
+        throw Failure("the form has no control " + control, control);
     return it->second;
 }
 

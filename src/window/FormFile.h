@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Failure.h"
 #include "controls/host/PropertyBag.h"
 
 #include <map>
@@ -13,11 +14,14 @@ namespace brimora::window {
 // control, each under a "[Name]" line, in the bag's own text form.
 class FormFile {
 public:
-    // Throws host::HostError naming the control of a malformed bag.
-    static FormFile fromText(std::string_view text);
-    // The form shipped with the program.
+    // The form in `text`, or the failure of its first malformed bag, which
+    // names the control ("Dois: ...") and has it as its subject.
+    static Result<FormFile> fromText(std::string_view text);
+    // The form shipped with the program. Throws Failure when the program
+    // was built without it or with one that does not read.
     static FormFile converte();
 
+    // Throws Failure for a control the form does not hold (see contains()).
     const host::PropertyBag& bag(const std::string& control) const;
     bool contains(const std::string& control) const { return m_bags.count(control) != 0; }
     // Replaces a control's bag, or adds it after the others.

@@ -1,4 +1,4 @@
-#include "controls/host/HostError.h"
+#include "common/Failure.h"
 #include "window/FormFile.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +36,17 @@ TEST(FormFile, ShippedFormHoldsTheThreeControlsAsDesigned)
         EXPECT_EQ(static_cast<std::uint32_t>(bag.readInt32("cBack", 0)), 0x8000000Fu);
         EXPECT_EQ(bag.readFont("Font", {}).name, "Verdana");
     }
-    EXPECT_THROW(form.bag("Nenhum"), host::HostError);
+    EXPECT_THROW(form.bag("Nenhum"), Failure);
 }
 
 TEST(FormFile, AMalformedBagNamesItsControl)
 {
-    try {
+    const Result<FormFile> bad =
         FormFile::fromText("[Um]\nCaption = text \"ok\"\n[Dois]\nCaption = nonsense\n");
-        FAIL() << "a malformed bag was read";
-    } catch (const host::HostError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("Dois: ")) << error.what();
-    }
-    const FormFile two = FormFile::fromText("# comment\n[Um]\nCaption = text \"a\"\n\n[Dois]\nMode = i32 1\n");
+    ASSERT_FALSE(bad) << "a malformed bag was read";
+    EXPECT_TRUE(bad.failure().why().starts_with("Dois: ")) << bad.failure().why();
+    EXPECT_EQ(bad.failure().subject(), "Dois");
+    const FormFile two = FormFile::fromText("# comment\n[Um]\nCaption = text \"a\"\n\n[Dois]\nMode = i32 1\n").value();
     EXPECT_EQ(two.bag("Um").readText("Caption", ""), "a");
     EXPECT_EQ(two.bag("Dois").readInt32("Mode", 0), 1);
 }

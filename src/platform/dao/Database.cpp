@@ -107,14 +107,6 @@ Result<void> Database::checkDamage()
     return engine().checkDamage();
 }
 
-std::optional<std::string> Database::findDamage()
-{
-    const Result<void> sound = checkDamage();
-    if (sound)
-        return std::nullopt;
-    return sound.failure().why();
-}
-
 std::string Database::columnType(int fieldType, bool ignoreCase, int precision, int scale) const
 {
     return engine().columnType(fieldType, ignoreCase, precision, scale);

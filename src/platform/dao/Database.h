@@ -127,8 +127,6 @@ public:
     // all. Other failures (Busy, Io) throw. A server keeps its own pages
     // whole: nothing to check there.
     Result<void> checkDamage();
-    // The same as an optional text: the problem, nothing when sound.
-    std::optional<std::string> findDamage();
 
     // The declaration a new column of a DAO field type gets on this engine
     // (dbCurrency: an exact amount that ODBC reports as a number). With

@@ -1,17 +1,31 @@
 #include "platform/dao/NumberText.h"
 
+#include "platform/dao/Error.h"
+
+#include "common/Rounding.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
 
 namespace brimora::dao {
 
-std::optional<double> parseNumber(std::string_view text)
+namespace {
+
+std::string_view trimmedBlanks(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    text = trimmedBlanks(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -32,10 +46,7 @@ std::string numberText(double value)
 
 std::optional<Currency> exactAmount(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    text = trimmedBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -69,10 +80,7 @@ std::optional<Currency> exactAmount(std::string_view text)
 
 bool isPlainDecimal(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    text = trimmedBlanks(text);
     if (!text.empty() && (text.front() == '+' || text.front() == '-'))
         text.remove_prefix(1);
     bool digit = false;
@@ -86,6 +94,39 @@ bool isPlainDecimal(std::string_view text)
             return false;
     }
     return digit;
+}
+
+void refuseValue(const ColumnTarget& target, std::string_view why)
+{
+    const std::string column(target.column);
+    const std::string table(target.table);
+    throw Error(Error::Kind::Usage,
+                "Valor inválido para a coluna \"" + column + "\" da tabela \"" + table + "\": " + std::string(why)
+                    + ".",
+                target.engineCode, table + "." + column);
+}
+
+std::int64_t wholeNumberFor(const ColumnTarget& target, double value)
+{
+    if (!(std::fabs(value) < 9.2e18))
+        refuseValue(target, "número fora do intervalo");
+    return roundHalfEven(value);
+}
+
+Currency amountFor(const ColumnTarget& target, double value)
+{
+    const std::optional<Currency> amount = Currency::fromDouble(value);
+    if (!amount)
+        refuseValue(target, "valor fora do intervalo da moeda");
+    return *amount;
+}
+
+double numberFor(const ColumnTarget& target, std::string_view text)
+{
+    const std::optional<double> number = parseNumber(text);
+    if (!number)
+        refuseValue(target, "\"" + std::string(text) + "\" não é um número");
+    return *number;
 }
 
 } // namespace brimora::dao

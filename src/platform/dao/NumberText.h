@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dao/Types.h"
+
 #include "common/Currency.h"
 
 #include <cstdint>
@@ -25,5 +27,28 @@ std::optional<Currency> exactAmount(std::string_view text);
 
 // Digits with at most one point and an optional sign, blanks around.
 bool isPlainDecimal(std::string_view text);
+
+// The column a value is given for: its family decides what the value
+// becomes, its names go into the refusal of a value it cannot take.
+// `engineCode` is the engine's own number for a value of the wrong kind
+// (0 where it has none), so that both engines refuse in the same words.
+struct ColumnTarget {
+    std::string_view table;
+    std::string_view column;
+    Family family;
+    int engineCode = 0;
+};
+
+// Throws Usage: "Valor inválido para a coluna ..." with `why`.
+[[noreturn]] void refuseValue(const ColumnTarget& target, std::string_view why);
+
+// The checked conversions both engines make on the way in; each refuses
+// what the column cannot take.
+// A number for an integer column: rounded half to even, within the range.
+std::int64_t wholeNumberFor(const ColumnTarget& target, double value);
+// A number for an amount: within the currency range.
+Currency amountFor(const ColumnTarget& target, double value);
+// Text for a column of numbers.
+double numberFor(const ColumnTarget& target, std::string_view text);
 
 } // namespace brimora::dao

@@ -126,10 +126,12 @@ LoadedForm loadForm(const fs::path& file)
     if (!in || !(text << in.rdbuf()))
         return builtIn(file, "the file cannot be read");
     try {
-        FormFile form = FormFile::fromText(text.str());
-        if (auto checked = checkForm(form); !checked)
+        Result<FormFile> form = FormFile::fromText(text.str());
+        if (!form)
+            return builtIn(file, form.failure().why());
+        if (auto checked = checkForm(*form); !checked)
             return builtIn(file, checked.failure().why());
-        return {std::move(form), file, {}};
+        return {std::move(*form), file, {}};
     } catch (const std::exception& failure) {
         return builtIn(file, failure.what());
     }

@@ -57,13 +57,13 @@ TEST(DatabaseDamage, ASoundFileHasNoneAndAnOverwrittenPageIsFound)
 {
     TempDir dir;
     const fs::path path = filledDb(dir);
-    EXPECT_EQ(Database::open(path).findDamage(), std::nullopt);
+    EXPECT_TRUE(Database::open(path).checkDamage());
 
     damagePage(path);
     Database db = Database::open(path);
-    const std::optional<std::string> damage = db.findDamage();
-    ASSERT_TRUE(damage.has_value());
-    EXPECT_FALSE(damage->empty());
+    const Result<void> damage = db.checkDamage();
+    ASSERT_FALSE(damage);
+    EXPECT_FALSE(damage.failure().why().empty());
     // Reading the damaged table says what kind of failure it is, so that a
     // run stops instead of writing on.
     try {

@@ -466,7 +466,7 @@ TEST(FormStore, TheSavedFormKeepsItsLinkItsProtectionAndItsMode)
     EXPECT_EQ(slurp(dir / "alheio"), "de outro");
 
     fs::permissions(dir / "formas" / "Converte.form", fs::perms::owner_read);
-    const auto refused = design::saveForm(FormFile::fromText(""), dir / "Converte.form");
+    const auto refused = design::saveForm(FormFile::fromText("").value(), dir / "Converte.form");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.failure().subject(), (dir / "Converte.form").string());
     EXPECT_EQ(slurp(dir / "formas" / "Converte.form"), design::formText(form));

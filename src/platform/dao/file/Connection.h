@@ -87,10 +87,6 @@ private:
     std::string m_sql;
 };
 
-class Statement;
-// Binds an amount the way a currency column keeps amounts (Recordset.cpp).
-void bindCurrency(Statement& statement, int index, Currency value);
-
 // Resets a statement when it goes out of scope, so no read stays open.
 class StatementReset {
 public:

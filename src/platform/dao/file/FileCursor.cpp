@@ -1,87 +1,19 @@
 #include "platform/dao/file/FileEngine.h"
 
-#include "platform/dao/NumberText.h"
 #include "platform/dao/file/Connection.h"
+#include "platform/dao/file/FileValues.h"
 
 #include "common/NoCase.h"
-#include "common/Rounding.h"
 
 #include <sqlite3.h>
 
 #include <array>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <map>
-#include <optional>
 
 namespace brimora::dao::file {
 
 namespace {
-
-// A value ready to bind. The text buffer is reused from record to record.
-struct Slot {
-    enum class Kind : std::uint8_t { Null, Int, Real, Text, BorrowedText };
-    Kind kind = Kind::Null;
-    std::int64_t i = 0;
-    double d = 0;
-    std::string s;
-    std::string_view borrowed; // the caller's text, alive until update()
-};
-
-// How an amount is kept, so that other programs read it as a number and
-// this one reads back the very amount:
-//  - a whole amount: an INTEGER of units (12.0000 as 12);
-//  - an amount that a REAL holds to the ten-thousandth (every amount below
-//    about 5.5e11): that REAL (12.5);
-//  - any other, that is a fraction on an amount beyond that: an INTEGER of
-//    ten-thousandths. Its magnitude is then above kMaxUnits, which no
-//    whole amount of the range reaches, so it is never taken for units.
-void setCurrencyNumber(Slot& slot, Currency c)
-{
-    if (c.raw() % Currency::kScale == 0) {
-        slot.kind = Slot::Kind::Int;
-        slot.i = c.raw() / Currency::kScale;
-        return;
-    }
-    const double real = c.toDouble();
-    const std::optional<Currency> back = Currency::fromDouble(real);
-    const bool beyondUnits = c.raw() > kMaxUnits || c.raw() < -kMaxUnits;
-    if ((back && *back == c) || !beyondUnits) {
-        slot.kind = Slot::Kind::Real;
-        slot.d = real;
-    } else {
-        slot.kind = Slot::Kind::Int;
-        slot.i = c.raw();
-    }
-}
-
-// Whether an amount can be written so that every program reads it back
-// exactly: whole, or held to the ten-thousandth by a REAL. The integer of
-// ten-thousandths above is only read, from files written before: other
-// programs take it for units and see an amount 10,000 times too large.
-bool storableAmount(Currency c)
-{
-    if (c.raw() % Currency::kScale == 0)
-        return true;
-    const std::optional<Currency> back = Currency::fromDouble(c.toDouble());
-    return back && *back == c;
-}
-
-std::string unstorableAmount(Currency c)
-{
-    return "o valor " + c.toString()
-           + " tem casas decimais que o banco de dados não guarda exatamente num valor tão grande (acima de cerca de "
-             "550 bilhões, nem todos os valores com casas decimais cabem); outros programas o leriam errado";
-}
-
-// The amount an INTEGER in a currency column stands for (see above).
-Currency currencyOfInteger(std::int64_t stored)
-{
-    if (stored > kMaxUnits || stored < -kMaxUnits)
-        return Currency::fromRaw(stored);
-    return Currency::fromUnits(stored);
-}
 
 const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
 
@@ -179,134 +111,9 @@ public:
         rowLoaded = false;
     }
 
-    [[noreturn]] void badValue(int position, std::string_view why) const
+    ColumnTarget target(int position) const
     {
-        throw Error(Error::Kind::Usage,
-                    "Valor inválido para a coluna \"" + columns[position].name + "\" da tabela \"" + table
-                        + "\": " + std::string(why) + ".",
-                    SQLITE_MISMATCH, table + "." + columns[position].name);
-    }
-
-    void assignText(int position, std::string_view text, bool borrow = false)
-    {
-        Slot& slot = buffer[position];
-        const Family family = familyOf(columns[position].type);
-        if (family == Family::Text || family == Family::Other) {
-            if (borrow) {
-                slot.kind = Slot::Kind::BorrowedText;
-                slot.borrowed = text;
-            } else {
-                slot.kind = Slot::Kind::Text;
-                slot.s.assign(text);
-            }
-            return;
-        }
-        if (family == Family::Currency) {
-            if (const std::optional<Currency> amount = exactAmount(text)) {
-                if (!storableAmount(*amount))
-                    badValue(position, unstorableAmount(*amount));
-                setCurrencyNumber(slot, *amount);
-                return;
-            }
-        }
-        const std::optional<double> number = parseNumber(text);
-        if (!number)
-            badValue(position, "\"" + std::string(text) + "\" não é um número");
-        assignNumber(position, *number);
-    }
-
-    void assignNumber(int position, double value)
-    {
-        Slot& slot = buffer[position];
-        switch (familyOf(columns[position].type)) {
-        case Family::Text:
-            slot.kind = Slot::Kind::Text;
-            slot.s = numberText(value);
-            return;
-        case Family::Integer:
-            if (!(std::fabs(value) < 9.2e18))
-                badValue(position, "número fora do intervalo");
-            slot.kind = Slot::Kind::Int;
-            slot.i = roundHalfEven(value);
-            return;
-        case Family::Currency: {
-            const std::optional<Currency> c = Currency::fromDouble(value);
-            if (!c)
-                badValue(position, "valor fora do intervalo da moeda");
-            if (!storableAmount(*c))
-                badValue(position, unstorableAmount(*c));
-            setCurrencyNumber(slot, *c);
-            return;
-        }
-        case Family::Real:
-        case Family::Other:
-            slot.kind = Slot::Kind::Real;
-            slot.d = value;
-            return;
-        }
-    }
-
-    void assign(int position, const Value& value)
-    {
-        Slot& slot = buffer[position];
-        const Family family = familyOf(columns[position].type);
-        if (std::holds_alternative<Null>(value)) {
-            slot.kind = Slot::Kind::Null;
-        } else if (const auto* text = std::get_if<std::string>(&value)) {
-            assignText(position, *text);
-        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            if (family == Family::Text) {
-                slot.kind = Slot::Kind::Text;
-                slot.s = std::to_string(*integer);
-            } else if (family == Family::Real) {
-                slot.kind = Slot::Kind::Real;
-                slot.d = static_cast<double>(*integer);
-            } else {
-                slot.kind = Slot::Kind::Int;
-                slot.i = *integer;
-            }
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            assignNumber(position, *real);
-        } else {
-            assignCurrency(position, std::get<Currency>(value));
-        }
-        markAssigned(position);
-    }
-
-    void assignCurrency(int position, Currency c)
-    {
-        Slot& slot = buffer[position];
-        switch (familyOf(columns[position].type)) {
-        case Family::Text:
-            slot.kind = Slot::Kind::Text;
-            slot.s = c.toString();
-            return;
-        case Family::Integer:
-            slot.kind = Slot::Kind::Int;
-            slot.i = roundHalfEven(c.toDouble());
-            return;
-        case Family::Real:
-            slot.kind = Slot::Kind::Real;
-            slot.d = c.toDouble();
-            return;
-        case Family::Currency:
-        case Family::Other:
-            if (!storableAmount(c))
-                badValue(position, unstorableAmount(c));
-            setCurrencyNumber(slot, c);
-            return;
-        }
-    }
-
-    static void bindSlot(Statement& statement, int parameter, const Slot& slot)
-    {
-        switch (slot.kind) {
-        case Slot::Kind::Null: statement.bindNull(parameter); break;
-        case Slot::Kind::Int: statement.bindInt(parameter, slot.i); break;
-        case Slot::Kind::Real: statement.bindDouble(parameter, slot.d); break;
-        case Slot::Kind::Text: statement.bindTextStatic(parameter, slot.s); break;
-        case Slot::Kind::BorrowedText: statement.bindTextStatic(parameter, slot.borrowed); break;
-        }
+        return {table, columns[position].name, familyOf(columns[position].type), SQLITE_MISMATCH};
     }
 
     Statement& insertStatement()
@@ -370,7 +177,7 @@ public:
         if (!selectRow.step("ler o registro"))
             throw Error(Error::Kind::NotFound, "O registro atual da tabela \"" + table + "\" foi excluído.", 0, table);
         for (std::size_t i = 0; i < columns.size(); ++i)
-            row[i] = readColumn(static_cast<int>(i));
+            row[i] = readColumn(selectRow, static_cast<int>(i), familyOf(columns[i].type));
         rowLoaded = true;
     }
 
@@ -399,34 +206,6 @@ public:
                                                    + ", rowid" + order + " LIMIT 1");
         }
         return statement;
-    }
-
-    Value readColumn(int i) const
-    {
-        const int storage = selectRow.columnStorageType(i);
-        if (storage == SQLITE_NULL)
-            return Null{};
-        switch (familyOf(columns[i].type)) {
-        case Family::Text: return std::string(selectRow.columnText(i));
-        case Family::Currency:
-            if (storage == SQLITE_INTEGER)
-                return currencyOfInteger(selectRow.columnInt(i));
-            if (storage == SQLITE_FLOAT) {
-                if (auto c = Currency::fromDouble(selectRow.columnDouble(i)))
-                    return *c;
-            }
-            if (storage == SQLITE_TEXT) {
-                if (auto c = exactAmount(selectRow.columnText(i)))
-                    return *c;
-            }
-            break;
-        default: break;
-        }
-        if (storage == SQLITE_INTEGER)
-            return selectRow.columnInt(i);
-        if (storage == SQLITE_FLOAT)
-            return selectRow.columnDouble(i);
-        return std::string(selectRow.columnText(i));
     }
 
     // ---- EngineCursor
@@ -488,12 +267,7 @@ public:
         } else if (const auto* real = std::get_if<double>(&key)) {
             statement.bindDouble(1, *real);
         } else {
-            Slot slot;
-            setCurrencyNumber(slot, std::get<Currency>(key));
-            if (slot.kind == Slot::Kind::Int)
-                statement.bindInt(1, slot.i);
-            else
-                statement.bindDouble(1, slot.d);
+            bindCurrency(statement, 1, std::get<Currency>(key));
         }
         hasCurrent = false;
         positionOn(statement, "buscar o registro");
@@ -521,20 +295,21 @@ public:
     void set(int position, const Value& value) override
     {
         requireEditing(position);
-        assign(position, value);
+        assignValue(buffer[position], target(position), value, false);
+        markAssigned(position);
     }
 
     void setText(int position, std::string_view text, bool borrow) override
     {
         requireEditing(position);
-        assignText(position, text, borrow);
+        assignText(buffer[position], target(position), text, borrow);
         markAssigned(position);
     }
 
     void setCurrency(int position, Currency value) override
     {
         requireEditing(position);
-        assignCurrency(position, value);
+        assignCurrency(buffer[position], target(position), value);
         markAssigned(position);
     }
 
@@ -608,16 +383,6 @@ std::unique_ptr<EngineCursor> openCursor(std::shared_ptr<Connection> connection,
                                          + cursor->quotedTable + " WHERE rowid = ?1");
     cursor->positionOn(cursor->firstRow, "ler a tabela");
     return cursor;
-}
-
-void bindCurrency(Statement& statement, int index, Currency value)
-{
-    Slot slot;
-    setCurrencyNumber(slot, value);
-    if (slot.kind == Slot::Kind::Int)
-        statement.bindInt(index, slot.i);
-    else
-        statement.bindDouble(index, slot.d);
 }
 
 } // namespace brimora::dao::file

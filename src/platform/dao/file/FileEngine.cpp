@@ -3,6 +3,7 @@
 #include "platform/dao/file/Connection.h"
 #include "platform/dao/file/FileKeyedStore.h"
 #include "platform/dao/file/FileOperations.h"
+#include "platform/dao/file/FileValues.h"
 
 #include <sqlite3.h>
 

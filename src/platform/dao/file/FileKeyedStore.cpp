@@ -1,125 +1,17 @@
 #include "platform/dao/file/FileKeyedStore.h"
 
 #include "platform/dao/file/Connection.h"
-#include "platform/dao/NumberText.h"
+#include "platform/dao/file/FileValues.h"
 
 #include "common/NoCase.h"
-#include "common/Rounding.h"
 
 #include <sqlite3.h>
 
-#include <climits>
-#include <cmath>
-#include <optional>
 #include <utility>
 
 namespace brimora::dao::file {
 
 namespace {
-
-// How a value goes to SQLite. Text is bound where it lies: the caller's
-// for the call, or the slot's own.
-struct Slot {
-    enum class Kind : std::uint8_t { Null, Int, Real, Text };
-    Kind kind = Kind::Null;
-    std::int64_t i = 0;
-    double d = 0;
-    std::string_view text;
-    std::string own;
-};
-
-// The largest whole amount of the currency range, in units.
-constexpr std::int64_t kMaxUnits = INT64_MAX / Currency::kScale;
-
-// An amount as a currency column keeps it, so that other programs read it
-// as a number and this one reads back the very amount: a whole amount as
-// an INTEGER of units, any other as the REAL that holds it to the
-// ten-thousandth. (An INTEGER of ten-thousandths, beyond kMaxUnits, is
-// only ever read, from files written by earlier versions.)
-void setAmount(Slot& slot, Currency c)
-{
-    if (c.raw() % Currency::kScale == 0) {
-        slot.kind = Slot::Kind::Int;
-        slot.i = c.raw() / Currency::kScale;
-        return;
-    }
-    const double real = c.toDouble();
-    const std::optional<Currency> back = Currency::fromDouble(real);
-    const bool beyondUnits = c.raw() > kMaxUnits || c.raw() < -kMaxUnits;
-    if ((back && *back == c) || !beyondUnits) {
-        slot.kind = Slot::Kind::Real;
-        slot.d = real;
-    } else {
-        slot.kind = Slot::Kind::Int;
-        slot.i = c.raw();
-    }
-}
-
-// Whether every program reads the amount back exactly as written.
-bool storableAmount(Currency c)
-{
-    if (c.raw() % Currency::kScale == 0)
-        return true;
-    const std::optional<Currency> back = Currency::fromDouble(c.toDouble());
-    return back && *back == c;
-}
-
-std::string unstorableAmount(Currency c)
-{
-    return "o valor " + c.toString()
-           + " tem casas decimais que o banco de dados não guarda exatamente num valor tão grande (acima de cerca de "
-             "550 bilhões, nem todos os valores com casas decimais cabem); outros programas o leriam errado";
-}
-
-Currency currencyOfInteger(std::int64_t stored)
-{
-    if (stored > kMaxUnits || stored < -kMaxUnits)
-        return Currency::fromRaw(stored);
-    return Currency::fromUnits(stored);
-}
-
-std::string_view trimmedBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A plain decimal ("-12.3456") read without a double, every digit kept;
-// nothing for anything else, more than four decimals included.
-std::optional<Currency> exactAmount(std::string_view text)
-{
-    text = trimmedBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    if ((whole.empty() && fraction.empty()) || fraction.size() > 4)
-        return std::nullopt;
-    std::uint64_t magnitude = 0;
-    for (const std::string_view digits : {whole, fraction}) {
-        for (const char c : digits) {
-            if (c < '0' || c > '9' || magnitude > (UINT64_MAX - 9) / 10)
-                return std::nullopt;
-            magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
-        }
-    }
-    for (std::size_t k = fraction.size(); k < 4; ++k) {
-        if (magnitude > UINT64_MAX / 10)
-            return std::nullopt;
-        magnitude *= 10;
-    }
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    if (magnitude > limit)
-        return std::nullopt;
-    return Currency::fromRaw(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
-}
 
 std::string quotedList(const std::vector<std::string>& names, std::string_view separator, std::string_view suffix)
 {
@@ -151,12 +43,10 @@ private:
         Family family;
     };
 
-    [[noreturn]] void badValue(const Column& column, std::string_view why) const;
-    void assign(Slot& slot, const Column& column, const ValueView& value);
-    void assignText(Slot& slot, const Column& column, std::string_view text);
-    void assignNumber(Slot& slot, const Column& column, double value);
-    void assignCurrency(Slot& slot, const Column& column, Currency value);
-    Value readColumn(const Statement& statement, int at, const Column& column) const;
+    ColumnTarget target(const Column& column) const
+    {
+        return {m_table, column.name, column.family, SQLITE_MISMATCH};
+    }
     void storeRow(std::span<const ValueView> row, KeyedOutcome& outcome);
 
     std::shared_ptr<Connection> m_connection;
@@ -221,156 +111,10 @@ FileKeyedStore::FileKeyedStore(std::shared_ptr<Connection> connection, const Tab
     m_deleteAll = "DELETE FROM " + table;
 }
 
-void FileKeyedStore::badValue(const Column& column, std::string_view why) const
-{
-    throw Error(Error::Kind::Usage,
-                "Valor inválido para a coluna \"" + column.name + "\" da tabela \"" + m_table + "\": "
-                    + std::string(why) + ".",
-                SQLITE_MISMATCH, m_table + "." + column.name);
-}
-
-void FileKeyedStore::assignText(Slot& slot, const Column& column, std::string_view text)
-{
-    if (column.family == Family::Text || column.family == Family::Other) {
-        slot.kind = Slot::Kind::Text;
-        slot.text = text;
-        return;
-    }
-    if (column.family == Family::Currency) {
-        if (const std::optional<Currency> amount = exactAmount(text)) {
-            if (!storableAmount(*amount))
-                badValue(column, unstorableAmount(*amount));
-            setAmount(slot, *amount);
-            return;
-        }
-    }
-    const std::optional<double> number = parseNumber(text);
-    if (!number)
-        badValue(column, "\"" + std::string(text) + "\" não é um número");
-    assignNumber(slot, column, *number);
-}
-
-void FileKeyedStore::assignNumber(Slot& slot, const Column& column, double value)
-{
-    switch (column.family) {
-    case Family::Text:
-        slot.kind = Slot::Kind::Text;
-        slot.own = numberText(value);
-        slot.text = slot.own;
-        return;
-    case Family::Integer:
-        if (!(std::fabs(value) < 9.2e18))
-            badValue(column, "número fora do intervalo");
-        slot.kind = Slot::Kind::Int;
-        slot.i = roundHalfEven(value);
-        return;
-    case Family::Currency: {
-        const std::optional<Currency> c = Currency::fromDouble(value);
-        if (!c)
-            badValue(column, "valor fora do intervalo da moeda");
-        if (!storableAmount(*c))
-            badValue(column, unstorableAmount(*c));
-        setAmount(slot, *c);
-        return;
-    }
-    case Family::Real:
-    case Family::Other:
-        slot.kind = Slot::Kind::Real;
-        slot.d = value;
-        return;
-    }
-}
-
-void FileKeyedStore::assignCurrency(Slot& slot, const Column& column, Currency value)
-{
-    switch (column.family) {
-    case Family::Text:
-        slot.kind = Slot::Kind::Text;
-        slot.own = value.toString();
-        slot.text = slot.own;
-        return;
-    case Family::Integer:
-        slot.kind = Slot::Kind::Int;
-        slot.i = roundHalfEven(value.toDouble());
-        return;
-    case Family::Real:
-        slot.kind = Slot::Kind::Real;
-        slot.d = value.toDouble();
-        return;
-    case Family::Currency:
-    case Family::Other:
-        if (!storableAmount(value))
-            badValue(column, unstorableAmount(value));
-        setAmount(slot, value);
-        return;
-    }
-}
-
-void FileKeyedStore::assign(Slot& slot, const Column& column, const ValueView& value)
-{
-    if (std::holds_alternative<Null>(value)) {
-        slot.kind = Slot::Kind::Null;
-    } else if (const auto* text = std::get_if<std::string_view>(&value)) {
-        assignText(slot, column, *text);
-    } else if (const auto* c = std::get_if<Currency>(&value)) {
-        assignCurrency(slot, column, *c);
-    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        if (column.family == Family::Text) {
-            slot.kind = Slot::Kind::Text;
-            slot.own = std::to_string(*integer);
-            slot.text = slot.own;
-        } else if (column.family == Family::Real) {
-            slot.kind = Slot::Kind::Real;
-            slot.d = static_cast<double>(*integer);
-        } else {
-            slot.kind = Slot::Kind::Int;
-            slot.i = *integer;
-        }
-    } else {
-        assignNumber(slot, column, std::get<double>(value));
-    }
-}
-
-Value FileKeyedStore::readColumn(const Statement& statement, int at, const Column& column) const
-{
-    const int storage = statement.columnStorageType(at);
-    if (storage == SQLITE_NULL)
-        return Null{};
-    if (column.family == Family::Text)
-        return std::string(statement.columnText(at));
-    if (column.family == Family::Currency) {
-        if (storage == SQLITE_INTEGER)
-            return currencyOfInteger(statement.columnInt(at));
-        if (storage == SQLITE_FLOAT) {
-            if (auto c = Currency::fromDouble(statement.columnDouble(at)))
-                return *c;
-        }
-        if (storage == SQLITE_TEXT) {
-            if (auto c = exactAmount(statement.columnText(at)))
-                return *c;
-        }
-    }
-    if (storage == SQLITE_INTEGER)
-        return statement.columnInt(at);
-    if (storage == SQLITE_FLOAT)
-        return statement.columnDouble(at);
-    return std::string(statement.columnText(at));
-}
-
-void bindSlot(Statement& statement, int parameter, const Slot& slot)
-{
-    switch (slot.kind) {
-    case Slot::Kind::Null: statement.bindNull(parameter); break;
-    case Slot::Kind::Int: statement.bindInt(parameter, slot.i); break;
-    case Slot::Kind::Real: statement.bindDouble(parameter, slot.d); break;
-    case Slot::Kind::Text: statement.bindTextStatic(parameter, slot.text); break;
-    }
-}
-
 void FileKeyedStore::storeRow(std::span<const ValueView> row, KeyedOutcome& outcome)
 {
     for (std::size_t c = 0; c < m_columns.size(); ++c)
-        assign(m_slots[c], m_columns[c], row[m_columns[c].asked]);
+        assignValue(m_slots[c], target(m_columns[c]), row[m_columns[c].asked], true);
 
     bool found = false;
     std::int64_t rowid = 0;
@@ -382,7 +126,7 @@ void FileKeyedStore::storeRow(std::span<const ValueView> row, KeyedOutcome& outc
             rowid = m_find.columnInt(0);
             outcome.before.assign(m_asked, Value{Null{}});
             for (std::size_t c = 0; c < m_columns.size(); ++c)
-                outcome.before[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c]);
+                outcome.before[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c].family);
         }
     }
     Statement& write = found ? m_update : m_insert;
@@ -421,7 +165,7 @@ std::int64_t FileKeyedStore::removeAll(const RowCallback& removed, std::string_v
         std::vector<Value> row(m_asked, Value{Null{}});
         while (all.step("ler a tabela")) {
             for (std::size_t c = 0; c < m_columns.size(); ++c)
-                row[m_columns[c].asked] = readColumn(all, static_cast<int>(c), m_columns[c]);
+                row[m_columns[c].asked] = readColumn(all, static_cast<int>(c), m_columns[c].family);
             removed(row);
         }
     }

@@ -1,12 +1,10 @@
 #include "platform/dao/pg/ServerCursor.h"
 
-#include "platform/dao/NumberText.h"
+#include "platform/dao/pg/ServerValues.h"
 
-#include "common/Rounding.h"
+#include "common/NoCase.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -14,52 +12,6 @@
 namespace brimora::dao::pg {
 
 namespace {
-
-// A numeric of the server ("-12.3400") as a currency amount, exactly.
-std::optional<Currency> currencyOf(std::string_view text)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() && fraction.empty())
-        return std::nullopt;
-    unsigned __int128 units = 0;
-    for (char c : whole) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        units = units * 10 + static_cast<unsigned>(c - '0');
-        if (units > (static_cast<unsigned __int128>(1) << 64))
-            return std::nullopt;
-    }
-    unsigned __int128 raw = units * Currency::kScale;
-    std::int64_t scale = Currency::kScale;
-    for (char c : fraction) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        scale /= 10;
-        if (scale == 0) {
-            if (c != '0')
-                return std::nullopt; // more than four decimals: not a currency amount
-            continue;
-        }
-        raw += static_cast<unsigned>(c - '0') * static_cast<unsigned __int128>(scale);
-    }
-    constexpr unsigned __int128 kMax = static_cast<unsigned __int128>(INT64_MAX);
-    if (raw > kMax + (negative ? 1 : 0))
-        return std::nullopt;
-    const auto value = static_cast<std::int64_t>(negative ? -static_cast<__int128>(raw) : static_cast<__int128>(raw));
-    return Currency::fromRaw(value);
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 const char* const kComparisons[] = {"=", "<", "<=", ">=", ">"};
 
@@ -167,12 +119,9 @@ void ServerCursor::requireEditing(int position) const
         throw Error(Error::Kind::NotFound, "Coluna inexistente na tabela \"" + m_info.name + "\".", 0, m_info.name);
 }
 
-void ServerCursor::badValue(int position, std::string_view why) const
+ColumnTarget ServerCursor::target(int position) const
 {
-    throw Error(Error::Kind::Usage,
-                "Valor inválido para a coluna \"" + m_info.fields[position].name + "\" da tabela \"" + m_info.name
-                    + "\": " + std::string(why) + ".",
-                0, m_info.name + "." + m_info.fields[position].name);
+    return {m_info.name, m_info.fields[position].name, familyOf(m_info.fields[position].type)};
 }
 
 void ServerCursor::clearEdit()
@@ -191,8 +140,8 @@ void ServerCursor::setSlot(int position, std::string text)
 
 void ServerCursor::assignText(int position, std::string_view text, bool borrow)
 {
-    const Family family = familyOf(m_info.fields[position].type);
-    if (family == Family::Text || family == Family::Other) {
+    const ColumnTarget column = target(position);
+    if (column.family == Family::Text || column.family == Family::Other) {
         Slot& slot = m_slots[position];
         slot.null = false;
         slot.borrowed = borrow;
@@ -202,38 +151,24 @@ void ServerCursor::assignText(int position, std::string_view text, bool borrow)
             slot.text.assign(text);
         return;
     }
-    const std::optional<double> number = parseNumber(text);
-    if (!number)
-        badValue(position, "\"" + std::string(text) + "\" não é um número");
-    assignNumber(position, *number);
+    // Made aside: a refused value leaves the slot as it was.
+    std::string number;
+    appendNumberOfText(number, column, text);
+    setSlot(position, std::move(number));
 }
 
 void ServerCursor::assignNumber(int position, double value)
 {
-    switch (familyOf(m_info.fields[position].type)) {
-    case Family::Integer:
-        if (!(std::fabs(value) < 9.2e18))
-            badValue(position, "número fora do intervalo");
-        setSlot(position, std::to_string(roundHalfEven(value)));
-        return;
-    case Family::Currency: {
-        const std::optional<Currency> c = Currency::fromDouble(value);
-        if (!c)
-            badValue(position, "valor fora do intervalo da moeda");
-        setSlot(position, c->toString());
-        return;
-    }
-    default: setSlot(position, numberText(value)); return;
-    }
+    std::string number;
+    appendNumber(number, target(position), value);
+    setSlot(position, std::move(number));
 }
 
 void ServerCursor::assignCurrency(int position, Currency value)
 {
-    switch (familyOf(m_info.fields[position].type)) {
-    case Family::Integer: setSlot(position, std::to_string(roundHalfEven(value.toDouble()))); return;
-    case Family::Real: setSlot(position, numberText(value.toDouble())); return;
-    default: setSlot(position, value.toString()); return;
-    }
+    std::string amount;
+    appendCurrency(amount, familyOf(m_info.fields[position].type), value);
+    setSlot(position, std::move(amount));
 }
 
 void ServerCursor::set(int position, const Value& value)
@@ -306,12 +241,7 @@ void ServerCursor::setIndex(std::string_view name)
         const Index& index = m_info.indexes[i];
         if (index.fields.empty())
             continue;
-        std::string a(index.name), b(name);
-        for (char& c : a)
-            c = asciiLower(c);
-        for (char& c : b)
-            c = asciiLower(c);
-        if (a != b)
+        if (!equalsNoCase(index.name, name))
             continue;
         const int key = fieldIndex(index.fields.front());
         if (key < 0)
@@ -466,35 +396,7 @@ Value ServerCursor::get(std::string_view column) const
                     m_info.name);
     if (row.isNull(0, 0))
         return Null{};
-    const std::string_view text = row.text(0, 0);
-    switch (familyOf(m_info.fields[position].type)) {
-    case Family::Text: return std::string(text);
-    case Family::Currency:
-        if (auto c = currencyOf(text))
-            return *c;
-        break;
-    case Family::Integer: {
-        std::int64_t value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size())
-            return value;
-        break;
-    }
-    case Family::Real:
-        if (auto value = parseNumber(text))
-            return *value;
-        break;
-    default: break;
-    }
-    if (m_info.fields[position].type == dbDecimal) {
-        std::int64_t whole = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
-        if (ec == std::errc() && end == text.data() + text.size())
-            return whole;
-        if (auto value = parseNumber(text))
-            return *value;
-    }
-    return std::string(text);
+    return valueOfText(m_info.fields[position].type, row.text(0, 0));
 }
 
 } // namespace brimora::dao::pg

@@ -6,6 +6,7 @@
 // address (ctid) and the table's order.
 
 #include "platform/dao/Engine.h"
+#include "platform/dao/NumberText.h"
 #include "platform/dao/Types.h"
 #include "platform/dao/pg/Catalog.h"
 #include "platform/dao/pg/Session.h"
@@ -64,7 +65,7 @@ private:
     void giveOrder();
     int requireColumn(std::string_view name) const;
     void requireEditing(int position) const;
-    [[noreturn]] void badValue(int position, std::string_view why) const;
+    ColumnTarget target(int position) const;
     void assignText(int position, std::string_view text, bool borrow);
     void assignNumber(int position, double value);
     void assignCurrency(int position, Currency value);

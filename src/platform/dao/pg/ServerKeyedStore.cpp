@@ -1,14 +1,12 @@
 #include "platform/dao/pg/ServerKeyedStore.h"
 
-#include "platform/dao/NumberText.h"
 #include "platform/dao/pg/Catalog.h"
+#include "platform/dao/pg/ServerValues.h"
 #include "platform/dao/pg/Session.h"
 
 #include "common/NoCase.h"
-#include "common/Rounding.h"
 
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -16,52 +14,6 @@
 namespace brimora::dao::pg {
 
 namespace {
-
-// A numeric of the server ("-12.3400") as a currency amount, exactly.
-std::optional<Currency> currencyOf(std::string_view text)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() && fraction.empty())
-        return std::nullopt;
-    unsigned __int128 units = 0;
-    for (char c : whole) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        units = units * 10 + static_cast<unsigned>(c - '0');
-        if (units > (static_cast<unsigned __int128>(1) << 64))
-            return std::nullopt;
-    }
-    unsigned __int128 raw = units * Currency::kScale;
-    std::int64_t scale = Currency::kScale;
-    for (char c : fraction) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        scale /= 10;
-        if (scale == 0) {
-            if (c != '0')
-                return std::nullopt; // more than four decimals: not a currency amount
-            continue;
-        }
-        raw += static_cast<unsigned>(c - '0') * static_cast<unsigned __int128>(scale);
-    }
-    constexpr unsigned __int128 kMax = static_cast<unsigned __int128>(INT64_MAX);
-    if (raw > kMax + (negative ? 1 : 0))
-        return std::nullopt;
-    const auto value = static_cast<std::int64_t>(negative ? -static_cast<__int128>(raw) : static_cast<__int128>(raw));
-    return Currency::fromRaw(value);
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The savepoint around one batch: what the server refuses of it is undone
 // with it, and the transaction goes on.
@@ -85,11 +37,11 @@ private:
         const Field* field;
     };
 
-    [[noreturn]] void badValue(const Column& column, std::string_view why) const;
+    ColumnTarget target(const Column& column) const
+    {
+        return {m_info.name, column.field->name, familyOf(column.field->type)};
+    }
     void appendValue(std::string& out, const Column& column, const ValueView& value);
-    void appendNumber(std::string& out, const Column& column, double value);
-    void appendCurrency(std::string& out, const Column& column, Currency value);
-    Value readValue(const Column& column, std::string_view text) const;
 
     void prepareStage();
     void storeRange(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
@@ -145,98 +97,25 @@ ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo i
                     0, key.name);
 }
 
-void ServerKeyedStore::badValue(const Column& column, std::string_view why) const
-{
-    throw Error(Error::Kind::Usage,
-                "Valor inválido para a coluna \"" + column.field->name + "\" da tabela \"" + m_info.name
-                    + "\": " + std::string(why) + ".",
-                0, m_info.name + "." + column.field->name);
-}
-
-// Values go as the server's table cursor gave them: text as it is, numbers
-// in the form of the column's family.
-void ServerKeyedStore::appendNumber(std::string& out, const Column& column, double value)
-{
-    switch (familyOf(column.field->type)) {
-    case Family::Integer:
-        if (!(std::fabs(value) < 9.2e18))
-            badValue(column, "número fora do intervalo");
-        out += std::to_string(roundHalfEven(value));
-        return;
-    case Family::Currency: {
-        const std::optional<Currency> c = Currency::fromDouble(value);
-        if (!c)
-            badValue(column, "valor fora do intervalo da moeda");
-        out += c->toString();
-        return;
-    }
-    default: out += numberText(value); return;
-    }
-}
-
-void ServerKeyedStore::appendCurrency(std::string& out, const Column& column, Currency value)
-{
-    switch (familyOf(column.field->type)) {
-    case Family::Integer: out += std::to_string(roundHalfEven(value.toDouble())); return;
-    case Family::Real: out += numberText(value.toDouble()); return;
-    default: out += value.toString(); return;
-    }
-}
-
+// Values go as the server's table cursor gives them: text as it is,
+// numbers in the form of the column's family.
 void ServerKeyedStore::appendValue(std::string& out, const Column& column, const ValueView& value)
 {
     if (std::holds_alternative<Null>(value)) {
         out += "\\N";
     } else if (const auto* text = std::get_if<std::string_view>(&value)) {
         const Family family = familyOf(column.field->type);
-        if (family == Family::Text || family == Family::Other) {
+        if (family == Family::Text || family == Family::Other)
             appendCopyText(out, *text);
-        } else {
-            const std::optional<double> number = parseNumber(*text);
-            if (!number)
-                badValue(column, "\"" + std::string(*text) + "\" não é um número");
-            appendNumber(out, column, *number);
-        }
+        else
+            appendNumberOfText(out, target(column), *text);
     } else if (const auto* c = std::get_if<Currency>(&value)) {
-        appendCurrency(out, column, *c);
+        appendCurrency(out, familyOf(column.field->type), *c);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         out += std::to_string(*integer);
     } else {
-        appendNumber(out, column, std::get<double>(value));
+        appendNumber(out, target(column), std::get<double>(value));
     }
-}
-
-Value ServerKeyedStore::readValue(const Column& column, std::string_view text) const
-{
-    const int type = column.field->type;
-    switch (familyOf(type)) {
-    case Family::Text: return std::string(text);
-    case Family::Currency:
-        if (auto c = currencyOf(text))
-            return *c;
-        break;
-    case Family::Integer: {
-        std::int64_t value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size())
-            return value;
-        break;
-    }
-    case Family::Real:
-        if (auto value = parseNumber(text))
-            return *value;
-        break;
-    default: break;
-    }
-    if (type == dbDecimal) {
-        std::int64_t whole = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
-        if (ec == std::errc() && end == text.data() + text.size())
-            return whole;
-        if (auto value = parseNumber(text))
-            return *value;
-    }
-    return std::string(text);
 }
 
 // One staging table for the whole run, typed as the table's columns, so
@@ -423,7 +302,7 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
             outcome.before.assign(m_asked, Value{Null{}});
             for (std::size_t c = 0; c < m_columns.size(); ++c)
                 if (!old.isNull(row, static_cast<int>(c) + 1))
-                    outcome.before[m_columns[c].asked] = readValue(m_columns[c], old.text(row, static_cast<int>(c) + 1));
+                    outcome.before[m_columns[c].asked] = valueOfText(m_columns[c].field->type, old.text(row, static_cast<int>(c) + 1));
         }
         if (updates > 0)
             m_session->direct("UPDATE " + m_info.qualified + " t SET " + sets + " FROM " + stage + " s WHERE " + match
@@ -460,9 +339,9 @@ void ServerKeyedStore::readRows(std::string_view table, const RowCallback& remov
                                if (field == "\\N")
                                    row[column.asked] = Null{};
                                else if (field.find('\\') == std::string_view::npos)
-                                   row[column.asked] = readValue(column, field);
+                                   row[column.asked] = valueOfText(column.field->type, field);
                                else
-                                   row[column.asked] = readValue(column, unescapeCopyText(field));
+                                   row[column.asked] = valueOfText(column.field->type, unescapeCopyText(field));
                            }
                            removed(row);
                        });
