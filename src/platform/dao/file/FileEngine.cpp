@@ -160,39 +160,34 @@ public:
     {
         const int limit = sqlite3_limit(m_connection->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
         m_batchRows = std::max(1, std::min(kBatchRows, m_columns > 0 ? limit / m_columns : 1));
-        m_cells.resize(static_cast<std::size_t>(m_batchRows) * static_cast<std::size_t>(std::max(m_columns, 1)));
+        m_slots.resize(static_cast<std::size_t>(m_batchRows) * static_cast<std::size_t>(std::max(m_columns, 1)));
     }
 
-    void null() override { next().kind = Cell::Kind::Null; }
+    void null() override { next().kind = Slot::Kind::Null; }
     void integer(std::int64_t value) override
     {
-        Cell& cell = next();
-        cell.kind = Cell::Kind::Int;
-        cell.i = value;
+        Slot& slot = next();
+        slot.kind = Slot::Kind::Int;
+        slot.i = value;
     }
     void real(double value) override
     {
-        Cell& cell = next();
-        cell.kind = Cell::Kind::Real;
-        cell.d = value;
+        Slot& slot = next();
+        slot.kind = Slot::Kind::Real;
+        slot.d = value;
     }
     void text(std::string_view value) override
     {
-        Cell& cell = next();
-        cell.kind = Cell::Kind::Text;
-        cell.bytes.assign(value);
+        Slot& slot = next();
+        slot.kind = Slot::Kind::Text;
+        slot.s.assign(value);
     }
-    void currency(Currency value) override
-    {
-        Cell& cell = next();
-        cell.kind = Cell::Kind::Currency;
-        cell.amount = value;
-    }
+    void currency(Currency value) override { setAmount(next(), value); }
     void blob(std::string_view bytes) override
     {
-        Cell& cell = next();
-        cell.kind = Cell::Kind::Blob;
-        cell.bytes.assign(bytes);
+        Slot& slot = next();
+        slot.kind = Slot::Kind::Blob;
+        slot.s.assign(bytes);
     }
     void endRow() override
     {
@@ -211,20 +206,11 @@ public:
 private:
     static constexpr int kBatchRows = 32;
 
-    struct Cell {
-        enum class Kind : std::uint8_t { Null, Int, Real, Text, Blob, Currency };
-        Kind kind = Kind::Null;
-        std::int64_t i = 0;
-        double d = 0;
-        Currency amount;
-        std::string bytes;
-    };
-
-    Cell& next()
+    Slot& next()
     {
         if (m_bound >= m_columns)
             refuseValueCount(m_table, static_cast<std::size_t>(m_bound) + 1, static_cast<std::size_t>(m_columns));
-        return m_cells[static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns)
+        return m_slots[static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_columns)
                        + static_cast<std::size_t>(m_bound++)];
     }
 
@@ -253,18 +239,8 @@ private:
         Statement& insert = statementFor(rows);
         StatementReset reset(insert);
         const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_columns);
-        for (std::size_t k = 0; k < count; ++k) {
-            const Cell& cell = m_cells[k];
-            const int at = static_cast<int>(k) + 1;
-            switch (cell.kind) {
-            case Cell::Kind::Null: insert.bindNull(at); break;
-            case Cell::Kind::Int: insert.bindInt(at, cell.i); break;
-            case Cell::Kind::Real: insert.bindDouble(at, cell.d); break;
-            case Cell::Kind::Text: insert.bindTextStatic(at, cell.bytes); break;
-            case Cell::Kind::Blob: insert.bindBlob(at, cell.bytes); break;
-            case Cell::Kind::Currency: bindCurrency(insert, at, cell.amount); break;
-            }
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            bindSlot(insert, static_cast<int>(k) + 1, m_slots[k]);
         insert.step("gravar o registro");
     }
 
@@ -274,7 +250,7 @@ private:
     int m_batchRows = 1;
     int m_bound = 0;
     int m_rows = 0; // complete rows held, not yet stored
-    std::vector<Cell> m_cells;
+    std::vector<Slot> m_slots;
     Statement m_batch;
     Statement m_tail; // the last, shorter batch
     int m_tailRows = 0;

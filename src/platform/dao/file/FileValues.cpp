@@ -147,6 +147,7 @@ void bindSlot(Statement& statement, int parameter, const Slot& slot)
     case Slot::Kind::Real: statement.bindDouble(parameter, slot.d); break;
     case Slot::Kind::Text: statement.bindTextStatic(parameter, slot.s); break;
     case Slot::Kind::BorrowedText: statement.bindTextStatic(parameter, slot.borrowed); break;
+    case Slot::Kind::Blob: statement.bindBlob(parameter, slot.s); break;
     }
 }
 

@@ -23,11 +23,11 @@ class Statement;
 
 // A value ready to bind. The text buffer is reused from record to record.
 struct Slot {
-    enum class Kind : std::uint8_t { Null, Int, Real, Text, BorrowedText };
+    enum class Kind : std::uint8_t { Null, Int, Real, Text, BorrowedText, Blob };
     Kind kind = Kind::Null;
     std::int64_t i = 0;
     double d = 0;
-    std::string s;
+    std::string s; // Text and Blob
     std::string_view borrowed; // the caller's text, alive until it is bound
 };
 
