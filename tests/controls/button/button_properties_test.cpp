@@ -271,7 +271,7 @@ TEST(ButtonProperties, SystemBackColourResolvesAndReleasesTheBackLock)
     HostedButton b(desk);
     ASSERT_EQ(b.button->HoverBackColor(), kSysButtonFace);
     b.button->setBackColor(kSysWindow);
-    EXPECT_EQ(b.button->BackColor(), OleColor(resolveColor(kSysWindow)));
+    EXPECT_EQ(b.button->BackColor(), OleColor(resolveColor(kSysWindow, classicSystemColors())));
     EXPECT_EQ(b.button->HoverBackColor(), kSysWindow);
     EXPECT_EQ(b.button->HoverColorLocks(), LockForeColor);
     EXPECT_EQ(b.host->reports(), (Log{"cBHover", "cBack"}));

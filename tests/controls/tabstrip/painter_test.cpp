@@ -3,7 +3,6 @@
 #include "controls/tabstrip/TabStripPainter.h"
 #include "platform/raster/DeviceContext.h"
 #include "platform/raster/Picture.h"
-#include "platform/raster/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -61,15 +60,7 @@ Rect inkBox(const raster::Bitmap& b, RgbColor ink, const Rect& area)
     return box;
 }
 
-class TabStripPainting : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetSystemColors();
-        raster::resetScreenMetrics();
-    }
-    void TearDown() override { resetSystemColors(); }
-};
+class TabStripPainting : public ::testing::Test {};
 
 TEST_F(TabStripPainting, TwoTabsOutlinesTheRaisedTabAndTheBodyFrame)
 {
@@ -306,13 +297,13 @@ TEST_F(TabStripPainting, ACaptionWiderThanItsTabWrapsAndIsNotClipped)
 
 TEST_F(TabStripPainting, SystemColoursResolveAtPaintTimeAndStayStored)
 {
-    setSystemColor(15, rgb(10, 120, 200));
     host::PropertyBag bag = twoTabs(static_cast<std::int32_t>(kSysButtonFace.value()));
     HostedStrip s;
+    s.desk.setSystemColor(15, rgb(10, 120, 200));
     s.load(bag);
     EXPECT_EQ(s.at(200, 100), rgb(10, 120, 200));
     EXPECT_EQ(s.at(100, 21), rgb(0, 105, 185)) << "shading from the resolved colour";
-    setSystemColor(15, rgb(50, 60, 70));
+    s.desk.setSystemColor(15, rgb(50, 60, 70));
     s.strip->DrawTab();
     EXPECT_EQ(s.at(200, 100), rgb(50, 60, 70));
     EXPECT_EQ(s.strip->BackColor(), kSysButtonFace);
