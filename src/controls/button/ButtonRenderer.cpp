@@ -61,7 +61,8 @@ FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors, const S
     }
     if (!m.enabled)
         c.disabledText = TintColor(c.face, -104);
-    c.gradientEnd = m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor, systemColors), 48) : c.face;
+    c.gradientEnd =
+        m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor, systemColors), 48) : c.face;
     return c;
 }
 

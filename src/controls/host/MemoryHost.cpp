@@ -312,8 +312,8 @@ void MemoryHost::resizeControl(int width, int height)
     Rect r = m_desktop.windowRect(m_window);
     m_desktop.moveWindow(m_window, {r.left, r.top, r.left + width, r.top + height});
     const auto& held = heldBackColor();
-    m_surface.selectBitmap(
-        raster::Bitmap::create(width, height, raster::PixelFormat::Color32, held ? resolveColor(*held, paintEnvironment().colors) : RgbColor{}));
+    m_surface.selectBitmap(raster::Bitmap::create(width, height, raster::PixelFormat::Color32,
+                                                  held ? resolveColor(*held, paintEnvironment().colors) : RgbColor{}));
     if (HostedControl* c = control())
         c->resize();
 }

@@ -10,8 +10,8 @@ constexpr RgbColor kBlack = rgb(0, 0, 0);
 } // namespace
 
 void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest, int Width, int Height,
-                                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc,
-                                            OleColor clrMask, const SystemColors& systemColors) const
+                                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc, OleColor clrMask,
+                                            const SystemColors& systemColors) const
 {
     // An area without pixels makes no work images; every copy would be
     // without effect.
@@ -49,8 +49,8 @@ void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int 
 
 void cImageManipulation::PaintTransparentPicture(raster::DeviceContext& hDCDest,
                                                  const std::shared_ptr<const raster::Picture>& picSource, int xDest,
-                                                 int yDest, int Width, int Height, int xSrc, int ySrc,
-                                                 OleColor clrMask, const SystemColors& systemColors) const
+                                                 int yDest, int Width, int Height, int xSrc, int ySrc, OleColor clrMask,
+                                                 const SystemColors& systemColors) const
 {
     if (!picSource)
         return;

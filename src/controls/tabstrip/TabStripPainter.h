@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/OleColor.h"
+#include "controls/host/PaintEnvironment.h"
 #include "controls/tabstrip/TabStripLayout.h"
 #include "controls/tabstrip/TabStripModel.h"
-#include "controls/host/PaintEnvironment.h"
 #include "platform/raster/DeviceContext.h"
 #include "platform/raster/Font.h"
 

@@ -153,7 +153,8 @@ TEST(PainterFace, ColourChoiceByModeStateAndGradient)
     ButtonModel pressed = modelWith(Pressed | Hovered);
     EXPECT_EQ(chooseFace(pressed, d, classicSystemColors()).face, rgb(223, 223, 209));
     pressed.gradientMode = GradientLeftToRight;
-    EXPECT_EQ(chooseFace(pressed, d, classicSystemColors()).face, rgb(255, 255, 250)) << "a gradient shows no pressed face";
+    EXPECT_EQ(chooseFace(pressed, d, classicSystemColors()).face, rgb(255, 255, 250))
+        << "a gradient shows no pressed face";
 
     ButtonModel disabled = modelWith(0);
     disabled.enabled = false;

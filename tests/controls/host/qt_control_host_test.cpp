@@ -254,8 +254,7 @@ TEST(QtControlHost, ScreenMetricsComeFromThePrimaryScreen)
     const raster::ScreenMetrics& adopted = ControlsRuntime::current().paintEnvironment().screen;
     EXPECT_EQ(adopted.width, screen->geometry().width());
     EXPECT_EQ(adopted.height, screen->geometry().height());
-    EXPECT_EQ(adopted.twipsPerPixelY,
-              static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
+    EXPECT_EQ(adopted.twipsPerPixelY, static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
 }
 
 namespace {

@@ -72,7 +72,8 @@ TEST(TransparentPictures, MaskCases)
     for (const auto& c : cases) {
         Destination d;
         const raster::DeviceContext source(std::make_shared<raster::Bitmap>(fromArt(c.source)));
-        cImageManipulation().PaintTransparentDC(d.dc, 2, 1, 4, 3, source, 0, 0, OleColor(kMagenta), classicSystemColors());
+        cImageManipulation().PaintTransparentDC(d.dc, 2, 1, 4, 3, source, 0, 0, OleColor(kMagenta),
+                                                classicSystemColors());
         EXPECT_EQ(toArt(*d.bitmap, 2, 1, 4, 3), c.expected) << c.name;
         EXPECT_EQ(toArt(*d.bitmap, 0, 0, 8, 1), std::vector<std::string>{"........"}) << c.name << ": outside";
     }
@@ -99,7 +100,8 @@ TEST(TransparentPictures, AMonochromeSourceShowsInItsContextsColours)
     source.setTextColor(kGreen); // 0 bits
 
     Destination opaque;
-    cImageManipulation().PaintTransparentDC(opaque.dc, 0, 0, 3, 1, source, 0, 0, OleColor(kMagenta), classicSystemColors());
+    cImageManipulation().PaintTransparentDC(opaque.dc, 0, 0, 3, 1, source, 0, 0, OleColor(kMagenta),
+                                            classicSystemColors());
     EXPECT_EQ(toArt(*opaque.bitmap, 0, 0, 3, 1), std::vector<std::string>{"bgb"});
 
     Destination keyed;
@@ -129,7 +131,8 @@ TEST(TransparentPictures, PicturesBitmapIconAndNone)
 
     Destination none;
     const raster::Bitmap before = *none.bitmap;
-    cImageManipulation().PaintTransparentPicture(none.dc, nullptr, 0, 0, 4, 4, 0, 0, OleColor(kMagenta), classicSystemColors());
+    cImageManipulation().PaintTransparentPicture(none.dc, nullptr, 0, 0, 4, 4, 0, 0, OleColor(kMagenta),
+                                                 classicSystemColors());
     cImageManipulation().PaintTransparentPicture(none.dc, raster::Picture::fromBitmap(fromArt({"rr"})), 0, 0, 0, 4, 0,
                                                  0, OleColor(kMagenta), classicSystemColors());
     EXPECT_TRUE(*none.bitmap == before);

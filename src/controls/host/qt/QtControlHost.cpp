@@ -705,7 +705,8 @@ std::shared_ptr<raster::Bitmap> QtControlHost::newSurface(int width, int height)
     // nothing, also when it paints nothing at all (a tab strip aligned in a
     // way it does not draw).
     if (const auto& held = heldBackColor())
-        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32, resolveColor(*held, paintEnvironment().colors));
+        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32,
+                                      resolveColor(*held, paintEnvironment().colors));
     return m_control && m_control->paintsWholeSurface() ? raster::Bitmap::createForOverwrite(width, height)
                                 : raster::Bitmap::create(width, height);
 }

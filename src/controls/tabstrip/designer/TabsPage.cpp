@@ -106,7 +106,8 @@ TabsPage::TabsPage(QWidget* parent) : PropertyPage(QStringLiteral("PropertyPage1
     m_txtIndex->setReadOnly(true);
     {
         // The system scroll-bar colour, as a locked box shows it.
-        const RgbColor c = resolveColor(OleColor{0x80000000u}, host::ControlsRuntime::current().paintEnvironment().colors);
+        const RgbColor c =
+            resolveColor(OleColor{0x80000000u}, host::ControlsRuntime::current().paintEnvironment().colors);
         QPalette pal = m_txtIndex->palette();
         pal.setColor(QPalette::Base, QColor(redOf(c), greenOf(c), blueOf(c)));
         m_txtIndex->setPalette(pal);
