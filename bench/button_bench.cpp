@@ -5,6 +5,7 @@
 
 #include "ControlBench.h"
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
 {
     bench::preferOffscreen();
     QApplication app(argc, argv);
+    const host::ControlsRuntime controls; // as the program makes it where it starts
     const int iterations = bench::iterationsFrom(argc, argv, 20000);
 
     // Ours: a loaded button in a host; Refresh() is the whole repaint.

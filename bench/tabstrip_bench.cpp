@@ -5,6 +5,7 @@
 // repaints those moves cause, which should be none.
 
 #include "ControlBench.h"
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/PropertyBag.h"
 #include "controls/tabstrip/xpTarvelTab.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
 {
     bench::preferOffscreen();
     QApplication app(argc, argv);
+    const host::ControlsRuntime controls; // as the program makes it where it starts
     const int iterations = bench::iterationsFrom(argc, argv, 2000);
 
     // Ours: the strip loaded as the window loads it; DrawTab is the whole

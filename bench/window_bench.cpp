@@ -10,6 +10,7 @@
 //   window_bench --startup  only 3 (quick, and what a profiler wants)
 
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/Dialogs.h"
 #include "converter/ImportRun.h"
 #include "converter/Schema.h"
@@ -264,6 +265,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const host::ControlsRuntime controls; // as the program makes it where it starts
     // As the program does where it starts.
     window::adoptApplicationLook();
     const bool startupOnly = argc > 1 && std::string_view(argv[1]) == "--startup";

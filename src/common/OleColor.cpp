@@ -7,7 +7,7 @@ namespace brimora {
 
 namespace {
 
-constexpr std::array<RgbColor, kSystemColorCount> kClassicScheme = {
+constexpr SystemColors kClassicScheme = {
     rgb(212, 208, 200), // 0 scroll bar
     rgb(58, 110, 165),  // 1 desktop
     rgb(10, 36, 106),   // 2 active caption
@@ -41,32 +41,24 @@ constexpr std::array<RgbColor, kSystemColorCount> kClassicScheme = {
     rgb(236, 233, 216), // 30 menu bar
 };
 
-std::array<RgbColor, kSystemColorCount> g_systemColors = kClassicScheme;
-
 } // namespace
 
-RgbColor systemColor(int index)
+const SystemColors& classicSystemColors()
+{
+    return kClassicScheme;
+}
+
+RgbColor systemColor(const SystemColors& colors, int index)
 {
     if (index < 0 || index >= kSystemColorCount)
         return RgbColor{};
-    return g_systemColors[static_cast<std::size_t>(index)];
+    return colors[static_cast<std::size_t>(index)];
 }
 
-void setSystemColor(int index, RgbColor color)
-{
-    if (index >= 0 && index < kSystemColorCount)
-        g_systemColors[static_cast<std::size_t>(index)] = RgbColor(color.value() & 0x00FFFFFFu);
-}
-
-void resetSystemColors()
-{
-    g_systemColors = kClassicScheme;
-}
-
-RgbColor resolveColor(OleColor color)
+RgbColor resolveColor(OleColor color, const SystemColors& colors)
 {
     if (isSystemColor(color))
-        return systemColor(static_cast<int>(color.value() & 0xFF));
+        return systemColor(colors, static_cast<int>(color.value() & 0xFF));
     return RgbColor(color.value());
 }
 

@@ -76,18 +76,20 @@ constexpr bool isSystemColor(OleColor c)
     return (c.value() & kSystemColorFlag) != 0;
 }
 
-// The system colour table. Its defaults are the classic Windows scheme
-// (button face 212, 208, 200), so that shades computed from it match the
-// numbers the controls were designed with. Tests and hosts may replace
-// entries; the table is process-wide like the platform's.
+// A system colour table, by index. The classic Windows scheme (button face
+// 212, 208, 200) is the one the controls were designed with, so shades
+// computed from it match their numbers.
 inline constexpr int kSystemColorCount = 31;
-RgbColor systemColor(int index);
-void setSystemColor(int index, RgbColor color);
-void resetSystemColors();
+using SystemColors = std::array<RgbColor, kSystemColorCount>;
+const SystemColors& classicSystemColors();
+
+// The entry of a table; black for an index outside it.
+RgbColor systemColor(const SystemColors& colors, int index);
 
 // A negative value (top bit set) becomes the system colour of its low
-// byte; anything else is already RGB and comes back unchanged.
-RgbColor resolveColor(OleColor color);
+// byte in the given table; anything else is already RGB and comes back
+// unchanged.
+RgbColor resolveColor(OleColor color, const SystemColors& colors);
 
 // Both print as their hex number, so a failed comparison reads like the code.
 std::ostream& operator<<(std::ostream& out, RgbColor color);

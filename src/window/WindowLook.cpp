@@ -1,5 +1,7 @@
 #include "window/WindowLook.h"
 
+#include "controls/host/ControlsRuntime.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QProxyStyle>
@@ -9,7 +11,7 @@ namespace brimora::window {
 
 QColor qcolor(OleColor color)
 {
-    const RgbColor c = resolveColor(color);
+    const RgbColor c = resolveColor(color, host::ControlsRuntime::current().paintEnvironment().colors);
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
 

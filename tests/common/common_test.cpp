@@ -32,19 +32,19 @@ TEST(OleColor, AnRgbValueIsStoredAsItsOwnNumber)
 
 TEST(OleColor, SystemColoursResolveThroughTheClassicScheme)
 {
-    resetSystemColors();
-    EXPECT_EQ(resolveColor(kSysButtonFace), rgb(212, 208, 200));
-    EXPECT_EQ(resolveColor(kSysButtonText), rgb(0, 0, 0));
-    EXPECT_EQ(resolveColor(OleColor{0x80000005}), rgb(255, 255, 255));
+    const SystemColors& classic = classicSystemColors();
+    EXPECT_EQ(resolveColor(kSysButtonFace, classic), rgb(212, 208, 200));
+    EXPECT_EQ(resolveColor(kSysButtonText, classic), rgb(0, 0, 0));
+    EXPECT_EQ(resolveColor(OleColor{0x80000005}, classic), rgb(255, 255, 255));
     // Only the low byte names the system colour.
-    EXPECT_EQ(resolveColor(OleColor{0x8000FF0F}), rgb(212, 208, 200));
+    EXPECT_EQ(resolveColor(OleColor{0x8000FF0F}, classic), rgb(212, 208, 200));
     // RGB values pass unchanged.
-    EXPECT_EQ(resolveColor(OleColor{0x00985038}), RgbColor{0x00985038});
+    EXPECT_EQ(resolveColor(OleColor{0x00985038}, classic), RgbColor{0x00985038});
 
-    setSystemColor(15, rgb(1, 2, 3));
-    EXPECT_EQ(resolveColor(kSysButtonFace), rgb(1, 2, 3));
-    resetSystemColors();
-    EXPECT_EQ(resolveColor(kSysButtonFace), rgb(212, 208, 200));
+    SystemColors changed = classic;
+    changed[15] = rgb(1, 2, 3);
+    EXPECT_EQ(resolveColor(kSysButtonFace, changed), rgb(1, 2, 3));
+    EXPECT_EQ(resolveColor(kSysButtonFace, classic), rgb(212, 208, 200));
 }
 
 TEST(Rect, RightAndBottomAreExclusive)

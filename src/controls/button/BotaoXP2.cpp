@@ -325,7 +325,7 @@ void BotaoXP2::setForeColor(OleColor color)
 
 void BotaoXP2::setBackColor(OleColor color)
 {
-    m_model.backColor = OleColor(resolveColor(color));
+    m_model.backColor = OleColor(resolveColor(color, m_host.paintEnvironment().colors));
     if (m_model.hoverColorLocks == LockBoth || m_model.hoverColorLocks == LockBackColor)
         setHoverBackColor(m_model.gradientMode != GradientNone ? m_model.gradientColor : color);
     prepareResources(Resource::BackColor);
@@ -450,7 +450,7 @@ bool BotaoXP2::picturePresent() const
 void BotaoXP2::prepareResources(Resource what)
 {
     mirrorHostValues();
-    m_painter->prepareResources(what, m_model);
+    m_painter->prepareResources(what, m_model, m_host.paintEnvironment());
 }
 
 void BotaoXP2::buildOutline()
@@ -472,7 +472,7 @@ void BotaoXP2::buildOutline()
 void BotaoXP2::rebuildSurface()
 {
     m_painter->discardBackBitmap();
-    m_painter->prepareSurface(m_host.scaleWidth(), m_host.scaleHeight());
+    m_painter->prepareSurface(m_host.scaleWidth(), m_host.scaleHeight(), m_host.paintEnvironment());
 }
 
 void BotaoXP2::layoutContent()
@@ -486,7 +486,7 @@ void BotaoXP2::Redraw()
     if (m_model.drawingDelayed)
         return;
     mirrorHostValues();
-    m_painter->paintButton(m_model);
+    m_painter->paintButton(m_model, m_host.paintEnvironment());
     m_painter->copyToSurface(m_host.surface());
     m_host.refresh();
 }

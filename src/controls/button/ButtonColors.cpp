@@ -2,7 +2,6 @@
 
 #include "common/Rounding.h"
 #include "controls/button/ButtonSurface.h"
-#include "platform/raster/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,11 +55,11 @@ void BuildColorRamp(std::vector<RgbColor>& list, RgbColor first, RgbColor last)
     }
 }
 
-DerivedColors deriveColors(OleColor backColor, OleColor hoverBackColor)
+DerivedColors deriveColors(OleColor backColor, OleColor hoverBackColor, const SystemColors& systemColors)
 {
     DerivedColors c;
-    c.FaceColor = TintColor(resolveColor(backColor), 48);
-    c.HoverFaceColor = TintColor(resolveColor(hoverBackColor), 48);
+    c.FaceColor = TintColor(resolveColor(backColor, systemColors), 48);
+    c.HoverFaceColor = TintColor(resolveColor(hoverBackColor, systemColors), 48);
     c.PressedFaceColor = TintColor(c.FaceColor, -32);
     c.CheckedFaceColor = TintColor(rgb(255, 255, 255), -32);
     return c;
@@ -89,11 +88,11 @@ RgbColor bandColor(const std::vector<RgbColor>& ramp, int gradientMode, int i)
     return ramp[static_cast<std::size_t>(forward ? i : count - 1 - i)];
 }
 
-void FillGradient(ButtonSurface& surface, int gradientMode, RgbColor first, RgbColor last)
+void FillGradient(ButtonSurface& surface, int gradientMode, RgbColor first, RgbColor last,
+                  const raster::ScreenMetrics& screen)
 {
     const int W = surface.width();
     const int H = surface.height();
-    const raster::ScreenMetrics& screen = raster::screenMetrics();
     const GradientBands bands = gradientBands(gradientMode, W, H, screen.width, screen.height);
     if (bands.count <= 0)
         return;

@@ -2,6 +2,7 @@
 
 #include "common/OleColor.h"
 #include "controls/button/ButtonModel.h"
+#include "platform/raster/Screen.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,18 +20,19 @@ RgbColor TintColor(RgbColor color, int delta, bool scaleBlue = true);
 // `last` in a channel. A list of one entry holds `first`.
 void BuildColorRamp(std::vector<RgbColor>& list, RgbColor first, RgbColor last);
 
-// The four face colours derived from the back and hover colours.
+// The four face colours derived from the back and hover colours, system
+// colours resolved in the table given.
 struct DerivedColors {
     RgbColor FaceColor;
     RgbColor PressedFaceColor;
     RgbColor HoverFaceColor;
     RgbColor CheckedFaceColor;
 };
-DerivedColors deriveColors(OleColor backColor, OleColor hoverBackColor);
+DerivedColors deriveColors(OleColor backColor, OleColor hoverBackColor, const SystemColors& systemColors);
 
 // How FillGradient cuts the surface: `count` bands of `band` pixels, along
 // x for directions 1 and 2, along y for 3 and 4. Controls wider (taller)
-// than a quarter of the screen use 2-pixel bands.
+// than a quarter of the screen painted for use 2-pixel bands.
 struct GradientBands {
     int band = 1;
     int count = 0;
@@ -42,7 +44,9 @@ GradientBands gradientBands(int gradientMode, int width, int height, int screenW
 RgbColor bandColor(const std::vector<RgbColor>& ramp, int gradientMode, int i);
 
 // Paints the whole back buffer with the bands of a ramp from first to last
-// in the given direction (1 to 4); any other direction paints nothing.
-void FillGradient(ButtonSurface& surface, int gradientMode, RgbColor first, RgbColor last);
+// in the given direction (1 to 4), banded for the given screen; any other
+// direction paints nothing.
+void FillGradient(ButtonSurface& surface, int gradientMode, RgbColor first, RgbColor last,
+                  const raster::ScreenMetrics& screen);
 
 } // namespace brimora::button

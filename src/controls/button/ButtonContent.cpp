@@ -242,7 +242,8 @@ void ButtonContent::LayoutContent(const ButtonModel& m, ButtonSurface& surface, 
     m_pictureRect = l.PictureRect;
 }
 
-ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledText, bool pushed)
+ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledText, bool pushed,
+                        const SystemColors& systemColors)
 {
     ContentLook look;
     look.shape = m.buttonShape;
@@ -253,7 +254,8 @@ ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledTe
     look.format = captionFormat(m.captionAlign);
     look.captionStyle = m.captionStyle;
     look.disabledFlat = m.gradientMode == GradientNone;
-    look.textColor = resolveColor((m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor);
+    look.textColor =
+        resolveColor((m.hoverTimerActive && !m.pressedLook()) ? m.hoverForeColor : m.foreColor, systemColors);
     look.face = face;
     look.disabledText = disabledText;
     look.picture = m.picture;

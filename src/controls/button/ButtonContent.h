@@ -81,7 +81,8 @@ struct ContentLook {
     std::shared_ptr<const raster::Picture> picture;
     std::int16_t pictureCode = kDefaultPictureCode;
 };
-ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledText, bool pushed);
+ContentLook contentLook(const ButtonModel& m, RgbColor face, RgbColor disabledText, bool pushed,
+                        const SystemColors& systemColors);
 
 // Draws a bitmap at the rectangle's top-left, scaled to w x h, with the
 // colour of its pixel (0, 0) transparent. A rectangle smaller than w x h

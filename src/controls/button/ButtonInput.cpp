@@ -200,7 +200,7 @@ void BotaoXP2::ambientChanged(std::string_view name)
             setFlag(ShowAsDefault, m_host.ambientDisplayAsDefault() && m_model.showFocusRect);
             Redraw();
         } else if (equalsNoCase(name, "BackColor")) {
-            m_model.ambientBackColor = resolveColor(m_host.ambientBackColor());
+            m_model.ambientBackColor = resolveColor(m_host.ambientBackColor(), m_host.paintEnvironment().colors);
             if (m_model.buttonShape > ShapeParallelogram)
                 Redraw();
         }

@@ -5,7 +5,6 @@
 #include "controls/button/ButtonRenderer.h"
 #include "controls/button/ButtonSurface.h"
 #include "platform/raster/Picture.h"
-#include "platform/raster/Screen.h"
 
 #include <algorithm>
 
@@ -13,9 +12,9 @@ namespace brimora::button {
 
 namespace {
 
-raster::Font drawingFont(const raster::FontDesc& desc)
+raster::Font drawingFont(const raster::FontDesc& desc, const raster::ScreenMetrics& screen)
 {
-    return raster::Font(raster::logicalFontFrom(desc, raster::screenMetrics().twipsPerPixelY));
+    return raster::Font(raster::logicalFontFrom(desc, screen.twipsPerPixelY));
 }
 
 // Releases the re-entrancy guard however the paint ends.
@@ -38,13 +37,13 @@ ButtonPainter::~ButtonPainter()
     release();
 }
 
-void ButtonPainter::prepareResources(Resource what, const ButtonModel& m)
+void ButtonPainter::prepareResources(Resource what, const ButtonModel& m, const host::PaintEnvironment& env)
 {
     switch (what) {
     case Resource::Font:
         m_font = m.font;
         if (m_surface->exists())
-            m_surface->selectFont(drawingFont(m_font));
+            m_surface->selectFont(drawingFont(m_font, env.screen));
         break;
     case Resource::Picture:
         if (!m.picture) {
@@ -68,7 +67,7 @@ void ButtonPainter::prepareResources(Resource what, const ButtonModel& m)
             break;
         }
         break;
-    case Resource::BackColor: *m_colors = deriveColors(m.backColor, m.hoverBackColor); break;
+    case Resource::BackColor: *m_colors = deriveColors(m.backColor, m.hoverBackColor, env.colors); break;
     }
 }
 
@@ -82,9 +81,9 @@ OutlineResult ButtonPainter::buildOutline(const ButtonModel& m, int width, int h
     return r;
 }
 
-void ButtonPainter::prepareSurface(int width, int height)
+void ButtonPainter::prepareSurface(int width, int height, const host::PaintEnvironment& env)
 {
-    m_surface->prepareSurface(width, height, drawingFont(m_font));
+    m_surface->prepareSurface(width, height, drawingFont(m_font, env.screen));
 }
 
 void ButtonPainter::discardBackBitmap()
@@ -124,14 +123,14 @@ void ButtonPainter::layoutContent(const ButtonModel& m, bool full)
     m_content->LayoutContent(m, *m_surface, info, full);
 }
 
-void ButtonPainter::paintButton(const ButtonModel& m)
+void ButtonPainter::paintButton(const ButtonModel& m, const host::PaintEnvironment& env)
 {
     if (m_painting || m.buttonStyle != 2)
         return;
     m_painting = true;
     PaintGuard guard{m_painting};
     const PictureInfo info{m_pictureWidth, m_pictureHeight, m_pictureKind};
-    const ButtonSnapshot snapshot = takeSnapshot(m, *m_colors);
+    const ButtonSnapshot snapshot = takeSnapshot(m, *m_colors, env);
     ButtonRenderer(snapshot, *m_surface, *m_content, info).PaintButton();
 }
 

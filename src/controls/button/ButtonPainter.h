@@ -4,6 +4,7 @@
 #include "common/Rect.h"
 #include "controls/button/ButtonContent.h"
 #include "controls/button/ButtonModel.h"
+#include "controls/host/PaintEnvironment.h"
 #include "platform/raster/Bitmap.h"
 #include "platform/raster/DeviceContext.h"
 #include "platform/raster/Region.h"
@@ -39,15 +40,17 @@ struct OutlineResult {
 
 // The painting half of BotaoXP2: the back buffer and its tools, the window
 // outline, the derived colours, font and measured picture, the caption and
-// picture layout, and the renderer. It reads the model and never writes it.
+// picture layout, and the renderer. It reads the model and never writes it;
+// the screen and the system colours come from the environment the host
+// hands it (env below is host.paintEnvironment()).
 //
 // Typical use by the button:
-//   new instance / load:  prepareResources(Resource::Font/Picture/BackColor, m)
+//   new instance / load:  prepareResources(Resource::Font/Picture/BackColor, m, env)
 //   resize:               r = buildOutline(m, W, H); host.setWindowRegion(r.windowRegion);
 //                         (widen to r.width if r.widened);
-//                         discardBackBitmap(); prepareSurface(r.width, H);
+//                         discardBackBitmap(); prepareSurface(r.width, H, env);
 //                         layoutContent(m, true); then repaint
-//   repaint (Redraw):     if (!m.drawingDelayed) { paintButton(m);
+//   repaint (Redraw):     if (!m.drawingDelayed) { paintButton(m, env);
 //                         copyToSurface(host.surface()); host.refresh(); }
 class ButtonPainter {
 public:
@@ -56,7 +59,7 @@ public:
     ButtonPainter(const ButtonPainter&) = delete;
     ButtonPainter& operator=(const ButtonPainter&) = delete;
 
-    void prepareResources(Resource what, const ButtonModel& m);
+    void prepareResources(Resource what, const ButtonModel& m, const host::PaintEnvironment& env);
 
     // Computes the outline of m.buttonShape for a W x H client, updates
     // BottomLeftX, TopRightX and FaceClipRegion (removing any clip from the
@@ -65,7 +68,7 @@ public:
 
     // Makes the back buffer context (once) and a W x H bitmap (when none
     // exists). Copying the back buffer out is copyToSurface.
-    void prepareSurface(int width, int height);
+    void prepareSurface(int width, int height, const host::PaintEnvironment& env);
     // Drops the back-buffer bitmap so that the next prepareSurface makes one
     // of the new size (the resize handling).
     void discardBackBitmap();
@@ -81,7 +84,7 @@ public:
     // other style leaves the back buffer as it is): takes a snapshot of what
     // the repaint needs (takeSnapshot), then draws only from it. A call made
     // while one is running returns at once.
-    void paintButton(const ButtonModel& m);
+    void paintButton(const ButtonModel& m, const host::PaintEnvironment& env);
 
     // Releases the back buffer, its tools, font and the face clip region.
     void release();

@@ -29,7 +29,7 @@ void BotaoXP2::initNew()
     m_model.hoverBackColor = kSysButtonFace;
     m_model.buttonStyle = kDrawnButtonStyle;
     report(keys::ButtonStyle);
-    m_model.ambientBackColor = resolveColor(m_host.ambientBackColor());
+    m_model.ambientBackColor = resolveColor(m_host.ambientBackColor(), m_host.paintEnvironment().colors);
     m_model.backColor = kSysButtonFace;
     prepareResources(Resource::Font);
     prepareResources(Resource::BackColor);
@@ -70,7 +70,7 @@ void BotaoXP2::writeProperties(host::PropertyBag& bag)
 void BotaoXP2::readProperties(const host::PropertyBag& bag)
 {
     m_containerWindow = m_host.containerWindow();
-    m_model.ambientBackColor = resolveColor(m_host.ambientBackColor());
+    m_model.ambientBackColor = resolveColor(m_host.ambientBackColor(), m_host.paintEnvironment().colors);
     DelayDrawing(true);
 
     m_model.caption = bag.readText(keys::Caption, "");

@@ -44,7 +44,7 @@ BorderPointList BorderPoints(int buttonShape, int width, int height, int BottomL
     return p;
 }
 
-FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors)
+FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors, const SystemColors& systemColors)
 {
     FaceChoice c;
     if (m.mode > ModeCommand) {
@@ -61,7 +61,8 @@ FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors)
     }
     if (!m.enabled)
         c.disabledText = TintColor(c.face, -104);
-    c.gradientEnd = m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor), 48) : c.face;
+    c.gradientEnd =
+        m.gradientMode != GradientNone ? TintColor(resolveColor(m.gradientColor, systemColors), 48) : c.face;
     return c;
 }
 
@@ -141,7 +142,7 @@ int faceRowDelta(int height, int row)
     return roundToInt(-(25.0 / height) * row);
 }
 
-ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors)
+ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors, const host::PaintEnvironment& env)
 {
     ButtonSnapshot s;
     s.shape = m.buttonShape;
@@ -152,7 +153,7 @@ ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors)
     s.mode = m.mode;
     s.gradientMode = m.gradientMode;
     s.hoverFaceOverGradient = m.hoverTimerActive && !m.pressedLook() && m.gradientColor != m.hoverBackColor;
-    s.face = chooseFace(m, colors);
+    s.face = chooseFace(m, colors, env.colors);
     s.hoverFace = colors.HoverFaceColor;
     s.fill = faceFill(m, s.face.face, s.hoverFace);
     s.ambient = m.ambientBackColor;
@@ -160,7 +161,8 @@ ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors)
     s.borderColors = BorderColors(m, s.face.base, s.borderLook);
     s.outerRing = outerRingColor(m, s.face.base);
     s.ovalRing = ovalRingColor(m);
-    s.content = contentLook(m, s.face.face, s.face.disabledText, m.value);
+    s.content = contentLook(m, s.face.face, s.face.disabledText, m.value, env.colors);
+    s.screen = env.screen;
     return s;
 }
 
@@ -208,7 +210,7 @@ void ButtonRenderer::PaintFace()
         if (s.shape == ShapeOval || (s.shape == ShapeOvalPlain && !s.pressedLook)) {
             const RgbColor light = TintColor(s.ambient, 172, false);
             const RgbColor dark = TintColor(s.ambient, -32, false);
-            FillGradient(m_surface, s.pressedLook ? GradientBottomToTop : GradientTopToBottom, light, dark);
+            FillGradient(m_surface, s.pressedLook ? GradientBottomToTop : GradientTopToBottom, light, dark, s.screen);
         }
         m_surface.selectFaceClip();
     }
@@ -223,7 +225,7 @@ void ButtonRenderer::PaintFace()
     } else if (s.hoverFaceOverGradient) {
         m_surface.FillBox(0, 0, W, H, s.hoverFace);
     } else {
-        FillGradient(m_surface, s.gradientMode, s.face.face, s.face.gradientEnd);
+        FillGradient(m_surface, s.gradientMode, s.face.face, s.face.gradientEnd, s.screen);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "controls/button/ButtonColors.h"
 #include "controls/button/ButtonContent.h"
 #include "controls/button/ButtonModel.h"
+#include "controls/host/PaintEnvironment.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,7 @@ struct FaceChoice {
     RgbColor disabledText; // 0 while enabled
     RgbColor gradientEnd;
 };
-FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors);
+FaceChoice chooseFace(const ButtonModel& m, const DerivedColors& colors, const SystemColors& systemColors);
 
 // The state PaintFace starts the border from: pressed, default or normal.
 VisualState faceState(const ButtonModel& m);
@@ -57,8 +58,9 @@ int faceRowDelta(int height, int row);
 
 class ButtonSurface;
 
-// Everything one repaint draws, worked out from the model and the derived
-// colours before any drawing starts, so that the drawing reads nothing else.
+// Everything one repaint draws, worked out from the model, the derived
+// colours and the host's paint environment before any drawing starts, so
+// that the drawing reads nothing else.
 struct ButtonSnapshot {
     // The look.
     ButtonOutline shape = ShapeRectangle;
@@ -82,8 +84,10 @@ struct ButtonSnapshot {
     std::optional<RgbColor> ovalRing;
     // The caption and the picture.
     ContentLook content;
+    // The screen painted for: gradients band by its size.
+    raster::ScreenMetrics screen;
 };
-ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors);
+ButtonSnapshot takeSnapshot(const ButtonModel& m, const DerivedColors& colors, const host::PaintEnvironment& env);
 
 // The repaint of ButtonStyle 2 into the back buffer, from a snapshot.
 class ButtonRenderer {

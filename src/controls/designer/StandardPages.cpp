@@ -1,5 +1,7 @@
 #include "controls/designer/StandardPages.h"
 
+#include "controls/host/ControlsRuntime.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -207,7 +209,7 @@ StandardColorPage::StandardColorPage(std::vector<ColorProperty> properties, QWid
     m_system->setObjectName(QStringLiteral("SystemColor"));
     m_system->addItem(QStringLiteral("(none: the palette's colour)"));
     for (int i = 0; i < kSystemColorCount; ++i) {
-        const RgbColor c = systemColor(i);
+        const RgbColor c = systemColor(host::ControlsRuntime::current().paintEnvironment().colors, i);
         QPixmap swatch(12, 12);
         swatch.fill(QColor(redOf(c), greenOf(c), blueOf(c)));
         m_system->addItem(QIcon(swatch), QString::fromLatin1(kSystemColorNames[i]));
@@ -244,7 +246,7 @@ void StandardColorPage::showProperty(int index)
     m_loading = true;
     auto it = m_edited.find(index);
     const OleColor colour = it != m_edited.end() ? it->second : m_properties[index].get();
-    const RgbColor c = resolveColor(colour);
+    const RgbColor c = resolveColor(colour, host::ControlsRuntime::current().paintEnvironment().colors);
     m_chooser->setCurrentColor(QColor(redOf(c), greenOf(c), blueOf(c)));
     const int system = static_cast<int>(colour.value() & 0xFF);
     m_system->setCurrentIndex(isSystemColor(colour) && system < kSystemColorCount ? system + 1 : 0);

@@ -23,7 +23,7 @@ protected:
     void backColorChanged(OleColor color) override
     {
         if (const auto& bitmap = surface().bitmap())
-            bitmap->fill(resolveColor(color));
+            bitmap->fill(resolveColor(color, paintEnvironment().colors));
     }
 };
 

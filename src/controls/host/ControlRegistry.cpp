@@ -1,34 +1,29 @@
 #include "controls/host/ControlRegistry.h"
 
-#include <unordered_map>
+#include "controls/host/ControlsRuntime.h"
 
 namespace brimora::host {
 
-namespace {
-std::unordered_map<std::int32_t, HostedControl*>& table()
-{
-    static std::unordered_map<std::int32_t, HostedControl*> t;
-    return t;
-}
-std::int32_t g_next = 0x100;
-} // namespace
-
 std::int32_t ControlRegistry::add(HostedControl* control)
 {
-    std::int32_t id = g_next++;
-    table()[id] = control;
+    ControlsRuntime& runtime = ControlsRuntime::current();
+    const std::int32_t id = runtime.m_nextControlId++;
+    runtime.m_controls[id] = control;
     return id;
 }
 
 void ControlRegistry::remove(std::int32_t id)
 {
-    table().erase(id);
+    // A control outliving the program's runtime has nothing left to leave.
+    if (ControlsRuntime::exists())
+        ControlsRuntime::current().m_controls.erase(id);
 }
 
 HostedControl* ControlRegistry::find(std::int32_t id)
 {
-    auto it = table().find(id);
-    return it == table().end() ? nullptr : it->second;
+    const auto& controls = ControlsRuntime::current().m_controls;
+    auto it = controls.find(id);
+    return it == controls.end() ? nullptr : it->second;
 }
 
 } // namespace brimora::host

@@ -3,6 +3,7 @@
 #include "common/OleColor.h"
 #include "common/Rect.h"
 #include "controls/host/Dialogs.h"
+#include "controls/host/PaintEnvironment.h"
 #include "platform/raster/DeviceContext.h"
 #include "platform/raster/Font.h"
 #include "platform/raster/Region.h"
@@ -52,12 +53,14 @@ public:
 };
 
 // The client area in pixels and a drawing context on it, of the client
-// size. What is drawn there shows after refresh(). The screen's size and
-// twips per pixel are raster::screenMetrics(), which the Qt host fills from
-// the real screen.
+// size. What is drawn there shows after refresh().
 class ControlSurface {
 public:
     virtual ~ControlSurface() = default;
+
+    // The screen and the system colours to paint for, asked at each paint
+    // so that a change shows at the next one.
+    virtual PaintEnvironment paintEnvironment() const = 0;
 
     virtual int scaleWidth() const = 0;
     virtual int scaleHeight() const = 0;

@@ -9,6 +9,12 @@ namespace brimora::host {
 
 // ---- MemoryDesktop ------------------------------------------------------------
 
+void MemoryDesktop::setSystemColor(int index, RgbColor color)
+{
+    if (index >= 0 && index < kSystemColorCount)
+        m_paint.colors[static_cast<std::size_t>(index)] = RgbColor(color.value() & 0x00FFFFFFu);
+}
+
 MemoryDesktop::Window* MemoryDesktop::find(WindowHandle window)
 {
     auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return w.handle == window; });
@@ -266,6 +272,11 @@ void MemoryHost::attach(HostedControl* control)
     m_router.attach(control);
 }
 
+PaintEnvironment MemoryHost::paintEnvironment() const
+{
+    return m_desktop.paintEnvironment();
+}
+
 int MemoryHost::scaleWidth() const
 {
     return m_desktop.windowRect(m_window).width();
@@ -301,8 +312,8 @@ void MemoryHost::resizeControl(int width, int height)
     Rect r = m_desktop.windowRect(m_window);
     m_desktop.moveWindow(m_window, {r.left, r.top, r.left + width, r.top + height});
     const auto& held = heldBackColor();
-    m_surface.selectBitmap(
-        raster::Bitmap::create(width, height, raster::PixelFormat::Color32, held ? resolveColor(*held) : RgbColor{}));
+    m_surface.selectBitmap(raster::Bitmap::create(width, height, raster::PixelFormat::Color32,
+                                                  held ? resolveColor(*held, paintEnvironment().colors) : RgbColor{}));
     if (HostedControl* c = control())
         c->resize();
 }

@@ -79,6 +79,12 @@ public:
     // Returns the number handled.
     int dispatchPosted();
 
+    // The screen and the system colours its hosts paint for: the default
+    // screen and the classic scheme until changed.
+    const PaintEnvironment& paintEnvironment() const { return m_paint; }
+    void setScreenMetrics(const raster::ScreenMetrics& screen) { m_paint.screen = screen; }
+    void setSystemColor(int index, RgbColor color);
+
     // The host whose control lives in a window (MemoryHost keeps this).
     void attachHost(WindowHandle window, MemoryHost* host);
     void detachHost(WindowHandle window);
@@ -105,6 +111,7 @@ private:
     std::map<std::pair<WindowHandle, std::uintptr_t>, Timer> m_timers;
     std::vector<Posted> m_posted;
     std::map<WindowHandle, MemoryHost*> m_hosts;
+    PaintEnvironment m_paint;
     Point m_cursor{-10000, -10000};
     WindowHandle m_capture = 0;
     WindowHandle m_focus = 0;
@@ -194,6 +201,7 @@ public:
     bool ambientDisplayAsDefault() const override { return m_ambientDisplayAsDefault; }
     raster::FontDesc ambientFont() const override { return m_ambientFont; }
     OleColor parentBackColor() const override { return m_parentBackColor; }
+    PaintEnvironment paintEnvironment() const override;
     int scaleWidth() const override;
     int scaleHeight() const override;
     raster::DeviceContext& surface() override { return m_surface; }

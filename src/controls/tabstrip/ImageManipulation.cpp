@@ -10,14 +10,14 @@ constexpr RgbColor kBlack = rgb(0, 0, 0);
 } // namespace
 
 void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest, int Width, int Height,
-                                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc,
-                                            OleColor clrMask) const
+                                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc, OleColor clrMask,
+                                            const SystemColors& systemColors) const
 {
     // An area without pixels makes no work images; every copy would be
     // without effect.
     if (Width <= 0 || Height <= 0)
         return;
-    const RgbColor mask = resolveColor(clrMask);
+    const RgbColor mask = resolveColor(clrMask, systemColors);
 
     // What the destination holds now. A new context draws with black text on
     // white, which the AND with the mask below relies on.
@@ -49,15 +49,15 @@ void cImageManipulation::PaintTransparentDC(raster::DeviceContext& hDCDest, int 
 
 void cImageManipulation::PaintTransparentPicture(raster::DeviceContext& hDCDest,
                                                  const std::shared_ptr<const raster::Picture>& picSource, int xDest,
-                                                 int yDest, int Width, int Height, int xSrc, int ySrc,
-                                                 OleColor clrMask) const
+                                                 int yDest, int Width, int Height, int xSrc, int ySrc, OleColor clrMask,
+                                                 const SystemColors& systemColors) const
 {
     if (!picSource)
         return;
     switch (picSource->type()) {
     case raster::PictureType::Bitmap: {
         const raster::DeviceContext source(picSource->bitmap());
-        PaintTransparentDC(hDCDest, xDest, yDest, Width, Height, source, xSrc, ySrc, clrMask);
+        PaintTransparentDC(hDCDest, xDest, yDest, Width, Height, source, xSrc, ySrc, clrMask, systemColors);
         break;
     }
     case raster::PictureType::Icon:

@@ -22,11 +22,13 @@ namespace brimora::tabstrip {
 class cImageManipulation {
 public:
     // Copies Width x Height from (xSrc, ySrc) of hdcSrc to (xDest, yDest) of
-    // hDCDest, leaving the destination where the source has clrMask. A
-    // monochrome source shows in hdcSrc's background (1) and text (0)
-    // colours. Neither context's tools or colours change.
+    // hDCDest, leaving the destination where the source has clrMask (a
+    // system colour taken from systemColors). A monochrome source shows in
+    // hdcSrc's background (1) and text (0) colours. Neither context's tools
+    // or colours change.
     void PaintTransparentDC(raster::DeviceContext& hDCDest, int xDest, int yDest, int Width, int Height,
-                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc, OleColor clrMask) const;
+                            const raster::DeviceContext& hdcSrc, int xSrc, int ySrc, OleColor clrMask,
+                            const SystemColors& systemColors) const;
 
     // The same for a picture: a bitmap goes through PaintTransparentDC; an
     // icon carries its own transparency and is drawn with it, scaled to
@@ -34,7 +36,8 @@ public:
     // none paints nothing.
     void PaintTransparentPicture(raster::DeviceContext& hDCDest,
                                  const std::shared_ptr<const raster::Picture>& picSource, int xDest, int yDest,
-                                 int Width, int Height, int xSrc, int ySrc, OleColor clrMask) const;
+                                 int Width, int Height, int xSrc, int ySrc, OleColor clrMask,
+                                 const SystemColors& systemColors) const;
 };
 
 } // namespace brimora::tabstrip

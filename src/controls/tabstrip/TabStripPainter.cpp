@@ -4,7 +4,6 @@
 #include "controls/tabstrip/ImageManipulation.h"
 #include "controls/tabstrip/TabStripDrawing.h"
 #include "platform/raster/Picture.h"
-#include "platform/raster/Screen.h"
 
 #include <algorithm>
 
@@ -34,7 +33,8 @@ std::int32_t selectionToPaint(std::int32_t selectedTab, std::int32_t numberOfTab
     return std::clamp(selectedTab, 1, numberOfTabs);
 }
 
-TabStripSnapshot TabStripSnapshot::of(const TabStripModel& model, const raster::FontDesc& font, int width, int height)
+TabStripSnapshot TabStripSnapshot::of(const TabStripModel& model, const raster::FontDesc& font, int width, int height,
+                                      const host::PaintEnvironment& env)
 {
     TabStripSnapshot s;
     s.width = width;
@@ -42,13 +42,15 @@ TabStripSnapshot TabStripSnapshot::of(const TabStripModel& model, const raster::
     s.tabHeight = model.tabHeight;
     s.hotTab = model.hotTab;
     s.hasFocus = model.hasFocus;
-    s.backColor = resolveColor(model.backColor);
-    s.foreColor = resolveColor(model.foreColor);
-    s.foreColorActive = resolveColor(model.foreColorActive);
-    s.foreColorHot = resolveColor(model.foreColorHot);
-    s.frameColor = resolveColor(model.frameColor);
+    s.backColor = resolveColor(model.backColor, env.colors);
+    s.foreColor = resolveColor(model.foreColor, env.colors);
+    s.foreColorActive = resolveColor(model.foreColorActive, env.colors);
+    s.foreColorHot = resolveColor(model.foreColorHot, env.colors);
+    s.frameColor = resolveColor(model.frameColor, env.colors);
     s.maskColor = model.maskColor;
     s.font = font;
+    s.screen = env.screen;
+    s.systemColors = env.colors;
     const auto count = static_cast<std::size_t>(std::max(model.numberOfTabs, 0));
     s.tabs.reserve(count);
     for (std::size_t i = 0; i < count && i < model.records.size(); ++i) {
@@ -59,15 +61,14 @@ TabStripSnapshot TabStripSnapshot::of(const TabStripModel& model, const raster::
     return s;
 }
 
-PictureSize GetPictureSize(const PicturePtr& picture)
+PictureSize GetPictureSize(const PicturePtr& picture, const raster::ScreenMetrics& screen)
 {
     if (!picture)
         return {};
-    const raster::ScreenMetrics& screen = raster::screenMetrics();
     const double pixelsPerInchX = kTwipsPerInch / screen.twipsPerPixelX;
     const double pixelsPerInchY = kTwipsPerInch / screen.twipsPerPixelY;
-    return {static_cast<float>(picture->widthHimetric() * pixelsPerInchX / kHimetricPerInch),
-            static_cast<float>(picture->heightHimetric() * pixelsPerInchY / kHimetricPerInch)};
+    return {static_cast<float>(picture->widthHimetric(screen) * pixelsPerInchX / kHimetricPerInch),
+            static_cast<float>(picture->heightHimetric(screen) * pixelsPerInchY / kHimetricPerInch)};
 }
 
 TabStripLayout DrawTabTop(raster::DeviceContext& dc, const TabStripSnapshot& s)
@@ -126,18 +127,18 @@ TabStripLayout DrawTabTop(raster::DeviceContext& dc, const TabStripSnapshot& s)
 
     // Pictures and captions, measured against the tab's rectangle and left
     // unclipped by it.
-    dc.selectFont(raster::Font(raster::logicalFontFrom(s.font, raster::screenMetrics().twipsPerPixelY)));
+    dc.selectFont(raster::Font(raster::logicalFontFrom(s.font, s.screen.twipsPerPixelY)));
     dc.setBkMode(raster::BackgroundMode::Transparent);
     for (std::int32_t i = 1; i <= n; ++i) {
         const auto& tab = s.tabs[static_cast<std::size_t>(i - 1)];
         const Rect tabRect = layout.tabRects[static_cast<std::size_t>(i - 1)];
         Rect r = tabRect;
         MeasureCaption(dc, tab.caption, r);
-        const PictureSize pic = GetPictureSize(tab.picture);
+        const PictureSize pic = GetPictureSize(tab.picture, s.screen);
         const int d = roundToInt((th - r.height()) / 2.0);
         r = r.translated(roundToInt(kCaptionIndent + pic.x), d);
         imagePainter.PaintTransparentPicture(dc, tab.picture, tabRect.left + kPictureIndent, d, roundToInt(pic.x),
-                                             roundToInt(pic.y), 0, 0, s.maskColor);
+                                             roundToInt(pic.y), 0, 0, s.maskColor, s.systemColors);
         if (i == s.selected)
             dc.setTextColor(s.foreColorActive);
         else if (i == s.hotTab)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/OleColor.h"
+#include "controls/host/PaintEnvironment.h"
 #include "controls/tabstrip/TabStripLayout.h"
 #include "controls/tabstrip/TabStripModel.h"
 #include "platform/raster/DeviceContext.h"
@@ -12,9 +13,10 @@
 
 namespace brimora::tabstrip {
 
-// What one paint of the top layout needs, taken from the model at paint
-// time: system colours are resolved here, so the stored properties keep
-// them unresolved and a changed system colour shows at the next paint.
+// What one paint of the top layout needs, taken from the model and the
+// host's paint environment at paint time: system colours are resolved
+// here, so the stored properties keep them unresolved and a changed system
+// colour shows at the next paint.
 struct TabStripSnapshot {
     struct Tab {
         std::string caption;
@@ -36,11 +38,16 @@ struct TabStripSnapshot {
     OleColor maskColor;
     raster::FontDesc font;
     std::vector<Tab> tabs;
+    // The screen painted for (font height, picture sizes) and the table
+    // the mask colour resolves in.
+    raster::ScreenMetrics screen;
+    SystemColors systemColors = classicSystemColors();
 
     // The snapshot of a model on a client of the given size. A selection
     // outside 1..NumberOfTabs is taken to the nearest tab; the caller stores
     // that back (see selectionToPaint).
-    static TabStripSnapshot of(const TabStripModel& model, const raster::FontDesc& font, int width, int height);
+    static TabStripSnapshot of(const TabStripModel& model, const raster::FontDesc& font, int width, int height,
+                               const host::PaintEnvironment& env);
 };
 
 // The selection a paint shows: 0 with no tabs, otherwise the stored one
@@ -63,13 +70,13 @@ inline constexpr int kShadeStepsBelowHeight = 5;
 inline constexpr int kCaptionIndent = 8;
 inline constexpr int kPictureIndent = 4;
 
-// The width and height of a picture in fractional screen pixels (0 for
-// none), from its size in hundredths of a millimetre.
+// The width and height of a picture in fractional pixels of the screen
+// (0 for none), from its size in hundredths of a millimetre.
 struct PictureSize {
     float x = 0;
     float y = 0;
 };
-PictureSize GetPictureSize(const PicturePtr& picture);
+PictureSize GetPictureSize(const PicturePtr& picture, const raster::ScreenMetrics& screen);
 
 // One full paint of the top layout onto dc: background, body frame, tab
 // outlines, shading, the raised selected tab with its focus band, the hot

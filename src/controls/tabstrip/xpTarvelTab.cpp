@@ -208,8 +208,8 @@ void xpTarvelTab::DrawTab()
 {
     if (!paintsAlongTop(m_model.alignment))
         return;
-    const TabStripSnapshot snapshot =
-        TabStripSnapshot::of(m_model, m_host.font(), m_host.scaleWidth(), m_host.scaleHeight());
+    const TabStripSnapshot snapshot = TabStripSnapshot::of(m_model, m_host.font(), m_host.scaleWidth(),
+                                                           m_host.scaleHeight(), m_host.paintEnvironment());
     // A paint that finds no tab chosen yet, or one that is gone, shows the
     // nearest tab and keeps it, without an event. While stored properties
     // are read the count of tabs is still the old one, so only "none

@@ -118,13 +118,13 @@ std::vector<std::uint8_t> Picture::saveMemory() const
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
 
-int Picture::widthHimetric() const
+int Picture::widthHimetric(const ScreenMetrics& screen) const
 {
-    return pixelsToHimetricX(width());
+    return pixelsToHimetricX(width(), screen);
 }
-int Picture::heightHimetric() const
+int Picture::heightHimetric(const ScreenMetrics& screen) const
 {
-    return pixelsToHimetricY(height());
+    return pixelsToHimetricY(height(), screen);
 }
 
 std::shared_ptr<const Picture> Picture::copyScaled(int newWidth, int newHeight) const

@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "platform/raster/Bitmap.h"
+#include "platform/raster/Screen.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,9 +40,9 @@ public:
     PictureType type() const { return m_type; }
     int width() const { return m_bitmap->width(); }
     int height() const { return m_bitmap->height(); }
-    // Size in hundredths of a millimetre on the current screen (Screen.h).
-    int widthHimetric() const;
-    int heightHimetric() const;
+    // Size in hundredths of a millimetre on a screen (Screen.h).
+    int widthHimetric(const ScreenMetrics& screen) const;
+    int heightHimetric(const ScreenMetrics& screen) const;
 
     // The colour image; for a Bitmap picture the "handle" a context can
     // select to copy from. Treat it as read-only: the picture is shared.

@@ -5,11 +5,6 @@
 namespace brimora::raster {
 
 namespace {
-ScreenMetrics& current()
-{
-    static ScreenMetrics metrics;
-    return metrics;
-}
 
 // 1440 twips to the inch, 2540 hundredths of a millimetre to the inch.
 int toPixels(int himetric, int twipsPerPixel)
@@ -22,34 +17,21 @@ int toHimetric(int pixels, int twipsPerPixel)
 }
 } // namespace
 
-const ScreenMetrics& screenMetrics()
+int himetricToPixelsX(int himetric, const ScreenMetrics& screen)
 {
-    return current();
+    return toPixels(himetric, screen.twipsPerPixelX);
 }
-void setScreenMetrics(const ScreenMetrics& metrics)
+int himetricToPixelsY(int himetric, const ScreenMetrics& screen)
 {
-    current() = metrics;
+    return toPixels(himetric, screen.twipsPerPixelY);
 }
-void resetScreenMetrics()
+int pixelsToHimetricX(int pixels, const ScreenMetrics& screen)
 {
-    current() = ScreenMetrics{};
+    return toHimetric(pixels, screen.twipsPerPixelX);
 }
-
-int himetricToPixelsX(int himetric)
+int pixelsToHimetricY(int pixels, const ScreenMetrics& screen)
 {
-    return toPixels(himetric, current().twipsPerPixelX);
-}
-int himetricToPixelsY(int himetric)
-{
-    return toPixels(himetric, current().twipsPerPixelY);
-}
-int pixelsToHimetricX(int pixels)
-{
-    return toHimetric(pixels, current().twipsPerPixelX);
-}
-int pixelsToHimetricY(int pixels)
-{
-    return toHimetric(pixels, current().twipsPerPixelY);
+    return toHimetric(pixels, screen.twipsPerPixelY);
 }
 
 } // namespace brimora::raster

@@ -2,8 +2,8 @@
 
 namespace brimora::raster {
 
-// What the drawing code knows of the screen. Process-wide; the host sets it
-// from the real screen, tests set what they need.
+// What the drawing code knows of a screen. There is no current one here:
+// whoever draws is handed the screen it draws for.
 struct ScreenMetrics {
     int width = 1024; // pixels
     int height = 768; // pixels
@@ -11,15 +11,11 @@ struct ScreenMetrics {
     int twipsPerPixelY = 15;
 };
 
-const ScreenMetrics& screenMetrics();
-void setScreenMetrics(const ScreenMetrics& metrics);
-void resetScreenMetrics(); // back to the defaults above
-
-// Hundredths of a millimetre <-> pixels on the current screen, rounded to
-// nearest (ties to even). 16 pixels at 15 twips per pixel are 423.
-int himetricToPixelsX(int himetric);
-int himetricToPixelsY(int himetric);
-int pixelsToHimetricX(int pixels);
-int pixelsToHimetricY(int pixels);
+// Hundredths of a millimetre <-> pixels on a screen, rounded to nearest
+// (ties to even). 16 pixels at 15 twips per pixel are 423.
+int himetricToPixelsX(int himetric, const ScreenMetrics& screen);
+int himetricToPixelsY(int himetric, const ScreenMetrics& screen);
+int pixelsToHimetricX(int pixels, const ScreenMetrics& screen);
+int pixelsToHimetricY(int pixels, const ScreenMetrics& screen);
 
 } // namespace brimora::raster

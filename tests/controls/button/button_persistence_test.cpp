@@ -65,7 +65,7 @@ TEST(ButtonPersistence, NewInstance)
     EXPECT_EQ(h.reports(), (Log{"BackStyle", "Caption", "CapAlign", "Focus", "cFHover", "cBHover"}));
     EXPECT_EQ(b.Caption(), "BotaoXP23");
     EXPECT_EQ(h.accessKeys(), "") << "no access key is set";
-    EXPECT_EQ(b.model().ambientBackColor, resolveColor(kSysWindow));
+    EXPECT_EQ(b.model().ambientBackColor, resolveColor(kSysWindow, classicSystemColors()));
     EXPECT_EQ(b.BackColor(), kSysButtonFace);
     EXPECT_EQ(b.GradientColor(), OleColor{});
     EXPECT_EQ(b.Mode(), 0);

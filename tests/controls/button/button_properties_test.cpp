@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace brimora;
 using namespace brimora::button;
 using namespace brimora::button::testing;
@@ -271,7 +273,7 @@ TEST(ButtonProperties, SystemBackColourResolvesAndReleasesTheBackLock)
     HostedButton b(desk);
     ASSERT_EQ(b.button->HoverBackColor(), kSysButtonFace);
     b.button->setBackColor(kSysWindow);
-    EXPECT_EQ(b.button->BackColor(), OleColor(resolveColor(kSysWindow)));
+    EXPECT_EQ(b.button->BackColor(), OleColor(resolveColor(kSysWindow, classicSystemColors())));
     EXPECT_EQ(b.button->HoverBackColor(), kSysWindow);
     EXPECT_EQ(b.button->HoverColorLocks(), LockForeColor);
     EXPECT_EQ(b.host->reports(), (Log{"cBHover", "cBack"}));
@@ -416,4 +418,36 @@ TEST(ButtonProperties, DelayDrawingGroupsRepaints)
     b.button->setForeColor(OleColor{0x00000080});
     EXPECT_FALSE(b.button->model().drawingDelayed);
     EXPECT_EQ(b.host->refreshCount(), refreshes + 2);
+}
+
+// The button paints for the screen and the system colours its host hands
+// it, not for any the program holds.
+TEST(ButtonProperties, PaintsForTheScreenAndTheColoursItsHostHands)
+{
+    // The distinct colours along the middle row of a 300-pixel gradient
+    // from black to white.
+    const auto distinctAcross = [](const raster::ScreenMetrics& screen) {
+        host::MemoryDesktop desk;
+        desk.setScreenMetrics(screen);
+        HostedButton b(desk, false, {0, 0, 300, 30});
+        b.button->setCaption("");
+        b.button->setBackColor(OleColor(rgb(0, 0, 0)));
+        b.button->setGradientColor(OleColor(rgb(255, 255, 255)));
+        b.button->setGradientMode(GradientLeftToRight);
+        const raster::Bitmap& s = b.host->surfaceBitmap();
+        std::set<std::uint32_t> colours;
+        for (int x = 0; x < s.width(); ++x)
+            colours.insert(s.pixel(x, 15).value());
+        return colours.size();
+    };
+    // 300 pixels are over a quarter of 1024: 150 bands of two pixels (and
+    // the border's few colours). A quarter of 2000 is more: a band a pixel.
+    EXPECT_LE(distinctAcross(raster::ScreenMetrics{}), 150u + 4u);
+    EXPECT_GT(distinctAcross(raster::ScreenMetrics{2000, 1500, 15, 15}), 200u);
+
+    host::MemoryDesktop desk;
+    desk.setSystemColor(15, rgb(100, 100, 100));
+    HostedButton b(desk);
+    EXPECT_EQ(b.button->BackColor(), kSysButtonFace) << "stored unresolved";
+    EXPECT_EQ(b.button->painter().FaceColor(), rgb(148, 148, 125)) << "the face from the host's button face";
 }

@@ -149,27 +149,28 @@ TEST(PainterBorderColors, DisabledDrawsOnlyTheOuterRingInAShadeOfTheBase)
 
 TEST(PainterFace, ColourChoiceByModeStateAndGradient)
 {
-    const DerivedColors d = deriveColors(kSysButtonFace, OleColor(rgb(0, 0, 255)));
+    const DerivedColors d = deriveColors(kSysButtonFace, OleColor(rgb(0, 0, 255)), classicSystemColors());
     ButtonModel pressed = modelWith(Pressed | Hovered);
-    EXPECT_EQ(chooseFace(pressed, d).face, rgb(223, 223, 209));
+    EXPECT_EQ(chooseFace(pressed, d, classicSystemColors()).face, rgb(223, 223, 209));
     pressed.gradientMode = GradientLeftToRight;
-    EXPECT_EQ(chooseFace(pressed, d).face, rgb(255, 255, 250)) << "a gradient shows no pressed face";
+    EXPECT_EQ(chooseFace(pressed, d, classicSystemColors()).face, rgb(255, 255, 250))
+        << "a gradient shows no pressed face";
 
     ButtonModel disabled = modelWith(0);
     disabled.enabled = false;
-    const FaceChoice dis = chooseFace(disabled, d);
+    const FaceChoice dis = chooseFace(disabled, d, classicSystemColors());
     EXPECT_EQ(dis.face, rgb(231, 231, 219));         // TintColor(face, -24)
     EXPECT_EQ(dis.disabledText, rgb(127, 127, 101)); // TintColor(231,231,219, -104): 219 - 118
-    EXPECT_EQ(chooseFace(modelWith(0), d).disabledText, RgbColor{});
+    EXPECT_EQ(chooseFace(modelWith(0), d, classicSystemColors()).disabledText, RgbColor{});
 
-    const FaceChoice checked = chooseFace(modelWith(0, ModeCheckBox, true), d);
+    const FaceChoice checked = chooseFace(modelWith(0, ModeCheckBox, true), d, classicSystemColors());
     EXPECT_EQ(checked.base, rgb(223, 223, 213));
     EXPECT_EQ(checked.face, rgb(223, 223, 213));
 
     ButtonModel gradient = modelWith(0);
     gradient.gradientMode = GradientTopToBottom;
     gradient.gradientColor = OleColor(rgb(0, 0, 128));
-    EXPECT_EQ(chooseFace(gradient, d).gradientEnd, rgb(48, 48, 160));
+    EXPECT_EQ(chooseFace(gradient, d, classicSystemColors()).gradientEnd, rgb(48, 48, 160));
 
     ButtonModel hover = modelWith(Hovered);
     hover.hoverTimerActive = true;

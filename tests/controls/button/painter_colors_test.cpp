@@ -36,13 +36,13 @@ TEST(PainterTintColor, ShiftsRedGreenAndScalesOrShiftsBlue)
 
 TEST(PainterDerivedColors, ClassicButtonFaceGivesTheKnownFaces)
 {
-    const DerivedColors c = deriveColors(kSysButtonFace, kSysButtonFace);
+    const DerivedColors c = deriveColors(kSysButtonFace, kSysButtonFace, classicSystemColors());
     EXPECT_EQ(c.FaceColor, rgb(255, 255, 250));
     EXPECT_EQ(c.PressedFaceColor, rgb(223, 223, 209));
     EXPECT_EQ(c.HoverFaceColor, rgb(255, 255, 250));
     EXPECT_EQ(c.CheckedFaceColor, rgb(223, 223, 213));
 
-    const DerivedColors blue = deriveColors(OleColor(rgb(0, 128, 255)), OleColor(rgb(0, 0, 0)));
+    const DerivedColors blue = deriveColors(OleColor(rgb(0, 128, 255)), OleColor(rgb(0, 0, 0)), classicSystemColors());
     EXPECT_EQ(blue.FaceColor, rgb(48, 176, 255));
     EXPECT_EQ(blue.HoverFaceColor, rgb(48, 48, 0));
     EXPECT_EQ(blue.CheckedFaceColor, rgb(223, 223, 213)) << "whatever the properties";

@@ -20,34 +20,27 @@ using Pixel = std::pair<int, int>;
 
 class PainterRender : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        resetSystemColors();
-        raster::resetScreenMetrics();
-        m.caption.clear();
-    }
+    void SetUp() override { m.caption.clear(); }
     void TearDown() override
     {
         // A failed probe leaves the last rendered button beside the build.
         if (buffer)
             brimora::testing::keepImageOnFailure(
                 *buffer, std::string("button_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        raster::resetScreenMetrics();
-        resetSystemColors();
     }
 
     // The resize handling and one repaint, as the button runs them.
     const raster::Bitmap& render(int w, int h)
     {
-        painter.prepareResources(Resource::Font, m);
-        painter.prepareResources(Resource::Picture, m);
-        painter.prepareResources(Resource::BackColor, m);
+        painter.prepareResources(Resource::Font, m, env);
+        painter.prepareResources(Resource::Picture, m, env);
+        painter.prepareResources(Resource::BackColor, m, env);
         const OutlineResult r = painter.buildOutline(m, w, h);
         outline = r;
         painter.discardBackBitmap();
-        painter.prepareSurface(r.width, h);
+        painter.prepareSurface(r.width, h, env);
         painter.layoutContent(m, true);
-        painter.paintButton(m);
+        painter.paintButton(m, env);
         buffer = painter.backBuffer();
         return *buffer;
     }
@@ -64,6 +57,8 @@ protected:
 
     ButtonModel m;
     ButtonPainter painter;
+    // The default screen (1024 x 768, 15 twips per pixel) and the classic colours.
+    host::PaintEnvironment env;
     OutlineResult outline;
     std::shared_ptr<const raster::Bitmap> buffer;
 };
@@ -315,11 +310,11 @@ TEST_F(PainterRender, GradientFacesAndHoverOverAGradient)
 
 TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
 {
-    raster::setScreenMetrics({800, 600, 15, 15});
+    const raster::ScreenMetrics screen{800, 600, 15, 15};
     ButtonSurface surface;
     surface.prepareSurface(601, 4, raster::Font());
     surface.FillBox(0, 0, 601, 4, rgb(1, 2, 3));
-    FillGradient(surface, GradientLeftToRight, rgb(0, 0, 0), rgb(255, 255, 255));
+    FillGradient(surface, GradientLeftToRight, rgb(0, 0, 0), rgb(255, 255, 255), screen);
     // 300 bands of 2 pixels from black to white; band 1 is still black
     // (255 / 299 truncates to 0).
     const raster::Bitmap& b = *surface.bitmap();
@@ -329,16 +324,16 @@ TEST_F(PainterRender, FillGradientBandsFollowTheScreenRule)
     EXPECT_EQ(b.pixel(599, 2), rgb(255, 255, 255));
     EXPECT_EQ(b.pixel(600, 2), rgb(1, 2, 3)) << "an odd last column is left as it was";
 
-    raster::setScreenMetrics({1024, 768, 15, 15});
+    const raster::ScreenMetrics large{1024, 768, 15, 15};
     ButtonSurface small;
     small.prepareSurface(75, 3, raster::Font());
-    FillGradient(small, GradientRightToLeft, rgb(255, 0, 0), rgb(0, 0, 255));
+    FillGradient(small, GradientRightToLeft, rgb(255, 0, 0), rgb(0, 0, 255), large);
     EXPECT_EQ(small.bitmap()->pixel(0, 1), rgb(0, 0, 255)) << "leftmost band in the last colour";
     EXPECT_EQ(small.bitmap()->pixel(74, 1), rgb(255, 0, 0));
 
     ButtonSurface thin;
     thin.prepareSurface(1, 3, raster::Font());
-    FillGradient(thin, GradientLeftToRight, rgb(10, 20, 30), rgb(200, 200, 200));
+    FillGradient(thin, GradientLeftToRight, rgb(10, 20, 30), rgb(200, 200, 200), large);
     EXPECT_EQ(thin.bitmap()->pixel(0, 1), rgb(10, 20, 30)) << "a single band shows the first colour";
 }
 
@@ -515,7 +510,7 @@ TEST_F(PainterRender, ReleaseLeavesNothingAndRepaintIsSafeAfterIt)
     painter.release();
     EXPECT_EQ(painter.backBuffer(), nullptr);
     EXPECT_EQ(painter.bufferDC(), nullptr);
-    painter.paintButton(m); // nothing to paint into
+    painter.paintButton(m, env); // nothing to paint into
     raster::DeviceContext target(raster::Bitmap::create(91, 21, raster::PixelFormat::Color32, rgb(9, 9, 9)));
     painter.copyToSurface(target);
     EXPECT_EQ(target.getPixel(45, 10), rgb(9, 9, 9));
@@ -536,7 +531,7 @@ TEST_F(PainterRender, UnknownStyleLeavesTheBackBufferAsItWas)
     m.buttonStyle = 5;
     m.stateFlags = Hovered;
     m.hoverTimerActive = true;
-    painter.paintButton(m);
+    painter.paintButton(m, env);
     EXPECT_EQ(*painter.backBuffer(), before);
 }
 
@@ -570,12 +565,12 @@ TEST_F(PainterRender, FontPreparationFollowsThePointSizeAndOnlyItChangesTheFont)
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -11) << "Verdana 8.25 pt at 15 twips";
     m.font.pointSize = 12;
     m.font.bold = true;
-    painter.prepareResources(Resource::Font, m);
+    painter.prepareResources(Resource::Font, m, env);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -16);
     EXPECT_GE(painter.bufferDC()->font().logical().weight, 700);
     m.font.pointSize = 20;
     m.backColor = OleColor(rgb(0, 0, 0));
-    painter.prepareResources(Resource::BackColor, m);
+    painter.prepareResources(Resource::BackColor, m, env);
     EXPECT_EQ(painter.bufferDC()->font().logical().height, -16) << "the colours leave the font alone";
     EXPECT_EQ(painter.FaceColor(), rgb(48, 48, 0));
 }
@@ -590,7 +585,7 @@ TEST_F(PainterRender, OutlinedOvalLeavesNoRimPixelUnpainted)
         m.buttonShape = ShapeOvalOutlined;
         const OutlineResult r = painter.buildOutline(m, w, h);
         painter.layoutContent(m, true);
-        painter.paintButton(m);
+        painter.paintButton(m, env);
         buffer = painter.backBuffer();
         const raster::Region rim =
             raster::Region::combine(*r.windowRegion, *painter.FaceClipRegion(), raster::CombineMode::Diff);

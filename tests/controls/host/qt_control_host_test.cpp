@@ -1,3 +1,4 @@
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/HostError.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "platform/raster/Picture.h"
@@ -245,17 +246,15 @@ TEST(QtControlHost, WindowUnderPointHonoursTheMask)
 
 TEST(QtControlHost, ScreenMetricsComeFromThePrimaryScreen)
 {
-    // The metrics are the whole process's: the next test gets the defaults.
-    struct Reset {
-        ~Reset() { raster::resetScreenMetrics(); }
-    } reset;
+    // The metrics are the program's runtime's, back to the defaults before
+    // the next test.
     QtControlHost::adoptScreenMetrics();
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(raster::screenMetrics().width, screen->geometry().width());
-    EXPECT_EQ(raster::screenMetrics().height, screen->geometry().height());
-    EXPECT_EQ(raster::screenMetrics().twipsPerPixelY,
-              static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
+    const raster::ScreenMetrics& adopted = ControlsRuntime::current().paintEnvironment().screen;
+    EXPECT_EQ(adopted.width, screen->geometry().width());
+    EXPECT_EQ(adopted.height, screen->geometry().height());
+    EXPECT_EQ(adopted.twipsPerPixelY, static_cast<int>(std::lround(1440.0 / screen->logicalDotsPerInchY())));
 }
 
 namespace {

@@ -72,7 +72,8 @@ TEST(TransparentPictures, MaskCases)
     for (const auto& c : cases) {
         Destination d;
         const raster::DeviceContext source(std::make_shared<raster::Bitmap>(fromArt(c.source)));
-        cImageManipulation().PaintTransparentDC(d.dc, 2, 1, 4, 3, source, 0, 0, OleColor(kMagenta));
+        cImageManipulation().PaintTransparentDC(d.dc, 2, 1, 4, 3, source, 0, 0, OleColor(kMagenta),
+                                                classicSystemColors());
         EXPECT_EQ(toArt(*d.bitmap, 2, 1, 4, 3), c.expected) << c.name;
         EXPECT_EQ(toArt(*d.bitmap, 0, 0, 8, 1), std::vector<std::string>{"........"}) << c.name << ": outside";
     }
@@ -80,12 +81,12 @@ TEST(TransparentPictures, MaskCases)
 
 TEST(TransparentPictures, SourceOffsetAndSystemMaskColour)
 {
-    setSystemColor(15, kRed);
+    SystemColors colors = classicSystemColors();
+    colors[15] = kRed;
     Destination d;
     const raster::DeviceContext source(std::make_shared<raster::Bitmap>(fromArt({"bbbb", "brgb", "bgrb"})));
-    cImageManipulation().PaintTransparentDC(d.dc, 0, 0, 2, 2, source, 1, 1, kSysButtonFace);
+    cImageManipulation().PaintTransparentDC(d.dc, 0, 0, 2, 2, source, 1, 1, kSysButtonFace, colors);
     EXPECT_EQ(toArt(*d.bitmap, 0, 0, 3, 3), (std::vector<std::string>{".g.", "g..", "..."}));
-    resetSystemColors();
 }
 
 TEST(TransparentPictures, AMonochromeSourceShowsInItsContextsColours)
@@ -99,11 +100,12 @@ TEST(TransparentPictures, AMonochromeSourceShowsInItsContextsColours)
     source.setTextColor(kGreen); // 0 bits
 
     Destination opaque;
-    cImageManipulation().PaintTransparentDC(opaque.dc, 0, 0, 3, 1, source, 0, 0, OleColor(kMagenta));
+    cImageManipulation().PaintTransparentDC(opaque.dc, 0, 0, 3, 1, source, 0, 0, OleColor(kMagenta),
+                                            classicSystemColors());
     EXPECT_EQ(toArt(*opaque.bitmap, 0, 0, 3, 1), std::vector<std::string>{"bgb"});
 
     Destination keyed;
-    cImageManipulation().PaintTransparentDC(keyed.dc, 0, 0, 3, 1, source, 0, 0, OleColor(kBlue));
+    cImageManipulation().PaintTransparentDC(keyed.dc, 0, 0, 3, 1, source, 0, 0, OleColor(kBlue), classicSystemColors());
     EXPECT_EQ(toArt(*keyed.bitmap, 0, 0, 3, 1), std::vector<std::string>{".g."});
 
     EXPECT_EQ(source.bkColor(), kBlue) << "the caller's context keeps its colours";
@@ -115,7 +117,7 @@ TEST(TransparentPictures, PicturesBitmapIconAndNone)
     // A bitmap picture goes through the mask.
     Destination bitmap;
     cImageManipulation().PaintTransparentPicture(bitmap.dc, raster::Picture::fromBitmap(fromArt({"mr", "bm"})), 1, 1, 2,
-                                                 2, 0, 0, OleColor(kMagenta));
+                                                 2, 0, 0, OleColor(kMagenta), classicSystemColors());
     EXPECT_EQ(toArt(*bitmap.bitmap, 0, 0, 4, 4), (std::vector<std::string>{"....", "..r.", ".b..", "...."}));
 
     // An icon keeps its own transparency, ignores the mask colour and takes
@@ -123,15 +125,16 @@ TEST(TransparentPictures, PicturesBitmapIconAndNone)
     std::vector<std::uint8_t> alpha = {0, 255, 255, 255};
     Destination icon;
     cImageManipulation().PaintTransparentPicture(icon.dc, raster::Picture::fromIcon(fromArt({"rm", "bb"}), alpha), 2, 1,
-                                                 4, 4, 0, 0, OleColor(kMagenta));
+                                                 4, 4, 0, 0, OleColor(kMagenta), classicSystemColors());
     EXPECT_EQ(toArt(*icon.bitmap, 0, 0, 8, 6),
               (std::vector<std::string>{"........", "....mm..", "....mm..", "..bbbb..", "..bbbb..", "........"}));
 
     Destination none;
     const raster::Bitmap before = *none.bitmap;
-    cImageManipulation().PaintTransparentPicture(none.dc, nullptr, 0, 0, 4, 4, 0, 0, OleColor(kMagenta));
+    cImageManipulation().PaintTransparentPicture(none.dc, nullptr, 0, 0, 4, 4, 0, 0, OleColor(kMagenta),
+                                                 classicSystemColors());
     cImageManipulation().PaintTransparentPicture(none.dc, raster::Picture::fromBitmap(fromArt({"rr"})), 0, 0, 0, 4, 0,
-                                                 0, OleColor(kMagenta));
+                                                 0, OleColor(kMagenta), classicSystemColors());
     EXPECT_TRUE(*none.bitmap == before);
 }
 

@@ -3,7 +3,6 @@
 #include "controls/tabstrip/TabStripPainter.h"
 #include "platform/raster/DeviceContext.h"
 #include "platform/raster/Picture.h"
-#include "platform/raster/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -61,15 +60,7 @@ Rect inkBox(const raster::Bitmap& b, RgbColor ink, const Rect& area)
     return box;
 }
 
-class TabStripPainting : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetSystemColors();
-        raster::resetScreenMetrics();
-    }
-    void TearDown() override { resetSystemColors(); }
-};
+class TabStripPainting : public ::testing::Test {};
 
 TEST_F(TabStripPainting, TwoTabsOutlinesTheRaisedTabAndTheBodyFrame)
 {
@@ -306,19 +297,45 @@ TEST_F(TabStripPainting, ACaptionWiderThanItsTabWrapsAndIsNotClipped)
 
 TEST_F(TabStripPainting, SystemColoursResolveAtPaintTimeAndStayStored)
 {
-    setSystemColor(15, rgb(10, 120, 200));
     host::PropertyBag bag = twoTabs(static_cast<std::int32_t>(kSysButtonFace.value()));
     HostedStrip s;
+    s.desk.setSystemColor(15, rgb(10, 120, 200));
     s.load(bag);
     EXPECT_EQ(s.at(200, 100), rgb(10, 120, 200));
     EXPECT_EQ(s.at(100, 21), rgb(0, 105, 185)) << "shading from the resolved colour";
-    setSystemColor(15, rgb(50, 60, 70));
+    s.desk.setSystemColor(15, rgb(50, 60, 70));
     s.strip->DrawTab();
     EXPECT_EQ(s.at(200, 100), rgb(50, 60, 70));
     EXPECT_EQ(s.strip->BackColor(), kSysButtonFace);
     host::PropertyBag saved;
     s.strip->writeProperties(saved);
     EXPECT_EQ(saved.readInt32("BackColor", 0), static_cast<std::int32_t>(kSysButtonFace.value()));
+}
+
+TEST_F(TabStripPainting, ASnapshotDrawsForTheScreenAndColoursItCarries)
+{
+    host::PropertyBag bag = twoTabs(static_cast<std::int32_t>(kSysButtonFace.value()));
+    bag.set("ForeColorActive", std::int32_t{0x00008000}); // green
+    HostedStrip s;
+    s.load(bag);
+    const auto draw = [&](const host::PaintEnvironment& env) {
+        raster::DeviceContext dc(raster::Bitmap::create(367, 230));
+        DrawTabTop(dc, TabStripSnapshot::of(s.strip->model(), raster::FontDesc{}, 367, 230, env));
+        return *dc.bitmap();
+    };
+    const host::PaintEnvironment classic;
+    host::PaintEnvironment fine;
+    fine.screen.twipsPerPixelX = fine.screen.twipsPerPixelY = 10; // 144 pixels to the inch
+    fine.colors[15] = rgb(10, 120, 200);
+    const raster::Bitmap onClassic = draw(classic);
+    const raster::Bitmap onFine = draw(fine);
+    EXPECT_EQ(onClassic.pixel(200, 100), rgb(212, 208, 200)) << "the classic button face";
+    EXPECT_EQ(onFine.pixel(200, 100), rgb(10, 120, 200)) << "the button face the snapshot carries";
+    const Rect caption = inkBox(onClassic, rgb(0, 128, 0), {0, 0, 90, 40});
+    const Rect larger = inkBox(onFine, rgb(0, 128, 0), {0, 0, 90, 40});
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_GT(larger.height(), caption.height()) << "the same points are more pixels at 10 twips per pixel";
+    keepImageOnFailure(onFine, "tabstrip_snapshot_fine_screen");
 }
 
 TEST_F(TabStripPainting, AlignmentOnePaintsAsZeroAndOthersPaintNothing)

@@ -1,5 +1,6 @@
 #include "tabstrip_test_support.h"
 
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "support/QtTestSupport.h"
 
@@ -25,7 +26,7 @@ struct QtForm {
     xpTarvelTab* strip = nullptr;
     Log log;
 
-    QtForm()
+    explicit QtForm(const host::PropertyBag& bag = testing::windowBag(1))
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
@@ -40,7 +41,6 @@ struct QtForm {
         };
         e.MouseIn = [this](std::int16_t&, std::int16_t&, float&, float&) { log.push_back("MouseIn"); };
         e.MouseOut = [this](std::int16_t&, std::int16_t&, float&, float&) { log.push_back("MouseOut"); };
-        const host::PropertyBag bag = testing::windowBag(1);
         host->start(&bag);
         form.show();
         form.activateWindow();
@@ -91,6 +91,19 @@ TEST(TabStripQtHost, APressOnATabSelectsItAndTheWindowShowsTheSurface)
     EXPECT_EQ(seen(100, 23), rgb(255, 255, 255)) << "tab 2 opens into the body";
     EXPECT_EQ(seen(40, 21), rgb(240, 240, 240)) << "tab 1 shaded: bottom band of white";
     brimora::testing::keepImageOnFailure(shown, "tabstrip_qt_host_press");
+}
+
+TEST(TabStripQtHost, PaintsInTheSystemColoursOfTheProgramsRuntime)
+{
+    host::ControlsRuntime::current().setSystemColor(15, rgb(10, 120, 200));
+    host::PropertyBag bag = testing::windowBag(1);
+    bag.set("BackColor", static_cast<std::int32_t>(kSysButtonFace.value()));
+    QtForm f(bag);
+    ASSERT_TRUE(f.ok());
+    const QImage shown = f.widget()->grab().toImage();
+    const QRgb body = shown.pixel(200, 100);
+    EXPECT_EQ(rgb(qRed(body), qGreen(body), qBlue(body)), rgb(10, 120, 200));
+    brimora::testing::keepImageOnFailure(shown, "tabstrip_qt_host_system_colour");
 }
 
 TEST(TabStripQtHost, ArrowAndAccessKeysSelectThroughTheWindow)

@@ -34,33 +34,29 @@ QImage imageOf(const Bitmap& b)
 
 TEST(Screen, HimetricAndPixelsFollowTheTwipsPerPixel)
 {
-    resetScreenMetrics();
-    EXPECT_EQ(pixelsToHimetricX(16), 423);
-    EXPECT_EQ(himetricToPixelsX(423), 16);
-    EXPECT_EQ(pixelsToHimetricY(32), 847);
+    const ScreenMetrics defaults;
+    EXPECT_EQ(pixelsToHimetricX(16, defaults), 423);
+    EXPECT_EQ(himetricToPixelsX(423, defaults), 16);
+    EXPECT_EQ(pixelsToHimetricY(32, defaults), 847);
     ScreenMetrics large;
     large.width = 800;
     large.height = 600;
     large.twipsPerPixelX = 12;
     large.twipsPerPixelY = 12;
-    setScreenMetrics(large);
-    EXPECT_EQ(screenMetrics().width, 800);
-    EXPECT_EQ(pixelsToHimetricX(16), 339);
-    resetScreenMetrics();
-    EXPECT_EQ(screenMetrics().width, 1024);
-    EXPECT_EQ(screenMetrics().twipsPerPixelY, 15);
+    EXPECT_EQ(pixelsToHimetricX(16, large), 339);
+    EXPECT_EQ(defaults.width, 1024);
+    EXPECT_EQ(defaults.twipsPerPixelY, 15);
 }
 
 TEST(Picture, BitmapPictureKnowsItsTypeAndSizes)
 {
-    resetScreenMetrics();
     const auto pic = Picture::fromBitmap(checker(16, 24));
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->type(), PictureType::Bitmap);
     EXPECT_EQ(pic->width(), 16);
     EXPECT_EQ(pic->height(), 24);
-    EXPECT_EQ(pic->widthHimetric(), 423);
-    EXPECT_EQ(pic->heightHimetric(), 635);
+    EXPECT_EQ(pic->widthHimetric(ScreenMetrics{}), 423);
+    EXPECT_EQ(pic->heightHimetric(ScreenMetrics{}), 635);
     EXPECT_EQ(pic->bitmap()->pixel(0, 0), kMagenta);
 }
 

@@ -1,6 +1,7 @@
 #include "window/window_support.h"
 
 #include "controls/button/BotaoXP2.h"
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/host/qt/QtControlHost.h"
 #include "window/Backdrop.h"
@@ -42,8 +43,7 @@ public:
 // own form.
 std::set<QRgb> buttonColoursAtOne()
 {
-    raster::resetScreenMetrics();
-    host::MemoryDesktop desk;
+    host::MemoryDesktop desk; // the fixed default screen
     host::MemoryHost h(desk, {0, 0, 91, 21});
     h.setAmbientBackColor(kSysWindow);
     h.setParentBackColor(kSysWindow);
@@ -87,11 +87,6 @@ protected:
         // device's twips per pixel.
         host::QtControlHost::adoptScreenMetrics();
     }
-    void TearDown() override
-    {
-        WindowFixture::TearDown();
-        raster::resetScreenMetrics();
-    }
 };
 
 } // namespace
@@ -100,7 +95,8 @@ TEST_F(ScaledWindow, OwnerDrawnControlsAndBackdropAreDrawnAtTheDevicePixels)
 {
     const std::set<QRgb> buttonColours = buttonColoursAtOne();
     host::QtControlHost::adoptScreenMetrics();
-    EXPECT_EQ(raster::screenMetrics().twipsPerPixelY, 10) << "144 device pixels to the inch";
+    EXPECT_EQ(host::ControlsRuntime::current().paintEnvironment().screen.twipsPerPixelY, 10)
+        << "144 device pixels to the inch";
 
     Converte& w = open();
     ASSERT_EQ(w.devicePixelRatioF(), kScale);

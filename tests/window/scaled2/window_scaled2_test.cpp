@@ -1,7 +1,6 @@
 #include "window/window_support.h"
 
 #include "controls/host/qt/QtControlHost.h"
-#include "platform/raster/Screen.h"
 
 #include <QImage>
 
@@ -68,5 +67,4 @@ TEST_F(WindowFixture, AtScaleTwoTheControlsAreDrawnAtTheDevicePixels)
     ASSERT_EQ(across.size(), 2u);
     EXPECT_EQ(across[0], 1);
     EXPECT_EQ(across[1], 1);
-    raster::resetScreenMetrics();
 }

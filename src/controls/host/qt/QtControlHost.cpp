@@ -1,9 +1,9 @@
 #include "controls/host/qt/QtControlHost.h"
 
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/HostError.h"
 #include "controls/host/qt/QtRaster.h"
 #include "platform/raster/Picture.h"
-#include "platform/raster/Screen.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -38,8 +38,7 @@ struct HandleTable {
 
 HandleTable& handles()
 {
-    static HandleTable t;
-    return t;
+    return ControlsRuntime::current().hostState<HandleTable>();
 }
 
 struct TimerTable {
@@ -48,8 +47,7 @@ struct TimerTable {
 
 TimerTable& timers()
 {
-    static TimerTable t;
-    return t;
+    return ControlsRuntime::current().hostState<TimerTable>();
 }
 
 std::int16_t buttonCode(Qt::MouseButton b)
@@ -181,6 +179,9 @@ WindowHandle QtControlHost::handleOf(QWidget* widget)
     t.byWidget[widget] = h;
     t.byHandle[h] = widget;
     QObject::connect(widget, &QObject::destroyed, [widget, h] {
+        // A widget that outlives the program's runtime has no table left.
+        if (!ControlsRuntime::exists())
+            return;
         handles().byWidget.erase(widget);
         handles().byHandle.erase(h);
         for (auto timer = timers().timers.begin(); timer != timers().timers.end();) {
@@ -219,7 +220,7 @@ void QtControlHost::adoptScreenMetrics()
     const double dpiY = screen->logicalDotsPerInchY() * scale;
     m.twipsPerPixelX = dpiX > 0 ? static_cast<int>(std::lround(1440.0 / dpiX)) : 15;
     m.twipsPerPixelY = dpiY > 0 ? static_cast<int>(std::lround(1440.0 / dpiY)) : 15;
-    raster::setScreenMetrics(m);
+    ControlsRuntime::current().setScreenMetrics(m);
 }
 
 QWidget* QtControlHost::widgetOf(WindowHandle window)
@@ -704,7 +705,8 @@ std::shared_ptr<raster::Bitmap> QtControlHost::newSurface(int width, int height)
     // nothing, also when it paints nothing at all (a tab strip aligned in a
     // way it does not draw).
     if (const auto& held = heldBackColor())
-        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32, resolveColor(*held));
+        return raster::Bitmap::create(width, height, raster::PixelFormat::Color32,
+                                      resolveColor(*held, paintEnvironment().colors));
     return m_control && m_control->paintsWholeSurface() ? raster::Bitmap::createForOverwrite(width, height)
                                 : raster::Bitmap::create(width, height);
 }
@@ -759,6 +761,11 @@ WindowHandle QtControlHost::window() const
 WindowHandle QtControlHost::containerWindow() const
 {
     return m_widget ? handleOf(m_widget->parentWidget()) : 0;
+}
+
+PaintEnvironment QtControlHost::paintEnvironment() const
+{
+    return ControlsRuntime::current().paintEnvironment();
 }
 
 int QtControlHost::scaleWidth() const

@@ -86,9 +86,10 @@ public:
     // Whether the control reported a change (reports()).
     bool dirty() const { return !reports().empty(); }
 
-    // Fills raster::screenMetrics() from the primary screen (size in
-    // pixels, twips per pixel from its logical DPI). An application calls
-    // it once at start-up; tests keep the fixed defaults.
+    // Gives the program's ControlsRuntime the primary screen (size in
+    // pixels, twips per pixel from its logical DPI), which every Qt host
+    // then paints for. An application calls it once at start-up; tests
+    // keep the fixed defaults.
     static void adoptScreenMetrics();
     // The device pixels per widget pixel a control is drawn at on a screen
     // of the given ratio: 1 at 1, else the ratio itself (captions and
@@ -113,6 +114,7 @@ public:
     // The container's font.
     raster::FontDesc ambientFont() const override;
     OleColor parentBackColor() const override { return m_parentBackColor; }
+    PaintEnvironment paintEnvironment() const override;
     int scaleWidth() const override;
     int scaleHeight() const override;
     raster::DeviceContext& surface() override { return m_surface; }

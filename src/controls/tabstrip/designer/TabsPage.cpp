@@ -2,11 +2,11 @@
 
 #include "common/OleColor.h"
 #include "common/Rounding.h"
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/HostError.h"
 #include "controls/host/qt/QtRaster.h"
 #include "controls/tabstrip/xpTarvelTab.h"
 #include "platform/raster/Picture.h"
-#include "platform/raster/Screen.h"
 
 #include <QGroupBox>
 #include <QIcon>
@@ -32,7 +32,7 @@ const char* const kPictureExtension = "*.*";
 // The page is laid out in twips, shown at the screen's twips per pixel.
 QRect twips(int left, int top, int width, int height)
 {
-    const auto& m = raster::screenMetrics();
+    const raster::ScreenMetrics& m = host::ControlsRuntime::current().paintEnvironment().screen;
     auto x = [&](int t) { return roundToInt(static_cast<double>(t) / m.twipsPerPixelX); };
     auto y = [&](int t) { return roundToInt(static_cast<double>(t) / m.twipsPerPixelY); };
     return QRect(x(left), y(top), x(width), y(height));
@@ -106,7 +106,8 @@ TabsPage::TabsPage(QWidget* parent) : PropertyPage(QStringLiteral("PropertyPage1
     m_txtIndex->setReadOnly(true);
     {
         // The system scroll-bar colour, as a locked box shows it.
-        const RgbColor c = resolveColor(OleColor{0x80000000u});
+        const RgbColor c =
+            resolveColor(OleColor{0x80000000u}, host::ControlsRuntime::current().paintEnvironment().colors);
         QPalette pal = m_txtIndex->palette();
         pal.setColor(QPalette::Base, QColor(redOf(c), greenOf(c), blueOf(c)));
         m_txtIndex->setPalette(pal);

@@ -1,5 +1,6 @@
 #include "controls/designer/CommonDialog.h"
 #include "controls/designer/StandardPages.h"
+#include "controls/host/ControlsRuntime.h"
 #include "controls/host/MemoryHost.h"
 #include "controls/tabstrip/designer/TabStripPropertyPages.h"
 #include "controls/tabstrip/designer/TabsPage.h"
@@ -123,9 +124,8 @@ TEST(TabsPage, OpensOnTheFirstTabLaidOutInTwips)
     // 12 twips to the pixel (120 dots per inch); halves go to the even pixel.
     raster::ScreenMetrics large;
     large.twipsPerPixelX = large.twipsPerPixelY = 12;
-    raster::setScreenMetrics(large);
+    host::ControlsRuntime::current().setScreenMetrics(large);
     TabsPage onLarge;
-    raster::resetScreenMetrics();
     EXPECT_EQ(onLarge.size(), QSize(400, 300));
     EXPECT_EQ(onLarge.txt(0)->geometry(), QRect(122, 50, 271, 24));
 }
