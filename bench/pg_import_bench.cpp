@@ -132,6 +132,9 @@ double timeOurs(const std::string& url, const fs::path& dir, bool compact, Impor
     request.produtos = list;
     request.ckProd = true;
     request.compact = compact;
+    // psql keeps no history of what it changed: what is compared is the
+    // store operation (the history's own cost is history_bench's).
+    request.recordHistory = false;
     SilentReporter reporter;
     const auto start = Clock::now();
     result = runImport(request, reporter);
