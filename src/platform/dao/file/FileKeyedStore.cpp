@@ -141,6 +141,7 @@ public:
 
     const std::vector<bool>& present() const override { return m_present; }
     void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) override;
+    void find(std::span<const std::string_view> keys, std::span<FoundRow> rows) override;
     bool lost() const override { return m_lost; }
     std::int64_t removeAll(const RowCallback& removed, std::string_view copy) override;
 
@@ -410,6 +411,23 @@ void FileKeyedStore::store(std::span<const ValueView> cells, std::span<KeyedOutc
             outcome.failure = error;
             m_lost = endsWriting(error);
         }
+    }
+}
+
+// One lookup of the key index per key: in the same process as the file,
+// that is as quick as any join.
+void FileKeyedStore::find(std::span<const std::string_view> keys, std::span<FoundRow> rows)
+{
+    for (std::size_t r = 0; r < keys.size() && r < rows.size(); ++r) {
+        rows[r].reset();
+        assign(m_slots[m_key], m_columns[m_key], ValueView{keys[r]});
+        StatementReset reset(m_find);
+        bindSlot(m_find, 1, m_slots[m_key]);
+        if (!m_find.step("buscar o registro"))
+            continue;
+        std::vector<Value>& row = rows[r].emplace(m_asked, Value{Null{}});
+        for (std::size_t c = 0; c < m_columns.size(); ++c)
+            row[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c]);
     }
 }
 
