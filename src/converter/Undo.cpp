@@ -5,7 +5,7 @@
 #include "common/NoCase.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/KeyedStore.h"
-#include "platform/dao/Recordset.h"
+#include "platform/dao/WipeCopy.h"
 
 #include <algorithm>
 #include <map>
@@ -95,75 +95,15 @@ void replaceCodesTable(dao::Database& db, const std::vector<std::string>& codes)
 const std::string kInCodes =
     "(Codigo COLLATE NOCASE) IN (SELECT (codigo COLLATE NOCASE) FROM " + std::string(kCodesTable) + ")";
 
-// The file's copy kept before a wipe, written back into the database's
-// own table row by row (the database stays the file others have open),
-// less the rows of `keep`, which stay as they are now.
-std::int64_t restoreFromFile(dao::Database& db, const std::filesystem::path& copy, const std::vector<std::string>& keep)
+// The copy kept before a wipe, put back in place of the table, less the
+// rows of `keep`, which stay as they are now.
+std::int64_t restoreFromCopy(dao::Database& db, dao::KeptCopy& copy, const std::vector<std::string>& keep)
 {
-    if (!std::filesystem::exists(copy))
-        throw Failure("a cópia de segurança \"" + copy.string()
-                          + "\" feita antes de zerar a tabela não existe mais; nada foi desfeito",
-                      copy.string());
-    dao::OpenOptions readOnly;
-    readOnly.readOnly = true;
-    dao::Database backup = dao::Database::open(copy, readOnly);
-    const dao::TableDef source = backup.tableDef("Produtos");
-    const dao::TableDef target = db.tableDef("Produtos");
-    std::unordered_set<std::string> kept;
-    for (const std::string& code : keep)
-        kept.insert(codeKey(code));
-
+    if (auto failure = copy.missing())
+        throw *failure;
     replaceCodesTable(db, keep);
     db.execute("DELETE FROM Produtos WHERE NOT " + kInCodes);
-    db.dropTable(kCodesTable);
-
-    dao::Recordset rows = backup.openRecordset("Produtos");
-    dao::RowWriter writer = db.appendRows("Produtos");
-    std::int64_t count = 0;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        if (!kept.empty() && kept.contains(codeKey(rows.getText("Codigo"))))
-            continue;
-        for (const dao::Field& field : target.fields()) {
-            if (!source.findField(field.name)) {
-                writer.null();
-                continue;
-            }
-            const dao::Value value = rows.get(field.name);
-            std::visit(
-                [&writer](const auto& v) {
-                    using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, dao::Null>)
-                        writer.null();
-                    else if constexpr (std::is_same_v<T, std::string>)
-                        writer.text(v);
-                    else if constexpr (std::is_same_v<T, std::int64_t>)
-                        writer.integer(v);
-                    else if constexpr (std::is_same_v<T, double>)
-                        writer.real(v);
-                    else
-                        writer.currency(v);
-                },
-                value);
-        }
-        writer.endRow();
-        ++count;
-    }
-    writer.finish();
-    return count;
-}
-
-// On a server the copy is a table beside Produtos: one statement each way,
-// rows with their identity.
-std::int64_t restoreFromTable(dao::Database& db, const std::vector<std::string>& keep)
-{
-    if (!db.hasTable(kServerBackupTable))
-        throw Failure("a tabela " + std::string(kServerBackupTable)
-                          + ", a cópia feita antes de zerar a tabela, não existe mais; nada foi desfeito",
-                      std::string(kServerBackupTable));
-    replaceCodesTable(db, keep);
-    db.execute("DELETE FROM Produtos WHERE NOT " + kInCodes);
-    db.execute("INSERT INTO Produtos SELECT * FROM " + std::string(kServerBackupTable) + " WHERE NOT " + kInCodes);
-    const std::int64_t count = db.recordsAffected();
+    const std::int64_t count = copy.putBack("Codigo", kCodesTable);
     db.dropTable(kCodesTable);
     return count;
 }
@@ -376,21 +316,15 @@ UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions
                 skippedCodes.push_back(net.code);
             }
         }
+        std::unique_ptr<dao::KeptCopy> keptCopy;
+        if (target->wipe)
+            keptCopy = db.keptCopy("Produtos", std::filesystem::path(target->backup), kServerBackupTable);
         if (target->wipe) {
             // Restoring the copy would also take away a row that another
             // program added after the run: such rows are changed since too.
             std::unordered_set<std::string> before;
-            if (!db.location().hasFile()) {
-                if (db.hasTable(kServerBackupTable))
-                    for (const std::string& code : db.texts("SELECT Codigo FROM " + std::string(kServerBackupTable)))
-                        before.insert(codeKey(code));
-            } else if (std::filesystem::exists(target->backup)) {
-                dao::OpenOptions readOnly;
-                readOnly.readOnly = true;
-                dao::Database backup = dao::Database::open(std::filesystem::path(target->backup), readOnly);
-                for (const std::string& code : backup.texts("SELECT Codigo FROM Produtos"))
-                    before.insert(codeKey(code));
-            }
+            for (const std::string& code : keptCopy->texts("Codigo"))
+                before.insert(codeKey(code));
             for (const std::string& code : db.texts("SELECT Codigo FROM Produtos")) {
                 const std::string key = codeKey(code);
                 if (!codes.contains(key) && !before.contains(key)) {
@@ -445,10 +379,7 @@ UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions
         }
 
         if (target->wipe) {
-            if (!db.location().hasFile())
-                restoreFromTable(db, skippedCodes);
-            else
-                restoreFromFile(db, target->backup, skippedCodes);
+            restoreFromCopy(db, *keptCopy, skippedCodes);
         } else {
             std::vector<std::string> inserted;
             for (std::size_t i = 0; i < nets.size(); ++i)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 
@@ -152,6 +153,49 @@ TEST_P(History, AWipeRunIsMeasuredAgainstTheRowsItRemoved)
     ASSERT_EQ(back.outcome, UndoResult::Outcome::Done) << back.message;
     EXPECT_TRUE(back.fromBackup);
     EXPECT_EQ(prices(), (std::vector<std::string>{"1|10", "2|20", "3|30"}));
+}
+
+TEST_P(History, AWipeUndoKeepsRowsAddedSinceOnRequestAndStopsWhenTheCopyIsGone)
+{
+    ASSERT_EQ(import(kFirst).outcome, ImportResult::Outcome::Succeeded);
+    ASSERT_EQ(import(product("1", "Azul", "5,00"), true).outcome, ImportResult::Outcome::Succeeded);
+    // Another program adds a product after the wipe: the copy does not
+    // have it, so putting the copy back would lose it.
+    store->exec("INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES ('9', 'Vinho', 90)");
+
+    const UndoResult refused = undo();
+    ASSERT_EQ(refused.outcome, UndoResult::Outcome::Refused) << refused.message;
+    ASSERT_EQ(refused.changedSince.size(), 1u);
+    EXPECT_EQ(refused.changedSince[0].code, "9");
+    EXPECT_EQ(refused.changedSince[0].why, "o produto foi gravado depois da importação");
+
+    // Nothing was stored by the refusal; with the copy gone, nothing is
+    // stored either, and the message names the copy.
+    std::string copy;
+    {
+        dao::Database db = dao::Database::open(store->location);
+        copy = HistoryReader(db).run(2)->backup;
+    }
+    ASSERT_FALSE(copy.empty());
+    const std::string moved = copy + "_aside";
+    if (GetParam() == Engine::File)
+        std::filesystem::rename(copy, moved);
+    else
+        store->exec("ALTER TABLE " + copy + " RENAME TO " + moved);
+    const UndoResult gone = undo(std::nullopt, true);
+    EXPECT_EQ(gone.outcome, UndoResult::Outcome::Failed);
+    EXPECT_NE(gone.message.find("não existe mais; nada foi desfeito"), std::string::npos) << gone.message;
+    EXPECT_NE(gone.message.find(copy), std::string::npos) << gone.message;
+    EXPECT_EQ(prices(), (std::vector<std::string>{"1|5", "9|90"}));
+
+    if (GetParam() == Engine::File)
+        std::filesystem::rename(moved, copy);
+    else
+        store->exec("ALTER TABLE " + moved + " RENAME TO " + copy);
+    const UndoResult skipped = undo(std::nullopt, true);
+    ASSERT_EQ(skipped.outcome, UndoResult::Outcome::Done) << skipped.message;
+    EXPECT_TRUE(skipped.fromBackup);
+    EXPECT_EQ(prices(), (std::vector<std::string>{"1|10", "2|20", "3|30", "9|90"}));
 }
 
 TEST_P(History, ADryRunRecordsNothing)
