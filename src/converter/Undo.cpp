@@ -221,6 +221,9 @@ UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions
 {
     UndoResult result;
     try {
+        // An undo rewrites rows all over a large table, as the import did:
+        // it gets the import's page cache (the server keeps its own).
+        db.execute("PRAGMA cache_size = -" + std::to_string(kImportPageCacheKiB));
         // Everything is read inside the transaction, which holds the
         // database's writer lock: a second undo waits and then sees this one.
         dao::Transaction transaction = db.beginTransaction();
