@@ -125,7 +125,7 @@ struct ProductRows {
 
 // Keys go to the engine in slices of this many: each slice is a few
 // statements on a server, whatever its size.
-constexpr std::size_t kUndoBatch = 32768;
+constexpr std::size_t kUndoBatch = 131072;
 
 ProductRows readProductRows(dao::Database& db, const std::vector<NetChange>& nets)
 {
