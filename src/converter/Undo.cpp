@@ -4,11 +4,11 @@
 
 #include "common/NoCase.h"
 #include "platform/dao/Database.h"
-#include "platform/dao/Recordset.h"
+#include "platform/dao/KeyedStore.h"
+#include "platform/dao/WipeCopy.h"
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -94,77 +94,117 @@ void replaceCodesTable(dao::Database& db, const std::vector<std::string>& codes)
 const std::string kInCodes =
     "(Codigo COLLATE NOCASE) IN (SELECT (codigo COLLATE NOCASE) FROM " + std::string(kCodesTable) + ")";
 
-// The file's copy kept before a wipe, written back into the database's
-// own table row by row (the database stays the file others have open),
-// less the rows of `keep`, which stay as they are now.
-std::int64_t restoreFromFile(dao::Database& db, const std::filesystem::path& copy, const std::vector<std::string>& keep)
+// The copy kept before a wipe, put back in place of the table, less the
+// rows of `keep`, which stay as they are now.
+std::int64_t restoreFromCopy(dao::Database& db, dao::KeptCopy& copy, const std::vector<std::string>& keep)
 {
-    if (!std::filesystem::exists(copy))
-        throw Failure("a cópia de segurança \"" + copy.string()
-                          + "\" feita antes de zerar a tabela não existe mais; nada foi desfeito",
-                      copy.string());
-    dao::OpenOptions readOnly;
-    readOnly.readOnly = true;
-    dao::Database backup = dao::Database::open(copy, readOnly);
-    const dao::TableDef source = backup.tableDef("Produtos");
-    const dao::TableDef target = db.tableDef("Produtos");
-    std::unordered_set<std::string> kept;
-    for (const std::string& code : keep)
-        kept.insert(codeKey(code));
-
+    if (auto failure = copy.missing())
+        throw *failure;
     replaceCodesTable(db, keep);
     db.execute("DELETE FROM Produtos WHERE NOT " + kInCodes);
+    const std::int64_t count = copy.putBack("Codigo", kCodesTable);
     db.dropTable(kCodesTable);
-
-    dao::Recordset rows = backup.openRecordset("Produtos");
-    dao::RowWriter writer = db.appendRows("Produtos");
-    std::int64_t count = 0;
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        if (!kept.empty() && kept.contains(codeKey(rows.getText("Codigo"))))
-            continue;
-        for (const dao::Field& field : target.fields()) {
-            if (!source.findField(field.name)) {
-                writer.null();
-                continue;
-            }
-            const dao::Value value = rows.get(field.name);
-            std::visit(
-                [&writer](const auto& v) {
-                    using T = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, dao::Null>)
-                        writer.null();
-                    else if constexpr (std::is_same_v<T, std::string>)
-                        writer.text(v);
-                    else if constexpr (std::is_same_v<T, std::int64_t>)
-                        writer.integer(v);
-                    else if constexpr (std::is_same_v<T, double>)
-                        writer.real(v);
-                    else
-                        writer.currency(v);
-                },
-                value);
-        }
-        writer.endRow();
-        ++count;
-    }
-    writer.finish();
     return count;
 }
 
-// On a server the copy is a table beside Produtos: one statement each way,
-// rows with their identity.
-std::int64_t restoreFromTable(dao::Database& db, const std::vector<std::string>& keep)
+// The product rows a run touched, as they are now, through one keyed
+// store over the code and every column the run changed.
+struct ProductRows {
+    std::vector<ProductColumn> columns; // the store's columns; the code first
+    std::vector<dao::KeyedStore::FoundRow> found; // one per net change
+    std::unique_ptr<dao::KeyedStore> store;
+
+    std::optional<std::size_t> placeOf(ProductColumn column) const
+    {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            if (columns[k] == column && store->present()[k])
+                return k;
+        return std::nullopt;
+    }
+};
+
+// Keys go to the engine in slices of this many: each slice is a few
+// statements on a server, whatever its size.
+constexpr std::size_t kUndoBatch = 131072;
+
+ProductRows readProductRows(dao::Database& db, const std::vector<NetChange>& nets)
 {
-    if (!db.hasTable(kServerBackupTable))
-        throw Failure("a tabela " + std::string(kServerBackupTable)
-                          + ", a cópia feita antes de zerar a tabela, não existe mais; nada foi desfeito",
-                      std::string(kServerBackupTable));
-    replaceCodesTable(db, keep);
-    db.execute("DELETE FROM Produtos WHERE NOT " + kInCodes);
-    db.execute("INSERT INTO Produtos SELECT * FROM " + std::string(kServerBackupTable) + " WHERE NOT " + kInCodes);
-    const std::int64_t count = db.recordsAffected();
-    db.dropTable(kCodesTable);
-    return count;
+    ProductRows rows;
+    rows.columns.push_back(ProductColumn::Codigo);
+    for (const NetChange& net : nets)
+        for (const auto& entry : net.columns)
+            if (std::find(rows.columns.begin(), rows.columns.end(), entry.first) == rows.columns.end())
+                rows.columns.push_back(entry.first);
+    std::vector<std::string> names;
+    for (ProductColumn column : rows.columns)
+        names.emplace_back(columnName(column));
+    rows.store = db.keyedStore("Produtos", "Id_codigo", names);
+    rows.found.resize(nets.size());
+    std::vector<std::string_view> keys;
+    for (std::size_t first = 0; first < nets.size(); first += kUndoBatch) {
+        const std::size_t count = std::min(kUndoBatch, nets.size() - first);
+        keys.clear();
+        for (std::size_t i = first; i < first + count; ++i)
+            keys.push_back(nets[i].code);
+        rows.store->find(keys, std::span(rows.found).subspan(first, count));
+    }
+    return rows;
+}
+
+dao::ValueView viewOf(const dao::Value& value)
+{
+    return std::visit(
+        [](const auto& v) -> dao::ValueView {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return std::string_view(v);
+            else
+                return v;
+        },
+        value);
+}
+
+// Gives the updated rows their values before the run, a batch at a time:
+// each row as it is now, with the run's columns set back. The rows were
+// all found just before, inside this transaction.
+void restoreValues(const ProductRows& rows, const std::vector<NetChange>& nets, const std::vector<bool>& skip)
+{
+    const std::size_t width = rows.columns.size();
+    std::vector<dao::Value> values; // owns what the views point at
+    std::vector<dao::ValueView> cells;
+    std::vector<dao::KeyedOutcome> outcomes;
+    std::size_t i = 0;
+    while (i < nets.size()) {
+        values.clear();
+        std::size_t count = 0;
+        for (; i < nets.size() && count < kUndoBatch; ++i) {
+            const NetChange& net = nets[i];
+            if (skip[i] || net.inserted || !rows.found[i])
+                continue;
+            const std::vector<dao::Value>& now = *rows.found[i];
+            for (std::size_t k = 0; k < width; ++k) {
+                const auto change = net.columns.find(rows.columns[k]);
+                values.push_back(change != net.columns.end() ? valueFor(change->first, change->second.first) : now[k]);
+            }
+            ++count;
+        }
+        if (count == 0)
+            continue;
+        cells.clear();
+        for (const dao::Value& value : values)
+            cells.push_back(viewOf(value));
+        outcomes.assign(count, {});
+        rows.store->store(cells, outcomes);
+        for (const dao::KeyedOutcome& outcome : outcomes) {
+            if (outcome.failure)
+                throw *outcome.failure;
+            // Every row was found a moment ago: one that is not found now
+            // means the code no longer finds it, and nothing is stored.
+            if (outcome.kind != dao::KeyedOutcome::Kind::Updated)
+                throw Failure("um produto não foi encontrado pelo código ao ser desfeito; nada foi desfeito",
+                              "Produtos");
+        }
+    }
 }
 
 UndoResult refused(UndoResult result, std::string message)
@@ -180,6 +220,9 @@ UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions
 {
     UndoResult result;
     try {
+        // An undo rewrites rows all over a large table, as the import did:
+        // it gets the import's page cache (the server keeps its own).
+        db.execute("PRAGMA cache_size = -" + std::to_string(kImportPageCacheKiB));
         // Everything is read inside the transaction, which holds the
         // database's writer lock: a second undo waits and then sees this one.
         dao::Transaction transaction = db.beginTransaction();
@@ -240,57 +283,50 @@ UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions
         }
 
         // Rows something else changed since the run are not overwritten.
+        // What the rows hold now is read in batches through the code
+        // index, the way each engine reads a set of keys fastest.
         const std::vector<NetChange> nets = netChanges(changes);
+        const ProductRows rows = readProductRows(db, nets);
         std::vector<bool> skip(nets.size(), false);
         std::vector<std::string> skippedCodes;
-        {
-            dao::Recordset table = db.openRecordset("Produtos");
-            table.setIndex("Id_codigo");
-            for (std::size_t i = 0; i < nets.size(); ++i) {
-                const NetChange& net = nets[i];
-                table.seek("=", net.code);
-                const bool found = !table.noMatch();
-                std::string why;
-                if (net.removed && !net.inserted) {
-                    if (found)
-                        why = "o produto voltou a ser gravado depois da importação";
-                } else if (!found) {
-                    if (!net.inserted)
-                        why = "o produto foi apagado depois da importação";
-                } else {
-                    for (const auto& [column, values] : net.columns) {
-                        if (table.fieldIndex(columnName(column)) < 0)
-                            continue;
-                        const auto now = historyText(table.get(columnName(column)));
-                        if (!sameValue(column, now, values.second)) {
-                            why = std::string(columnName(column)) + " é " + now.value_or("NULL")
-                                  + ", a importação deixou " + values.second.value_or("NULL");
-                            break;
-                        }
+        for (std::size_t i = 0; i < nets.size(); ++i) {
+            const NetChange& net = nets[i];
+            const dao::KeyedStore::FoundRow& row = rows.found[i];
+            std::string why;
+            if (net.removed && !net.inserted) {
+                if (row)
+                    why = "o produto voltou a ser gravado depois da importação";
+            } else if (!row) {
+                if (!net.inserted)
+                    why = "o produto foi apagado depois da importação";
+            } else {
+                for (const auto& [column, values] : net.columns) {
+                    const auto at = rows.placeOf(column);
+                    if (!at)
+                        continue;
+                    const auto now = historyText((*row)[*at]);
+                    if (!sameValue(column, now, values.second)) {
+                        why = std::string(columnName(column)) + " é " + now.value_or("NULL")
+                              + ", a importação deixou " + values.second.value_or("NULL");
+                        break;
                     }
                 }
-                if (!why.empty()) {
-                    result.changedSince.push_back({net.code, why});
-                    skip[i] = true;
-                    skippedCodes.push_back(net.code);
-                }
+            }
+            if (!why.empty()) {
+                result.changedSince.push_back({net.code, why});
+                skip[i] = true;
+                skippedCodes.push_back(net.code);
             }
         }
+        std::unique_ptr<dao::KeptCopy> keptCopy;
+        if (target->wipe)
+            keptCopy = db.keptCopy("Produtos", std::filesystem::path(target->backup), kServerBackupTable);
         if (target->wipe) {
             // Restoring the copy would also take away a row that another
             // program added after the run: such rows are changed since too.
             std::unordered_set<std::string> before;
-            if (!db.location().hasFile()) {
-                if (db.hasTable(kServerBackupTable))
-                    for (const std::string& code : db.texts("SELECT Codigo FROM " + std::string(kServerBackupTable)))
-                        before.insert(codeKey(code));
-            } else if (std::filesystem::exists(target->backup)) {
-                dao::OpenOptions readOnly;
-                readOnly.readOnly = true;
-                dao::Database backup = dao::Database::open(std::filesystem::path(target->backup), readOnly);
-                for (const std::string& code : backup.texts("SELECT Codigo FROM Produtos"))
-                    before.insert(codeKey(code));
-            }
+            for (const std::string& code : keptCopy->texts("Codigo"))
+                before.insert(codeKey(code));
             for (const std::string& code : db.texts("SELECT Codigo FROM Produtos")) {
                 const std::string key = codeKey(code);
                 if (!codes.contains(key) && !before.contains(key)) {
@@ -345,32 +381,13 @@ UndoResult undoRun(dao::Database& db, const UndoRequest& request, HistoryOptions
         }
 
         if (target->wipe) {
-            if (!db.location().hasFile())
-                restoreFromTable(db, skippedCodes);
-            else
-                restoreFromFile(db, target->backup, skippedCodes);
+            restoreFromCopy(db, *keptCopy, skippedCodes);
         } else {
-            dao::Recordset table = db.openRecordset("Produtos");
-            table.setIndex("Id_codigo");
             std::vector<std::string> inserted;
-            for (std::size_t i = 0; i < nets.size(); ++i) {
-                const NetChange& net = nets[i];
-                if (skip[i])
-                    continue;
-                if (net.inserted) {
-                    inserted.push_back(net.code);
-                    continue;
-                }
-                table.seek("=", net.code);
-                if (table.noMatch())
-                    continue;
-                table.edit();
-                for (const auto& [column, values] : net.columns)
-                    if (table.fieldIndex(columnName(column)) >= 0)
-                        table.set(columnName(column), valueFor(column, values.first));
-                table.update();
-            }
-            table.close();
+            for (std::size_t i = 0; i < nets.size(); ++i)
+                if (!skip[i] && nets[i].inserted)
+                    inserted.push_back(nets[i].code);
+            restoreValues(rows, nets, skip);
             if (!inserted.empty()) {
                 replaceCodesTable(db, inserted);
                 db.execute("DELETE FROM Produtos WHERE " + kInCodes);

@@ -5,10 +5,12 @@
 #include "converter/ImportRun.h"
 #include "window/ChangesChart.h"
 #include "window/ChangesModel.h"
+#include "window/DatabaseJob.h"
 #include "platform/dao/Database.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -113,7 +116,13 @@ ChangesDialog::ChangesDialog(dao::Location database, host::Dialogs& dialogs, Num
     m_skipChanged = new QCheckBox(QStringLiteral("&Manter produtos alterados depois"), this);
     m_skipChanged->setToolTip(QStringLiteral("Produtos alterados depois da importação (por outro programa ou à mão) "
                                              "ficam como estão; o resto é desfeito."));
-    auto* close = new QPushButton(QStringLiteral("Fechar"), this);
+    m_close = new QPushButton(QStringLiteral("Fechar"), this);
+    auto* close = m_close;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+    m_status->hide();
+    layout->addWidget(m_status);
     bottom->addWidget(m_export);
     bottom->addStretch(1);
     bottom->addWidget(m_skipChanged);
@@ -134,7 +143,26 @@ ChangesDialog::ChangesDialog(dao::Location database, host::Dialogs& dialogs, Num
     loadRuns(run);
 }
 
-ChangesDialog::~ChangesDialog() = default;
+// The undo's side on the dialog: its job and what it did. The worker
+// writes `result` only; the dialog reads it once the job has ended.
+struct ChangesDialog::Undo {
+    std::int64_t run = 0;
+    UndoResult result;
+    std::unique_ptr<DatabaseJob> job;
+    QTimer* timer = nullptr;
+};
+
+// A job still running is stopped and waited for by its own destructor.
+ChangesDialog::~ChangesDialog()
+{
+    if (m_running)
+        QApplication::restoreOverrideCursor();
+}
+
+bool ChangesDialog::undoing() const
+{
+    return m_running != nullptr;
+}
 
 void ChangesDialog::tell(MessageIcon icon, const std::string& text)
 {
@@ -246,6 +274,8 @@ void ChangesDialog::exportCsv()
 
 void ChangesDialog::undoShownRun()
 {
+    if (m_running)
+        return;
     host::MessageBoxRequest question;
     question.text = "Desfazer a importação " + std::to_string(m_run)
                     + "? Os produtos voltam aos valores de antes dela e os que ela inseriu são apagados.";
@@ -260,16 +290,97 @@ void ChangesDialog::undoShownRun()
     request.skipChanged = m_skipChanged->isChecked();
     request.user = currentUser();
     request.machine = currentMachine();
-    UndoResult result;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        dao::Database db = dao::Database::open(m_database);
-        result = undoRun(db, request, m_options);
-    } catch (const std::exception& error) {
-        result.outcome = UndoResult::Outcome::Failed;
-        result.message = std::string("A importação não foi desfeita; nada foi gravado: ") + error.what();
+
+    m_running = std::make_unique<Undo>();
+    Undo* undo = m_running.get();
+    undo->run = m_run;
+    // Another program may keep the database for as long as it likes: the
+    // undo waits for it, off this thread, until it lets go or Esc ends the
+    // wait; the undo then stores nothing.
+    undo->job = std::make_unique<DatabaseJob>(
+        [undo, location = m_database, request, options = m_options](const std::atomic<bool>& cancel,
+                                                                     DatabaseWait& wait) {
+            try {
+                dao::OpenOptions open;
+                open.onBusy = [&](const dao::BusyWait& busy) {
+                    wait.set(busy.waited.count() / 1000, busy.holders);
+                    return !cancel.load();
+                };
+                dao::Database db = dao::Database::open(location, open);
+                undo->result = undoRun(db, request, options);
+            } catch (const std::exception& error) {
+                undo->result.outcome = UndoResult::Outcome::Failed;
+                undo->result.message = std::string("A importação não foi desfeita; nada foi gravado: ") + error.what();
+            }
+        });
+    connect(undo->job.get(), &DatabaseJob::finished, this, &ChangesDialog::finishUndo);
+    undo->timer = new QTimer(undo->job.get());
+    undo->timer->setInterval(50);
+    connect(undo->timer, &QTimer::timeout, this, &ChangesDialog::showUndoStatus);
+    setUndoing(true);
+    showUndoStatus();
+    undo->timer->start();
+    undo->job->start();
+}
+
+void ChangesDialog::setUndoing(bool undoing)
+{
+    if (undoing)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_runs, m_export, m_undo, m_skipChanged, m_close})
+        w->setEnabled(!undoing);
+    m_status->setVisible(undoing);
+}
+
+void ChangesDialog::showUndoStatus()
+{
+    if (!m_running)
+        return;
+    if (const auto waiting = m_running->job->wait().note())
+        showDatabaseWait(*m_status, *waiting, m_status->width());
+    else
+        m_status->setText(QStringLiteral("Desfazendo a importação %1...").arg(m_running->run));
+}
+
+void ChangesDialog::reject()
+{
+    if (m_running) {
+        m_running->job->cancel();
+        return;
     }
-    QApplication::restoreOverrideCursor();
+    QDialog::reject();
+}
+
+void ChangesDialog::closeEvent(QCloseEvent* event)
+{
+    if (!m_running) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    m_running->job->cancel();
+    m_closeAfterUndo = true;
+}
+
+void ChangesDialog::finishUndo()
+{
+    if (!m_running || m_running->job->running())
+        return;
+    std::unique_ptr<Undo> undo = std::move(m_running);
+    undo->timer->stop();
+    setUndoing(false);
+    const UndoResult& result = undo->result;
+    if (result.outcome != UndoResult::Outcome::Done && undo->job->cancelRequested()) {
+        // A wait ended by the person: what they asked for, not a fault.
+        tell(MessageIcon::Information, "A importação " + std::to_string(undo->run)
+                                           + " não foi desfeita: a espera pelo banco de dados foi cancelada. "
+                                             "Nada foi gravado.");
+        if (m_closeAfterUndo)
+            QDialog::reject();
+        return;
+    }
     std::string text = result.message;
     if (!result.changedSince.empty()) {
         text += result.skipped > 0 ? "\n\nMantidos como estão:" : "\n\nAlterados depois da importação:";
@@ -288,6 +399,8 @@ void ChangesDialog::undoShownRun()
         emit undone(result.run);
         loadRuns(result.run);
     }
+    if (m_closeAfterUndo)
+        QDialog::reject();
 }
 
 } // namespace brimora::window

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -53,17 +54,33 @@ public:
     QPushButton* exportButton() const { return m_export; }
     QPushButton* undoButton() const { return m_undo; }
     QCheckBox* skipChanged() const { return m_skipChanged; }
+    QPushButton* closeButton() const { return m_close; }
+    // The line under the table that says an undo is under way, or waiting.
+    QLabel* status() const { return m_status; }
 
     // "Exportar CSV...": the rows as the table shows them now.
     void exportCsv();
-    // "Desfazer esta importação", after a question.
+    // "Desfazer esta importação", after a question: the undo runs off the
+    // window's thread, and says how it ended once it has.
     void undoShownRun();
+    bool undoing() const;
+
+    // Esc during an undo ends its wait for the database, not the dialog.
+    void reject() override;
 
 signals:
     // A run was taken back: the window's products changed.
     void undone(std::int64_t run);
 
+protected:
+    // Closing during an undo ends its wait and closes once it has ended.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    struct Undo;
+    void finishUndo();
+    void showUndoStatus();
+    void setUndoing(bool undoing);
     void loadRuns(std::int64_t select);
     void tell(brimora::MessageIcon icon, const std::string& text);
 
@@ -85,6 +102,10 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_undo = nullptr;
     QCheckBox* m_skipChanged = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_status = nullptr;
+    std::unique_ptr<Undo> m_running;
+    bool m_closeAfterUndo = false;
 };
 
 } // namespace brimora::window

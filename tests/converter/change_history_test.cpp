@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 
@@ -154,6 +155,49 @@ TEST_P(History, AWipeRunIsMeasuredAgainstTheRowsItRemoved)
     EXPECT_EQ(prices(), (std::vector<std::string>{"1|10", "2|20", "3|30"}));
 }
 
+TEST_P(History, AWipeUndoKeepsRowsAddedSinceOnRequestAndStopsWhenTheCopyIsGone)
+{
+    ASSERT_EQ(import(kFirst).outcome, ImportResult::Outcome::Succeeded);
+    ASSERT_EQ(import(product("1", "Azul", "5,00"), true).outcome, ImportResult::Outcome::Succeeded);
+    // Another program adds a product after the wipe: the copy does not
+    // have it, so putting the copy back would lose it.
+    store->exec("INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES ('9', 'Vinho', 90)");
+
+    const UndoResult refused = undo();
+    ASSERT_EQ(refused.outcome, UndoResult::Outcome::Refused) << refused.message;
+    ASSERT_EQ(refused.changedSince.size(), 1u);
+    EXPECT_EQ(refused.changedSince[0].code, "9");
+    EXPECT_EQ(refused.changedSince[0].why, "o produto foi gravado depois da importação");
+
+    // Nothing was stored by the refusal; with the copy gone, nothing is
+    // stored either, and the message names the copy.
+    std::string copy;
+    {
+        dao::Database db = dao::Database::open(store->location);
+        copy = HistoryReader(db).run(2)->backup;
+    }
+    ASSERT_FALSE(copy.empty());
+    const std::string moved = copy + "_aside";
+    if (GetParam() == Engine::File)
+        std::filesystem::rename(copy, moved);
+    else
+        store->exec("ALTER TABLE " + copy + " RENAME TO " + moved);
+    const UndoResult gone = undo(std::nullopt, true);
+    EXPECT_EQ(gone.outcome, UndoResult::Outcome::Failed);
+    EXPECT_NE(gone.message.find("não existe mais; nada foi desfeito"), std::string::npos) << gone.message;
+    EXPECT_NE(gone.message.find(copy), std::string::npos) << gone.message;
+    EXPECT_EQ(prices(), (std::vector<std::string>{"1|5", "9|90"}));
+
+    if (GetParam() == Engine::File)
+        std::filesystem::rename(moved, copy);
+    else
+        store->exec("ALTER TABLE " + moved + " RENAME TO " + copy);
+    const UndoResult skipped = undo(std::nullopt, true);
+    ASSERT_EQ(skipped.outcome, UndoResult::Outcome::Done) << skipped.message;
+    EXPECT_TRUE(skipped.fromBackup);
+    EXPECT_EQ(prices(), (std::vector<std::string>{"1|10", "2|20", "3|30", "9|90"}));
+}
+
 TEST_P(History, ADryRunRecordsNothing)
 {
     ASSERT_EQ(import(kFirst, false, true).outcome, ImportResult::Outcome::Succeeded);
@@ -247,6 +291,42 @@ TEST_P(History, RowsChangedSinceAreNamedThenSkippedOnRequest)
     ASSERT_EQ(skipped.outcome, UndoResult::Outcome::Done) << skipped.message;
     EXPECT_EQ(skipped.skipped, 1);
     EXPECT_EQ(prices(), (std::vector<std::string>{"1|10", "2|25", "3|30"}));
+}
+
+TEST_P(History, UndoSetsBackOnlyTheRunsColumnsAndNamesEachKindOfLaterChange)
+{
+    ASSERT_EQ(import(kFirst + product("5", "Ocre", "50,00")).outcome, ImportResult::Outcome::Succeeded);
+    // Row 1 gets a new price, row 2 a new description, 4 is new, 3 and 5
+    // move too.
+    ASSERT_EQ(import(product("1", "Azul", "11,00") + product("2", "Branco neve", "20,00") + product("3", "Cinza", "31,00")
+                     + product("4", "Dourado", "5,00") + product("5", "Ocre", "51,00"))
+                  .outcome,
+              ImportResult::Outcome::Succeeded);
+    // Since the run: another program changes columns the run left alone in
+    // 1 and 5 (kept, not a change that stops the undo), removes 3, edits
+    // the new 4.
+    store->exec("UPDATE Produtos SET PrecoDiluido = 9 WHERE Codigo = '1'");
+    store->exec("UPDATE Produtos SET Descricao = 'Ocre escuro' WHERE Codigo = '5'");
+    store->exec("UPDATE Produtos SET Descricao = 'Cinza claro' WHERE Codigo = '2'");
+    store->exec("DELETE FROM Produtos WHERE Codigo = '3'");
+    store->exec("UPDATE Produtos SET PrecoConcentrado = 6 WHERE Codigo = '4'");
+
+    const UndoResult refused = undo();
+    ASSERT_EQ(refused.outcome, UndoResult::Outcome::Refused) << refused.message;
+    std::vector<std::string> named;
+    for (const ChangedSince& c : refused.changedSince)
+        named.push_back(c.code + ": " + c.why);
+    EXPECT_EQ(named, (std::vector<std::string>{"2: Descricao é Cinza claro, a importação deixou Branco neve",
+                                               "3: o produto foi apagado depois da importação",
+                                               "4: PrecoConcentrado é 6.0, a importação deixou 5.0"}));
+
+    const UndoResult skipped = undo(std::nullopt, true);
+    ASSERT_EQ(skipped.outcome, UndoResult::Outcome::Done) << skipped.message;
+    EXPECT_EQ(skipped.restored, 2);
+    EXPECT_EQ(skipped.deleted, 0);
+    EXPECT_EQ(skipped.skipped, 3);
+    EXPECT_EQ(store->rows("SELECT Codigo, Descricao, PrecoConcentrado, PrecoDiluido FROM Produtos ORDER BY Codigo"),
+              (std::vector<std::string>{"1|Azul|10|9", "2|Cinza claro|20|4", "4|Dourado|6|4", "5|Ocre escuro|50|4"}));
 }
 
 TEST_P(History, ADamagedHistoryStopsTheRunWithNothingStored)

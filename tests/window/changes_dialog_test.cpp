@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +67,13 @@ protected:
         for (int row = 0; row < model->rowCount(); ++row)
             out.push_back(model->index(row, c).data().toString().toStdString());
         return out;
+    }
+
+    // Presses "Desfazer esta importação" and lets the undo run to its end.
+    void undoAndWait(window::ChangesDialog& dialog)
+    {
+        dialog.undoButton()->click();
+        ASSERT_TRUE(brimora::testing::waitFor([&] { return !dialog.undoing(); }));
     }
 
     brimora::testing::TempDir dir;
@@ -129,12 +138,13 @@ TEST_F(ChangesDialogTest, ShowsFiltersSortsExportsAndUndoesARun)
     // Undo asks first; No leaves everything, Yes takes the run back.
     dialogs.queueMessageAnswer(host::kAnswerNo);
     dialog.undoButton()->click();
+    EXPECT_FALSE(dialog.undoing());
     brimora::testing::Sql sql(db());
     EXPECT_EQ(sql.rows("SELECT PrecoConcentrado FROM Produtos ORDER BY Codigo"),
               (std::vector<std::string>{"11", "50", "27"}));
     dialogs.queueMessageAnswer(host::kAnswerYes);
     dialogs.queueMessageAnswer(host::kAnswerOk);
-    dialog.undoButton()->click();
+    undoAndWait(dialog);
     EXPECT_EQ(sql.rows("SELECT PrecoConcentrado FROM Produtos ORDER BY Codigo"),
               (std::vector<std::string>{"10", "20", "30"}));
     ASSERT_GE(dialogs.messages().size(), 3u);
@@ -154,7 +164,7 @@ TEST_F(ChangesDialogTest, RowsChangedSinceAreNamedAndKeptWhenTheBoxIsTicked)
 
     window::ChangesDialog dialog(dao::Location::file(db()), dialogs, locale, {}, second.historyRun);
     dialogs.queueMessageAnswer(host::kAnswerYes);
-    dialog.undoButton()->click();
+    undoAndWait(dialog);
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_NE(dialogs.messages().back().text.find("- 2: PrecoConcentrado é 99.0"), std::string::npos)
         << dialogs.messages().back().text;
@@ -163,8 +173,88 @@ TEST_F(ChangesDialogTest, RowsChangedSinceAreNamedAndKeptWhenTheBoxIsTicked)
 
     dialog.skipChanged()->click();
     dialogs.queueMessageAnswer(host::kAnswerYes);
-    dialog.undoButton()->click();
+    undoAndWait(dialog);
     EXPECT_EQ(sql.rows("SELECT PrecoConcentrado FROM Produtos ORDER BY Codigo"), (std::vector<std::string>{"10", "99"}));
+}
+
+TEST_F(ChangesDialogTest, AnUndoWaitsOffTheWindowForAnotherProgramAndEscOrCloseEndsTheWait)
+{
+    ASSERT_EQ(import(product("1", "Azul", "10,00")).outcome, ImportResult::Outcome::Succeeded);
+    const ImportResult second = import(product("1", "Azul", "11,00"));
+    ASSERT_EQ(second.outcome, ImportResult::Outcome::Succeeded);
+    brimora::testing::Sql sql(db());
+    brimora::testing::Sql reader(db());
+    auto keepPicture = [](QWidget& widget, const char* name) {
+        if (const char* keep = std::getenv("BRIMORA_KEEP_PICTURES"))
+            widget.grab().save(QString::fromUtf8(keep) + "/" + name, "PNG");
+    };
+
+    window::ChangesDialog dialog(dao::Location::file(db()), dialogs, locale, {}, second.historyRun);
+    dialog.show();
+    auto startWaiting = [&] {
+        dialogs.queueMessageAnswer(host::kAnswerYes);
+        dialog.undoButton()->click();
+        ASSERT_TRUE(dialog.undoing());
+        ASSERT_TRUE(brimora::testing::waitFor(
+            [&] { return dialog.status()->text().startsWith(QStringLiteral("Aguardando há 2 s: ")); }))
+            << dialog.status()->text().toStdString();
+    };
+
+    // Another program reads the database inside a transaction: the undo
+    // cannot store until it lets go. The dialog stays drawn, its buttons
+    // off, and says who it waits for.
+    reader.exec("BEGIN; SELECT count(*) FROM Produtos;");
+    startWaiting();
+    EXPECT_TRUE(dialog.status()->isVisible());
+    EXPECT_TRUE(dialog.status()->text().endsWith(QStringLiteral("; Esc cancela"))) << dialog.status()->text().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.undoButton(), dialog.exportButton(), dialog.skipChanged(),
+                                                     dialog.closeButton(), dialog.runList()})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // A second press starts no second undo.
+    dialog.undoButton()->click();
+    keepPicture(dialog, "changes_dialog_undo_waiting.png");
+
+    // Esc ends the wait, not the dialog: nothing stored.
+    const std::size_t before = dialogs.messages().size();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    ASSERT_TRUE(brimora::testing::waitFor([&] { return !dialog.undoing(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(dialogs.messages().size(), before + 1);
+    EXPECT_EQ(dialogs.messages().back().icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs.messages().back().text, "A importação 2 não foi desfeita: a espera pelo banco de dados foi "
+                                              "cancelada. Nada foi gravado.");
+    EXPECT_FALSE(dialog.status()->isVisible());
+    EXPECT_TRUE(dialog.undoButton()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    reader.exec("COMMIT");
+    EXPECT_EQ(sql.rows("SELECT PrecoConcentrado FROM Produtos"), std::vector<std::string>{"11"});
+    EXPECT_EQ(sql.rows("SELECT count(*) FROM brimora_importacoes"), std::vector<std::string>{"2"});
+
+    // The reader lets go during the wait: the undo goes through, with the
+    // same box as ever.
+    reader.exec("BEGIN; SELECT count(*) FROM Produtos;");
+    startWaiting();
+    reader.exec("COMMIT");
+    ASSERT_TRUE(brimora::testing::waitFor([&] { return !dialog.undoing(); }));
+    EXPECT_EQ(dialogs.messages().back().text, "Importação 2 desfeita.");
+    EXPECT_EQ(sql.rows("SELECT PrecoConcentrado FROM Produtos"), std::vector<std::string>{"10"});
+    EXPECT_FALSE(dialog.undoButton()->isEnabled()) << "the run shown is undone now";
+    keepPicture(dialog, "changes_dialog_undone.png");
+
+    // Closing during a wait ends it, and the dialog closes once the undo
+    // has said how it ended.
+    dialog.showRun(1);
+    reader.exec("BEGIN; SELECT count(*) FROM Produtos;");
+    startWaiting();
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible()) << "not before the undo has ended";
+    ASSERT_TRUE(brimora::testing::waitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_FALSE(dialog.undoing());
+    EXPECT_NE(dialogs.messages().back().text.find("não foi desfeita"), std::string::npos);
+    reader.exec("COMMIT");
+    EXPECT_EQ(sql.rows("SELECT PrecoConcentrado FROM Produtos"), std::vector<std::string>{"10"});
 }
 
 } // namespace

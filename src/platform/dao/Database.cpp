@@ -240,6 +240,12 @@ std::unique_ptr<WipeCopy> Database::wipeCopy(std::string_view table, std::string
     return engine().wipeCopy(table, fileName, tableName);
 }
 
+std::unique_ptr<KeptCopy> Database::keptCopy(std::string_view table, const fs::path& file,
+                                             std::string_view tableName)
+{
+    return engine().keptCopy(table, file, tableName);
+}
+
 Database Database::writableCopy(const fs::path& target, OpenOptions options) const
 {
     return engine().writableCopy(target, std::move(options));

@@ -23,6 +23,7 @@ namespace brimora::dao {
 
 class Engine;
 class EngineTransaction;
+class KeptCopy;
 class KeyedStore;
 class Recordset;
 class WipeCopy;
@@ -216,6 +217,11 @@ public:
     // whole file, copied to `fileName` beside it; on a server the table
     // `tableName` beside the table.
     std::unique_ptr<WipeCopy> wipeCopy(std::string_view table, std::string_view fileName,
+                                       std::string_view tableName);
+    // The copy an earlier wipe of `table` kept (see KeptCopy): on a file the
+    // copy `file` (as the run recorded it), on a server the table
+    // `tableName`.
+    std::unique_ptr<KeptCopy> keptCopy(std::string_view table, const std::filesystem::path& file,
                                        std::string_view tableName);
 
     // A compacted copy of this database in the new file `target`, open for

@@ -118,6 +118,8 @@ public:
     virtual std::unique_ptr<RowWriter::Impl> appendRows(std::string_view table) = 0;
     virtual std::unique_ptr<WipeCopy> wipeCopy(std::string_view table, std::string_view fileName,
                                                std::string_view tableName) = 0;
+    virtual std::unique_ptr<KeptCopy> keptCopy(std::string_view table, const std::filesystem::path& file,
+                                               std::string_view tableName) = 0;
     virtual Database writableCopy(const std::filesystem::path& target, OpenOptions options) const = 0;
     virtual std::unique_ptr<KeyedStore> keyedStore(std::string_view table, std::string_view keyIndex,
                                                    const std::vector<std::string>& columns) = 0;

@@ -68,6 +68,13 @@ public:
     // after it come back NotStored without one, and lost() is true.
     virtual void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) = 0;
 
+    // The rows held now under `keys`, found as store() finds them: for
+    // each key, its row's values in column order (Null for a column the
+    // table lacks), or none when no row has the key. Reads only; a server
+    // answers all the keys in one statement.
+    using FoundRow = std::optional<std::vector<Value>>;
+    virtual void find(std::span<const std::string_view> keys, std::span<FoundRow> rows) = 0;
+
     // True once a failure has left the table unable to take more rows.
     virtual bool lost() const = 0;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimora::dao {
 
@@ -42,6 +43,28 @@ public:
         std::optional<Failure> failure;
     };
     virtual Kept settle(bool committed) = 0;
+};
+
+// The copy an earlier wipe kept, read back to take the wipe back
+// (Database::keptCopy): the file beside the database, or the table beside
+// the table.
+class KeptCopy {
+public:
+    virtual ~KeptCopy() = default;
+
+    // Why the copy cannot be read back (it is gone); none when it can.
+    virtual std::optional<Failure> missing() = 0;
+
+    // One column of the copy's rows, as text ("" for NULL); nothing when
+    // the copy is gone.
+    virtual std::vector<std::string> texts(std::string_view column) = 0;
+
+    // Appends the copy's rows to the table, each with its identity and
+    // every column the table has (NULL for one the copy lacks), less those
+    // whose `keyColumn`, ASCII letter case ignored, is among the "codigo"
+    // column of the table `skip`. Throws `missing()` when the copy is gone.
+    // Returns the rows put back.
+    virtual std::int64_t putBack(std::string_view keyColumn, std::string_view skip) = 0;
 };
 
 } // namespace brimora::dao

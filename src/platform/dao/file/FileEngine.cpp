@@ -528,6 +528,12 @@ public:
         return file::wipeCopy(connection().path, table, fileName);
     }
 
+    std::unique_ptr<KeptCopy> keptCopy(std::string_view table, const fs::path& file,
+                                       std::string_view /*tableName*/) override
+    {
+        return file::keptCopy(*this, table, file);
+    }
+
     Database writableCopy(const fs::path& target, OpenOptions options) const override
     {
         return file::writableCopy(connection().path, target, std::move(options));

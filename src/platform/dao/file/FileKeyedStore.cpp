@@ -33,6 +33,7 @@ public:
 
     const std::vector<bool>& present() const override { return m_present; }
     void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) override;
+    void find(std::span<const std::string_view> keys, std::span<FoundRow> rows) override;
     bool lost() const override { return m_lost; }
     std::int64_t removeAll(const RowCallback& removed, std::string_view copy) override;
 
@@ -59,6 +60,9 @@ private:
     Statement m_find;
     Statement m_insert;
     Statement m_update;
+    // The same without the key column, for a row whose key stays byte for
+    // byte as it is: the key's index is then left untouched.
+    Statement m_updateKeyKept;
     std::string m_selectAll;
     std::string m_deleteAll;
     bool m_lost = false;
@@ -107,6 +111,13 @@ FileKeyedStore::FileKeyedStore(std::shared_ptr<Connection> connection, const Tab
         Statement(*m_connection, "INSERT INTO " + table + " (" + quotedList(quoted, ", ", {}) + ") VALUES (" + places + ")");
     m_update = Statement(*m_connection, "UPDATE " + table + " SET " + quotedList(quoted, ", ", " = ?")
                                             + " WHERE rowid = ?" + std::to_string(quoted.size() + 1));
+    std::string keptSets;
+    for (std::size_t k = 0; k < quoted.size(); ++k)
+        if (k != m_key)
+            keptSets += (keptSets.empty() ? "" : ", ") + quoted[k] + " = ?" + std::to_string(k + 1);
+    if (!keptSets.empty())
+        m_updateKeyKept = Statement(*m_connection, "UPDATE " + table + " SET " + keptSets + " WHERE rowid = ?"
+                                                       + std::to_string(quoted.size() + 1));
     m_selectAll = "SELECT " + quotedList(quoted, ", ", {}) + " FROM " + table + " ORDER BY rowid";
     m_deleteAll = "DELETE FROM " + table;
 }
@@ -117,6 +128,7 @@ void FileKeyedStore::storeRow(std::span<const ValueView> row, KeyedOutcome& outc
         assignValue(m_slots[c], target(m_columns[c]), row[m_columns[c].asked], true);
 
     bool found = false;
+    bool keyKept = false;
     std::int64_t rowid = 0;
     {
         StatementReset reset(m_find);
@@ -124,15 +136,19 @@ void FileKeyedStore::storeRow(std::span<const ValueView> row, KeyedOutcome& outc
         if (m_find.step("buscar o registro")) {
             found = true;
             rowid = m_find.columnInt(0);
+            const Slot& key = m_slots[m_key];
+            keyKept = key.kind == Slot::Kind::Text && m_find.columnStorageType(static_cast<int>(m_key) + 1) == SQLITE_TEXT
+                      && m_find.columnText(static_cast<int>(m_key) + 1) == key.text && m_updateKeyKept.isPrepared();
             outcome.before.assign(m_asked, Value{Null{}});
             for (std::size_t c = 0; c < m_columns.size(); ++c)
                 outcome.before[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c].family);
         }
     }
-    Statement& write = found ? m_update : m_insert;
+    Statement& write = !found ? m_insert : keyKept ? m_updateKeyKept : m_update;
     StatementReset reset(write);
     for (std::size_t c = 0; c < m_slots.size(); ++c)
-        bindSlot(write, static_cast<int>(c) + 1, m_slots[c]);
+        if (!(keyKept && c == m_key))
+            bindSlot(write, static_cast<int>(c) + 1, m_slots[c]);
     if (found)
         write.bindInt(static_cast<int>(m_slots.size()) + 1, rowid);
     write.step(found ? "gravar o registro" : "incluir o registro");
@@ -154,6 +170,23 @@ void FileKeyedStore::store(std::span<const ValueView> cells, std::span<KeyedOutc
             outcome.failure = error;
             m_lost = endsWriting(error);
         }
+    }
+}
+
+// One lookup of the key index per key: in the same process as the file,
+// that is as quick as any join.
+void FileKeyedStore::find(std::span<const std::string_view> keys, std::span<FoundRow> rows)
+{
+    for (std::size_t r = 0; r < keys.size() && r < rows.size(); ++r) {
+        rows[r].reset();
+        assign(m_slots[m_key], m_columns[m_key], ValueView{keys[r]});
+        StatementReset reset(m_find);
+        bindSlot(m_find, 1, m_slots[m_key]);
+        if (!m_find.step("buscar o registro"))
+            continue;
+        std::vector<Value>& row = rows[r].emplace(m_asked, Value{Null{}});
+        for (std::size_t c = 0; c < m_columns.size(); ++c)
+            row[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c]);
     }
 }
 

@@ -1,7 +1,12 @@
 #include "platform/dao/file/FileOperations.h"
 
+#include "common/NoCase.h"
+#include "platform/dao/Recordset.h"
+
 #include <system_error>
+#include <unordered_set>
 #include <utility>
+#include <variant>
 
 namespace brimora::dao::file {
 
@@ -76,7 +81,96 @@ private:
     bool m_taken = false;
 };
 
+// The copy is a file of its own: its rows are read from it and written
+// into the database's own table (the database stays the file others have
+// open).
+class FileKeptCopy final : public KeptCopy {
+public:
+    FileKeptCopy(Engine& engine, std::string_view table, fs::path copy)
+        : m_engine(engine), m_table(table), m_copy(std::move(copy))
+    {
+    }
+
+    std::optional<Failure> missing() override
+    {
+        if (fs::exists(m_copy))
+            return std::nullopt;
+        return Failure("a cópia de segurança \"" + m_copy.string()
+                           + "\" feita antes de zerar a tabela não existe mais; nada foi desfeito",
+                       m_copy.string());
+    }
+
+    std::vector<std::string> texts(std::string_view column) override
+    {
+        if (!fs::exists(m_copy))
+            return {};
+        return open().texts("SELECT " + std::string(column) + " FROM " + m_table);
+    }
+
+    std::int64_t putBack(std::string_view keyColumn, std::string_view skip) override
+    {
+        if (auto failure = missing())
+            throw *failure;
+        std::unordered_set<std::string> skipped;
+        for (const std::string& code : m_engine.texts("SELECT codigo FROM " + std::string(skip)))
+            skipped.insert(lowerAscii(code));
+        Database backup = open();
+        const TableDef source = backup.tableDef(m_table);
+        const std::vector<Field> fields = m_engine.readTable(m_table).fields;
+        const std::string key(keyColumn);
+        Recordset rows = backup.openRecordset(m_table);
+        std::unique_ptr<RowWriter::Impl> writer = m_engine.appendRows(m_table);
+        std::int64_t count = 0;
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            if (!skipped.empty() && skipped.contains(lowerAscii(rows.getText(key))))
+                continue;
+            for (const Field& field : fields) {
+                if (!source.findField(field.name)) {
+                    writer->null();
+                    continue;
+                }
+                std::visit(
+                    [&writer](const auto& v) {
+                        using T = std::decay_t<decltype(v)>;
+                        if constexpr (std::is_same_v<T, Null>)
+                            writer->null();
+                        else if constexpr (std::is_same_v<T, std::string>)
+                            writer->text(v);
+                        else if constexpr (std::is_same_v<T, std::int64_t>)
+                            writer->integer(v);
+                        else if constexpr (std::is_same_v<T, double>)
+                            writer->real(v);
+                        else
+                            writer->currency(v);
+                    },
+                    rows.get(field.name));
+            }
+            writer->endRow();
+            ++count;
+        }
+        writer->finish();
+        return count;
+    }
+
+private:
+    Database open() const
+    {
+        OpenOptions readOnly;
+        readOnly.readOnly = true;
+        return Database::open(m_copy, readOnly);
+    }
+
+    Engine& m_engine;
+    std::string m_table;
+    fs::path m_copy;
+};
+
 } // namespace
+
+std::unique_ptr<KeptCopy> keptCopy(Engine& engine, std::string_view table, const fs::path& copy)
+{
+    return std::make_unique<FileKeptCopy>(engine, table, copy);
+}
 
 std::unique_ptr<WipeCopy> wipeCopy(const fs::path& database, std::string_view table, std::string_view fileName)
 {

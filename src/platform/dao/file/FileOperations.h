@@ -3,6 +3,7 @@
 // Internal to the database layer: what the file engine does its own way.
 
 #include "platform/dao/Database.h"
+#include "platform/dao/Engine.h"
 #include "platform/dao/Maintenance.h"
 #include "platform/dao/WipeCopy.h"
 
@@ -17,6 +18,10 @@ namespace brimora::dao::file {
 // `table` is emptied.
 std::unique_ptr<WipeCopy> wipeCopy(const std::filesystem::path& database, std::string_view table,
                                    std::string_view fileName);
+
+// The copy `copy` of the whole file that a wipe of `table` kept, read back
+// into the database `engine` holds.
+std::unique_ptr<KeptCopy> keptCopy(Engine& engine, std::string_view table, const std::filesystem::path& copy);
 
 // Compaction in place after a run wrote to the file; `leftover` (when not
 // empty) is a copy that older versions compacted into, removed first.

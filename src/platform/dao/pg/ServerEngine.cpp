@@ -390,6 +390,12 @@ public:
         return pg::wipeCopy(tableName);
     }
 
+    std::unique_ptr<KeptCopy> keptCopy(std::string_view table, const std::filesystem::path& /*file*/,
+                                       std::string_view tableName) override
+    {
+        return pg::keptCopy(*this, table, tableName);
+    }
+
     // Only a file can be opened read-only, so only a file needs a copy to try a run on.
     Database writableCopy(const std::filesystem::path& /*target*/, OpenOptions /*options*/) const override
     {

@@ -27,6 +27,7 @@ public:
 
     const std::vector<bool>& present() const override { return m_present; }
     void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) override;
+    void find(std::span<const std::string_view> keys, std::span<FoundRow> rows) override;
     bool lost() const override { return m_lost; }
     std::int64_t removeAll(const RowCallback& removed, std::string_view copy) override;
 
@@ -323,6 +324,63 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
     for (std::size_t r = 0; r < count; ++r)
         outcomes[first + r] = std::move(results[r]);
+}
+
+// The keys go to the staging table in one COPY and come back joined to
+// their rows in one statement: no round trip per key.
+void ServerKeyedStore::find(std::span<const std::string_view> keys, std::span<FoundRow> rows)
+{
+    const std::size_t count = std::min(keys.size(), rows.size());
+    for (std::size_t r = 0; r < count; ++r)
+        rows[r].reset();
+    if (count == 0)
+        return;
+    prepareStage();
+    const Column& keyColumn = m_columns[m_key];
+    const std::string stage(kStage);
+    m_session->copyInBegin("COPY " + stage + " (brimora_seq, " + keyColumn.quoted + ") FROM STDIN", "ler os registros");
+    try {
+        m_copy.clear();
+        for (std::size_t r = 0; r < count; ++r) {
+            m_copy += std::to_string(r);
+            m_copy += '\t';
+            appendValue(m_copy, keyColumn, ValueView{keys[r]});
+            m_copy += '\n';
+            if (m_copy.size() >= (1u << 15)) {
+                m_session->copyInPut(m_copy, "ler os registros");
+                m_copy.clear();
+            }
+        }
+        if (!m_copy.empty())
+            m_session->copyInPut(m_copy, "ler os registros");
+    } catch (...) {
+        m_session->copyInCancel();
+        throw;
+    }
+    m_session->copyInEnd("ler os registros");
+
+    const auto keyOf = [&](std::string_view alias) {
+        const std::string column = std::string(alias) + "." + keyColumn.quoted;
+        return m_ignoreCase ? caseBlindKey(column) : column;
+    };
+    std::string list;
+    for (const Column& column : m_columns)
+        list += ", t." + column.quoted + "::text";
+    const Result found = m_session->direct("SELECT s.brimora_seq" + list + " FROM " + stage + " s JOIN "
+                                               + m_info.qualified + " t ON " + keyOf("t") + " = " + keyOf("s"),
+                                           "ler os registros", m_info.name);
+    for (int row = 0; row < found.rows(); ++row) {
+        std::size_t seq = 0;
+        const std::string_view seqText = found.text(row, 0);
+        std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+        if (seq >= count || rows[seq])
+            continue;
+        std::vector<Value>& values = rows[seq].emplace(m_asked, Value{Null{}});
+        for (std::size_t c = 0; c < m_columns.size(); ++c)
+            if (!found.isNull(row, static_cast<int>(c) + 1))
+                values[m_columns[c].asked] = readValue(m_columns[c], found.text(row, static_cast<int>(c) + 1));
+    }
+    m_session->direct("TRUNCATE " + stage, "ler os registros", m_info.name);
 }
 
 void ServerKeyedStore::readRows(std::string_view table, const RowCallback& removed)
