@@ -137,8 +137,10 @@ void FileKeyedStore::storeRow(std::span<const ValueView> row, KeyedOutcome& outc
             found = true;
             rowid = m_find.columnInt(0);
             const Slot& key = m_slots[m_key];
-            keyKept = key.kind == Slot::Kind::Text && m_find.columnStorageType(static_cast<int>(m_key) + 1) == SQLITE_TEXT
-                      && m_find.columnText(static_cast<int>(m_key) + 1) == key.text && m_updateKeyKept.isPrepared();
+            const bool keyIsText = key.kind == Slot::Kind::Text || key.kind == Slot::Kind::BorrowedText;
+            const std::string_view keyText = key.kind == Slot::Kind::Text ? std::string_view(key.s) : key.borrowed;
+            keyKept = keyIsText && m_find.columnStorageType(static_cast<int>(m_key) + 1) == SQLITE_TEXT
+                      && m_find.columnText(static_cast<int>(m_key) + 1) == keyText && m_updateKeyKept.isPrepared();
             outcome.before.assign(m_asked, Value{Null{}});
             for (std::size_t c = 0; c < m_columns.size(); ++c)
                 outcome.before[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c].family);
@@ -179,14 +181,14 @@ void FileKeyedStore::find(std::span<const std::string_view> keys, std::span<Foun
 {
     for (std::size_t r = 0; r < keys.size() && r < rows.size(); ++r) {
         rows[r].reset();
-        assign(m_slots[m_key], m_columns[m_key], ValueView{keys[r]});
+        assignValue(m_slots[m_key], target(m_columns[m_key]), ValueView{keys[r]}, true);
         StatementReset reset(m_find);
         bindSlot(m_find, 1, m_slots[m_key]);
         if (!m_find.step("buscar o registro"))
             continue;
         std::vector<Value>& row = rows[r].emplace(m_asked, Value{Null{}});
         for (std::size_t c = 0; c < m_columns.size(); ++c)
-            row[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c]);
+            row[m_columns[c].asked] = readColumn(m_find, static_cast<int>(c) + 1, m_columns[c].family);
     }
 }
 

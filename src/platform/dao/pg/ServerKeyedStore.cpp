@@ -378,7 +378,7 @@ void ServerKeyedStore::find(std::span<const std::string_view> keys, std::span<Fo
         std::vector<Value>& values = rows[seq].emplace(m_asked, Value{Null{}});
         for (std::size_t c = 0; c < m_columns.size(); ++c)
             if (!found.isNull(row, static_cast<int>(c) + 1))
-                values[m_columns[c].asked] = readValue(m_columns[c], found.text(row, static_cast<int>(c) + 1));
+                values[m_columns[c].asked] = valueOfText(m_columns[c].field->type, found.text(row, static_cast<int>(c) + 1));
     }
     m_session->direct("TRUNCATE " + stage, "ler os registros", m_info.name);
 }
