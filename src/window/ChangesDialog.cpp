@@ -235,8 +235,10 @@ void ChangesDialog::showRun(std::int64_t run)
         text = problem;
     } else {
         const auto lines = changeSummaryLines(summary, run, m_locale);
-        // The first line names the command line; the dialog has its own buttons.
-        for (std::size_t i = 1; i < lines.size() && i < 4; ++i)
+        // The first line names the command line; the dialog has its own
+        // buttons. The counts fit above the chart; the largest moves do
+        // not, and the table below sorts them, so their headings stay out.
+        for (std::size_t i = 1; i < lines.size() && i < 4 && !lines[i].ends_with(':'); ++i)
             text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(lines[i]);
         if (record && record->undoneBy)
             text += QStringLiteral("\nEsta importação foi desfeita (registro %1).").arg(*record->undoneBy);

@@ -104,6 +104,8 @@ TEST_F(ChangesDialogTest, ShowsFiltersSortsExportsAndUndoesARun)
     EXPECT_EQ(dialog.shownRun(), 2);
     EXPECT_EQ(column(dialog, 0), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(dialog.summary()->text().contains(QStringLiteral("2 subiram, 1 caiu"))) << dialog.summary()->text().toStdString();
+    // A heading of the largest moves would stand there without them.
+    EXPECT_FALSE(dialog.summary()->text().contains(QStringLiteral("Maiores"))) << dialog.summary()->text().toStdString();
     // +10 % and +150 % and -10 %: two bars of -10 and +10, and one flagged at the edge.
     const auto& bars = dialog.chart()->bars();
     EXPECT_EQ(bars[static_cast<std::size_t>(window::ChangesChart::barOf(10))], 1);
