@@ -336,94 +336,144 @@ bool isFlagged(const Change& change, double flagPercent)
     return flaggedBetween(amountOf(change.before), amountOf(change.after), flagPercent);
 }
 
-ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std::int64_t stayed)
+namespace {
+
+// The code without regard to ASCII letter case, hashed with the column: a
+// product's moves in one column sort next to each other without a copy
+// of its code.
+std::uint64_t stepHash(const PriceStep& step)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : step.code)
+        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+    return (h ^ static_cast<std::uint64_t>(step.column)) * 1099511628211ull;
+}
+
+int compareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = asciiLower(a[i]);
+        const char y = asciiLower(b[i]);
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+ChangeSummary summarizePrices(std::span<const PriceStep> steps, double flagPercent, std::int64_t stayed,
+                              const std::function<std::string(const PriceStep&)>& descriptionOf)
 {
     ChangeSummary summary;
     summary.flagPercent = flagPercent;
     summary.stayed = stayed;
-    std::vector<std::string> newCodes;
-    std::vector<std::string> removedCodes;
     // A code met twice in one run is one move, from its first value to its
-    // last: keep the net change per product and column. The key is the
-    // code with one character for the column after it, short enough to
-    // live inside the string for most codes.
-    std::unordered_map<std::string, std::size_t> net;
-    net.reserve(changes.size());
-    struct Move {
-        const Change* first;
-        const Change* last;
+    // last: the steps of one product and column, in their order, sort next
+    // to each other.
+    struct Entry {
+        std::uint64_t hash;
+        std::uint32_t at;
     };
-    std::vector<Move> moves;
-    std::string key;
-    for (const Change& change : changes) {
-        if (change.kind == ChangeKind::Inserted) {
-            newCodes.push_back(codeKey(change.code));
-            continue;
-        }
-        if (change.kind == ChangeKind::Removed) {
-            removedCodes.push_back(codeKey(change.code));
-            continue;
-        }
-        if (!isPriceColumn(change.column)) {
-            ++summary.otherChanges;
-            continue;
-        }
-        key = codeKey(change.code);
-        key += static_cast<char>('0' + static_cast<int>(change.column));
-        const auto [at, added] = net.try_emplace(key, moves.size());
-        if (added)
-            moves.push_back({&change, &change});
-        else
-            moves[at->second].last = &change;
-    }
-    auto distinct = [](std::vector<std::string>& codes) {
-        std::sort(codes.begin(), codes.end());
-        return static_cast<std::int64_t>(std::unique(codes.begin(), codes.end()) - codes.begin());
+    std::vector<Entry> entries(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        entries[i] = {stepHash(steps[i]), static_cast<std::uint32_t>(i)};
+    auto sameMove = [&](const Entry& x, const Entry& y) {
+        return x.hash == y.hash && steps[x.at].column == steps[y.at].column
+               && equalsNoCase(steps[x.at].code, steps[y.at].code);
     };
-    summary.newProducts = distinct(newCodes);
-    summary.removedProducts = distinct(removedCodes);
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+        if (x.hash != y.hash)
+            return x.hash < y.hash;
+        const PriceStep& a = steps[x.at];
+        const PriceStep& b = steps[y.at];
+        if (a.column != b.column)
+            return a.column < b.column;
+        if (const int c = compareNoCase(a.code, b.code); c != 0)
+            return c < 0;
+        return x.at < y.at;
+    });
     struct Candidate {
         double percent;
-        const Move* move;
+        const PriceStep* first;
+        const PriceStep* last;
     };
     std::vector<Candidate> rises;
     std::vector<Candidate> falls;
-    for (const Move& m : moves) {
-        const auto before = amountOf(m.first->before);
-        const auto after = amountOf(m.last->after);
-        const Currency b = before.value_or(Currency{});
-        const Currency a = after.value_or(Currency{});
+    for (std::size_t k = 0; k < entries.size();) {
+        std::size_t end = k + 1;
+        while (end < entries.size() && sameMove(entries[k], entries[end]))
+            ++end;
+        const PriceStep& first = steps[entries[k].at];
+        const PriceStep& last = steps[entries[end - 1].at];
+        k = end;
+        const Currency b = first.before.value_or(Currency{});
+        const Currency a = last.after.value_or(Currency{});
         if (a > b)
             ++summary.rose;
         else if (a < b)
             ++summary.fell;
         else
             ++summary.stayed; // moved and came back within the run
-        if (flaggedBetween(before, after, flagPercent))
+        if (flaggedBetween(first.before, last.after, flagPercent))
             ++summary.flagged;
         // A price that moved and came back within the run is neither.
-        if (const auto percent = percentBetween(before, after); percent && *percent != 0)
-            (*percent > 0 ? rises : falls).push_back({*percent, &m});
+        if (const auto percent = percentBetween(first.before, last.after); percent && *percent != 0)
+            (*percent > 0 ? rises : falls).push_back({*percent, &first, &last});
     }
-    auto keepLargest = [](std::vector<Candidate>& list, bool rising) {
+    auto keepLargest = [&](std::vector<Candidate>& list, bool rising) {
         auto larger = [rising](const Candidate& x, const Candidate& y) {
             if (x.percent != y.percent)
                 return rising ? x.percent > y.percent : x.percent < y.percent;
-            return x.move->first->code < y.move->first->code;
+            if (x.first->code != y.first->code)
+                return x.first->code < y.first->code;
+            return x.first->order < y.first->order;
         };
         const std::size_t n = std::min(list.size(), kLargestMovesShown);
         std::partial_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n), list.end(), larger);
         std::vector<PriceMove> out;
         for (std::size_t k = 0; k < n; ++k) {
-            const Move& m = *list[k].move;
-            out.push_back({m.first->code, m.last->description, m.first->column,
-                           amountOf(m.first->before).value_or(Currency{}), amountOf(m.last->after).value_or(Currency{}),
-                           list[k].percent});
+            const Candidate& c = list[k];
+            out.push_back({c.first->code, descriptionOf(*c.last), c.first->column,
+                           c.first->before.value_or(Currency{}), c.last->after.value_or(Currency{}), c.percent});
         }
         return out;
     };
     summary.largestRises = keepLargest(rises, true);
     summary.largestFalls = keepLargest(falls, false);
+    return summary;
+}
+
+ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std::int64_t stayed)
+{
+    std::vector<PriceStep> steps;
+    std::vector<std::string> newCodes;
+    std::vector<std::string> removedCodes;
+    std::int64_t otherChanges = 0;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        if (change.kind == ChangeKind::Inserted) {
+            newCodes.push_back(codeKey(change.code));
+        } else if (change.kind == ChangeKind::Removed) {
+            removedCodes.push_back(codeKey(change.code));
+        } else if (!isPriceColumn(change.column)) {
+            ++otherChanges;
+        } else {
+            steps.push_back({change.code, static_cast<std::int64_t>(i), change.column, amountOf(change.before),
+                             amountOf(change.after)});
+        }
+    }
+    ChangeSummary summary = summarizePrices(steps, flagPercent, stayed, [&](const PriceStep& step) {
+        return changes[static_cast<std::size_t>(step.order)].description;
+    });
+    auto distinct = [](std::vector<std::string>& codes) {
+        std::sort(codes.begin(), codes.end());
+        return static_cast<std::int64_t>(std::unique(codes.begin(), codes.end()) - codes.begin());
+    };
+    summary.newProducts = distinct(newCodes);
+    summary.removedProducts = distinct(removedCodes);
+    summary.otherChanges = otherChanges;
     return summary;
 }
 
@@ -572,7 +622,8 @@ void ChangeRecorder::add(Change change)
     change.order = ++m_order;
     if (change.kind == ChangeKind::Changed) {
         if (isPriceColumn(change.column))
-            m_priceChanges.push_back(change);
+            m_priceSteps.push_back(
+                {change.code, change.order, change.column, amountOf(change.before), amountOf(change.after)});
         else
             ++m_otherChanges;
     }
@@ -727,7 +778,14 @@ void ChangeRecorder::finish(RunRecord record)
     writeRun(m_db, record);
     prune(m_db, m_options.runsKept);
 
-    m_summary = summarize(m_priceChanges, m_options.flagPercent, m_stayed);
+    // The few products the summary lists are named from the rows just
+    // written, not from a copy of every change held through the run.
+    m_summary = summarizePrices(m_priceSteps, m_options.flagPercent, m_stayed, [this](const PriceStep& step) {
+        const auto texts = m_db.texts("SELECT descricao FROM " + std::string(kChangesTable) + " WHERE importacao = "
+                                      + sqlNumber(m_run) + " AND ordem = " + sqlNumber(step.order));
+        return texts.empty() ? std::string() : texts.front();
+    });
+    m_priceSteps = {};
     m_summary.newProducts = m_newProducts;
     m_summary.otherChanges = m_otherChanges;
     m_summary.removedProducts = notBack;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,6 +117,23 @@ bool isFlagged(const Change& change, double flagPercent);
 // history: `stayed` is what the run record says).
 ChangeSummary summarize(std::span<const Change> changes, double flagPercent, std::int64_t stayed = 0);
 
+// One price move as a summary needs it: no description and the amounts
+// already read, so that a run that moves a million prices keeps a few
+// dozen bytes for each until its summary is made.
+struct PriceStep {
+    std::string code;
+    std::int64_t order = 0; // the change's place within the run
+    ProductColumn column = ProductColumn::PrecoConcentrado;
+    std::optional<Currency> before;
+    std::optional<Currency> after;
+};
+
+// The price part of a summary (rose, fell, stayed, flagged, the largest
+// moves) from a run's price moves in their order; `descriptionOf` names a
+// product only for the few moves the summary lists.
+ChangeSummary summarizePrices(std::span<const PriceStep> steps, double flagPercent, std::int64_t stayed,
+                              const std::function<std::string(const PriceStep&)>& descriptionOf);
+
 // One remembered run.
 struct RunRecord {
     std::int64_t id = 0;
@@ -196,7 +214,7 @@ private:
     std::unordered_map<std::string, ProductValues> m_removed;
     std::int64_t m_removedCount = 0;
     // The price moves seen so far, for the summary.
-    std::vector<Change> m_priceChanges;
+    std::vector<PriceStep> m_priceSteps;
     std::int64_t m_stayed = 0;
     std::int64_t m_newProducts = 0;
     std::int64_t m_otherChanges = 0;
