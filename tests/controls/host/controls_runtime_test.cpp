@@ -2,6 +2,8 @@
 #include "controls/host/ControlsRuntime.h"
 #include "controls/host/HostedControl.h"
 
+#include "support/NullControl.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -34,24 +36,7 @@ TEST(ControlsRuntime, ThereIsOnlyOneAndAResetKeepsTheControlsRegistered)
     EXPECT_THROW(ControlsRuntime second, std::logic_error);
     EXPECT_TRUE(ControlsRuntime::exists()) << "the refused one took nothing down";
 
-    struct Dummy : HostedControl {
-        void initNew() override {}
-        void readProperties(const PropertyBag&) override {}
-        void writeProperties(PropertyBag&) override {}
-        void resize() override {}
-        void paint() override {}
-        void terminate() override {}
-        void mouseDown(std::int16_t&, std::int16_t&, float&, float&) override {}
-        void mouseUp(std::int16_t&, std::int16_t&, float&, float&) override {}
-        void mouseMove(std::int16_t&, std::int16_t&, float&, float&) override {}
-        void click() override {}
-        void dblClick() override {}
-        void keyDown(std::int16_t&, std::int16_t&) override {}
-        void keyPress(std::int16_t&) override {}
-        void keyUp(std::int16_t&, std::int16_t&) override {}
-        void accessKeyPress(std::int16_t&) override {}
-        void ambientChanged(std::string_view) override {}
-    } dummy;
+    brimora::testing::NullControl dummy;
     const std::int32_t id = ControlRegistry::add(&dummy);
     ControlsRuntime::current().reset();
     EXPECT_EQ(ControlRegistry::find(id), &dummy) << "a control alive stays findable";

@@ -1,6 +1,8 @@
 #include "controls/host/ControlRegistry.h"
 #include "controls/host/MemoryHost.h"
 
+#include "support/NullControl.h"
+
 #include <gtest/gtest.h>
 
 using namespace brimora;
@@ -71,24 +73,7 @@ TEST(MemoryDesktop, WindowPropertiesAreNamedWithoutRegardToCaseAndAbsentReadsZer
 
 TEST(ControlRegistry, AStaleIdFindsNothing)
 {
-    struct Dummy : HostedControl {
-        void initNew() override {}
-        void readProperties(const PropertyBag&) override {}
-        void writeProperties(PropertyBag&) override {}
-        void resize() override {}
-        void paint() override {}
-        void terminate() override {}
-        void mouseDown(std::int16_t&, std::int16_t&, float&, float&) override {}
-        void mouseUp(std::int16_t&, std::int16_t&, float&, float&) override {}
-        void mouseMove(std::int16_t&, std::int16_t&, float&, float&) override {}
-        void click() override {}
-        void dblClick() override {}
-        void keyDown(std::int16_t&, std::int16_t&) override {}
-        void keyPress(std::int16_t&) override {}
-        void keyUp(std::int16_t&, std::int16_t&) override {}
-        void accessKeyPress(std::int16_t&) override {}
-        void ambientChanged(std::string_view) override {}
-    } dummy;
+    brimora::testing::NullControl dummy;
     std::int32_t id = ControlRegistry::add(&dummy);
     EXPECT_EQ(ControlRegistry::find(id), &dummy);
     ControlRegistry::remove(id);
