@@ -82,10 +82,27 @@ protected:
     std::unique_ptr<Store> store;
 };
 
-TEST_P(ProductStoreTest, TellsWhatEachRecordDidAndTheValuesItReplaced)
+// The code index as the shop's table may have it: unique, as created
+// here, or not (a server then stores without ON CONFLICT).
+class ProductStoreByIndexTest : public ProductStoreTest {
+protected:
+    void expectStoresByCode(const char* codeIndex);
+};
+
+TEST_P(ProductStoreByIndexTest, TellsWhatEachRecordDidAndTheValuesItReplaced)
+{
+    expectStoresByCode(kCodeIndex);
+}
+
+TEST_P(ProductStoreByIndexTest, ANonUniqueCodeIndexStoresTheSame)
+{
+    expectStoresByCode("CREATE INDEX Id_codigo ON Produtos (Codigo COLLATE NOCASE)");
+}
+
+void ProductStoreByIndexTest::expectStoresByCode(const char* codeIndex)
 {
     create(std::string("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, ") + kColumns + ")",
-           {kCodeIndex, "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES ('ab-12', 'Antigo', 7.5)"});
+           {codeIndex, "INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES ('ab-12', 'Antigo', 7.5)"});
     dao::Database db = dao::Database::open(store->location);
     dao::Transaction transaction = db.beginTransaction();
     const std::unique_ptr<ProductStore> products = openProductStore(db);
@@ -220,5 +237,7 @@ TEST_P(ProductStoreTest, TableThatCannotTakeRecordsIsRefusedWhenOpened)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProductStoreTest, ::testing::Values(Engine::File, Engine::Server), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProductStoreByIndexTest, ::testing::Values(Engine::File, Engine::Server),
+                         engineName);
 
 } // namespace

@@ -22,7 +22,7 @@ constexpr std::string_view kStage = "brimora_store_stage";
 
 class ServerKeyedStore final : public KeyedStore {
 public:
-    ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key,
+    ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key, std::string_view keyText,
                      const std::vector<std::string>& columns);
 
     const std::vector<bool>& present() const override { return m_present; }
@@ -45,6 +45,7 @@ private:
     void appendValue(std::string& out, const Column& column, const ValueView& value);
 
     void prepareStage();
+    void prepareStatements();
     void storeRange(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
                     std::size_t count);
     void storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
@@ -58,7 +59,19 @@ private:
     std::vector<Column> m_columns; // those the table has, in the order asked
     std::size_t m_key = 0;         // the key column's place among m_columns
     bool m_ignoreCase = false;
+    // The key as ON CONFLICT names it, when the key index is unique and is
+    // the very expression rows are matched by; empty otherwise.
+    std::string m_conflictKey;
     std::string m_columnList;      // the columns of m_columns, quoted
+    // The statements of a batch round ($1: the round), the same text every
+    // time, so that the server plans each once a run.
+    struct Statements {
+        std::string oldValues;
+        std::string upsert;       // with m_conflictKey: reads and writes at once
+        std::string update;       // without: the rows there,
+        std::string insertAll;    // then those not there
+        std::string insertAbsent;
+    } m_statements;
     bool m_stageReady = false;
     bool m_lost = false;
     // Reused from batch to batch.
@@ -70,7 +83,7 @@ private:
 };
 
 ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key,
-                                   const std::vector<std::string>& columns)
+                                   std::string_view keyText, const std::vector<std::string>& columns)
     : m_session(std::move(session))
     , m_info(std::move(info))
     , m_asked(columns.size())
@@ -96,6 +109,19 @@ ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo i
                     "O índice \"" + key.name + "\" da tabela \"" + m_info.name
                         + "\" não é sobre uma das colunas gravadas.",
                     0, key.name);
+    // The server prints an index's expression its own way (quotes only
+    // where needed): compared without quotes, spaces or case.
+    const auto plain = [](std::string_view text) {
+        std::string out;
+        for (const char c : text)
+            if (c != '"' && c != ' ')
+                out += asciiLower(c);
+        return out;
+    };
+    const std::string& quotedKey = m_columns[m_key].quoted;
+    const std::string matched = m_ignoreCase ? caseBlindKey(quotedKey) : quotedKey;
+    if (key.unique && key.fields.size() == 1 && plain(keyText) == plain(matched))
+        m_conflictKey = matched;
 }
 
 // Values go as the server's table cursor gives them: text as it is,
@@ -131,6 +157,64 @@ void ServerKeyedStore::prepareStage()
                           + " FROM " + m_info.qualified + " WITH NO DATA",
                       "preparar a gravação em lote", m_info.name);
     m_stageReady = true;
+}
+
+void ServerKeyedStore::prepareStatements()
+{
+    const std::string stage(kStage);
+    const std::string& table = m_info.qualified;
+    const Column& keyColumn = m_columns[m_key];
+    const auto keyOf = [&](std::string_view alias) {
+        const std::string column = std::string(alias) + "." + keyColumn.quoted;
+        return m_ignoreCase ? caseBlindKey(column) : column;
+    };
+    const std::string match = keyOf("t") + " = " + keyOf("s");
+    const std::string inRound = " WHERE s.brimora_round = $1";
+    std::string oldValues;
+    std::string sets;
+    std::string excludedSets;
+    std::string oldRow;   // the row in the table, as the writes name it
+    std::string foundRow; // the same, as the probe names it
+    std::string newRow;
+    std::string excludedRow;
+    for (const Column& column : m_columns) {
+        const std::string comma = sets.empty() ? "" : ", ";
+        oldValues += ", o." + column.quoted + "::text";
+        sets += comma + column.quoted + " = s." + column.quoted;
+        excludedSets += comma + column.quoted + " = excluded." + column.quoted;
+        oldRow += comma + "t." + column.quoted;
+        foundRow += comma + "o." + column.quoted;
+        newRow += comma + "s." + column.quoted;
+        excludedRow += comma + "excluded." + column.quoted;
+    }
+    // Each row's probe goes through the key index: the subquery the planner
+    // may not flatten keeps it from hashing the whole table for a batch
+    // (which it picks while the table's figures are those of an empty one).
+    const std::string probe = " FROM " + stage + " s JOIN LATERAL (SELECT * FROM " + table + " t WHERE " + match
+                              + " OFFSET 0) o ON true" + inRound;
+    m_statements.oldValues = "SELECT s.brimora_seq" + oldValues + probe;
+    // A row that already holds every value is left as it is: a list
+    // imported again rewrites only what changed, and the server keeps no
+    // dead copy of the rest. The upsert does not even reach such a row,
+    // since its conflict check would lock (and so write) it.
+    if (!m_conflictKey.empty()) {
+        m_statements.upsert = "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + oldValues + ", ROW(" + foundRow
+                              + ") IS NOT DISTINCT FROM ROW(" + newRow + ") AS brimora_same" + probe
+                              + "), written AS (INSERT INTO " + table + " AS t (" + m_columnList + ") SELECT "
+                              + m_columnList + " FROM " + stage + " s" + inRound
+                              + " AND NOT EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq AND "
+                                "old.brimora_same) ORDER BY s.brimora_seq ON CONFLICT ("
+                              + m_conflictKey + ") DO UPDATE SET " + excludedSets + " WHERE ROW(" + oldRow
+                              + ") IS DISTINCT FROM ROW(" + excludedRow + ")) SELECT * FROM old";
+        return;
+    }
+    m_statements.update = "UPDATE " + table + " t SET " + sets + " FROM " + stage + " s" + inRound + " AND " + match
+                          + " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
+    const std::string insert =
+        "INSERT INTO " + table + " (" + m_columnList + ") SELECT " + m_columnList + " FROM " + stage + " s" + inRound;
+    m_statements.insertAll = insert + " ORDER BY s.brimora_seq";
+    m_statements.insertAbsent =
+        insert + " AND NOT EXISTS (SELECT 1 FROM " + table + " t WHERE " + match + ") ORDER BY s.brimora_seq";
 }
 
 void ServerKeyedStore::store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes)
@@ -259,34 +343,17 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     }
     m_session->copyInEnd("gravar os registros em lote");
 
-    const Column& keyColumn = m_columns[m_key];
-    const auto keyOf = [&](std::string_view alias) {
-        const std::string column = std::string(alias) + "." + keyColumn.quoted;
-        return m_ignoreCase ? caseBlindKey(column) : column;
-    };
-    const std::string match = keyOf("t") + " = " + keyOf("s");
-    std::string oldValues;
-    std::string sets;
-    std::string oldRow;
-    std::string newRow;
-    for (const Column& column : m_columns) {
-        oldValues += ", t." + column.quoted + "::text";
-        sets += (sets.empty() ? "" : ", ") + column.quoted + " = s." + column.quoted;
-        oldRow += (oldRow.empty() ? "" : ", ") + std::string("t.") + column.quoted;
-        newRow += (newRow.empty() ? "" : ", ") + std::string("s.") + column.quoted;
-    }
-    // A row that already holds every value is left as it is: a list
-    // imported again rewrites only what changed, and the server keeps no
-    // dead copy of the rest.
-    const std::string changed = " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
+    if (m_statements.oldValues.empty())
+        prepareStatements();
     std::vector<KeyedOutcome> results(count);
     for (std::uint32_t round = 0; round < rounds; ++round) {
-        const std::string inRound = rounds == 1 ? std::string() : " AND s.brimora_round = " + std::to_string(round);
+        const Parameters inRound{std::to_string(round)};
         // The values the rows hold before this round changes them, read in
-        // the same transaction.
-        const Result old = m_session->direct("SELECT s.brimora_seq" + oldValues + " FROM " + stage + " s JOIN "
-                                                 + m_info.qualified + " t ON " + match + " WHERE true" + inRound,
-                                             "ler os registros", m_info.name);
+        // the same transaction: by the upsert's own statement where the
+        // key allows one, before the writes otherwise.
+        const Result old = m_session->directPrepared(
+            m_statements.upsert.empty() ? m_statements.oldValues : m_statements.upsert, inRound, "gravar o registro",
+            m_info.name);
         std::size_t inThisRound = 0;
         for (std::size_t r = 0; r < count; ++r)
             inThisRound += m_rounds[r] == round ? 1 : 0;
@@ -303,23 +370,19 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
             outcome.before.assign(m_asked, Value{Null{}});
             for (std::size_t c = 0; c < m_columns.size(); ++c)
                 if (!old.isNull(row, static_cast<int>(c) + 1))
-                    outcome.before[m_columns[c].asked] = valueOfText(m_columns[c].field->type, old.text(row, static_cast<int>(c) + 1));
+                    outcome.before[m_columns[c].asked] =
+                        valueOfText(m_columns[c].field->type, old.text(row, static_cast<int>(c) + 1));
         }
-        if (updates > 0)
-            m_session->direct("UPDATE " + m_info.qualified + " t SET " + sets + " FROM " + stage + " s WHERE " + match
-                                  + inRound + changed,
-                              "gravar o registro", m_info.name);
-        if (updates < inThisRound) {
-            const std::string absent =
-                updates == 0 ? std::string()
-                             : " AND NOT EXISTS (SELECT 1 FROM " + m_info.qualified + " t WHERE " + match + ")";
-            m_session->direct("INSERT INTO " + m_info.qualified + " (" + m_columnList + ") SELECT " + m_columnList
-                                  + " FROM " + stage + " s WHERE true" + inRound + absent + " ORDER BY s.brimora_seq",
-                              "incluir o registro", m_info.name);
-            for (std::size_t r = 0; r < count; ++r)
-                if (m_rounds[r] == round && results[r].kind != KeyedOutcome::Kind::Updated)
-                    results[r].kind = KeyedOutcome::Kind::Inserted;
+        if (m_statements.upsert.empty()) {
+            if (updates > 0)
+                m_session->directPrepared(m_statements.update, inRound, "gravar o registro", m_info.name);
+            if (updates < inThisRound)
+                m_session->directPrepared(updates == 0 ? m_statements.insertAll : m_statements.insertAbsent, inRound,
+                                          "incluir o registro", m_info.name);
         }
+        for (std::size_t r = 0; r < count; ++r)
+            if (m_rounds[r] == round && results[r].kind != KeyedOutcome::Kind::Updated)
+                results[r].kind = KeyedOutcome::Kind::Inserted;
     }
     m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
     for (std::size_t r = 0; r < count; ++r)
@@ -439,7 +502,8 @@ std::unique_ptr<KeyedStore> openKeyedStore(std::shared_ptr<Session> session, std
         if (index.fields.empty() || !equalsNoCase(index.name, keyIndex) || !findField(info, index.fields.front()))
             continue;
         const Index key = index;
-        return std::make_unique<ServerKeyedStore>(std::move(session), std::move(info), key, columns);
+        const std::string keyText = info.firstKeys[static_cast<std::size_t>(&index - info.indexes.data())];
+        return std::make_unique<ServerKeyedStore>(std::move(session), std::move(info), key, keyText, columns);
     }
     throw Error(Error::Kind::NotFound,
                 "O índice \"" + std::string(keyIndex) + "\" não existe na tabela \"" + info.name + "\".", 0,

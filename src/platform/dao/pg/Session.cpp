@@ -270,6 +270,12 @@ Result Session::direct(std::string_view sql, std::string_view action, std::strin
     return run(sql, Parameters{}, action, subject);
 }
 
+Result Session::directPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                               std::string_view subject)
+{
+    return runPrepared(sql, parameters, action, subject);
+}
+
 Result Session::exec(std::string_view sql, const Parameters& parameters, std::string_view action,
                      std::string_view subject)
 {

@@ -80,6 +80,9 @@ public:
     // A statement as written, without a savepoint of its own: for a caller
     // that holds one around a series of statements and undoes them together.
     Result direct(std::string_view sql, std::string_view action, std::string_view subject);
+    // As direct, prepared the first time this text is run on the session.
+    Result directPrepared(std::string_view sql, const Parameters& parameters, std::string_view action,
+                          std::string_view subject);
 
     // COPY ... FROM STDIN: start, send rows in COPY's text form, end.
     void copyInBegin(std::string_view sql, std::string_view action);
