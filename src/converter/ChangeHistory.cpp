@@ -866,13 +866,15 @@ std::optional<RunRecord> HistoryReader::run(std::int64_t id)
     return std::nullopt;
 }
 
-std::vector<Change> HistoryReader::readChanges(const std::string& where, const std::string& order)
+std::vector<Change> HistoryReader::readChanges(const std::string& where, const std::string& order,
+                                               std::size_t expected)
 {
     std::string sql = "SELECT ";
     for (std::size_t c = 0; c < kChangeColumns.size(); ++c)
         sql += std::string(c ? ", " : "") + kChangeColumns[c].name;
     sql += " FROM " + std::string(kChangesTable) + where + order;
     std::vector<Change> out;
+    out.reserve(expected);
     auto text = [](const std::optional<std::string_view>& t) {
         return t ? std::optional<std::string>(std::string(*t)) : std::nullopt;
     };
@@ -903,7 +905,14 @@ std::vector<Change> HistoryReader::readChanges(const std::string& where, const s
 std::vector<Change> HistoryReader::changes(std::int64_t run)
 {
     check();
-    return readChanges(" WHERE importacao = " + sqlNumber(run), " ORDER BY ordem");
+    const std::string where = " WHERE importacao = " + sqlNumber(run);
+    // Counted first from the index: a run of hundreds of thousands of
+    // changes is then read into memory taken once, not grown and moved.
+    std::size_t expected = 0;
+    const auto counted = m_db.texts("SELECT COUNT(*) FROM " + std::string(kChangesTable) + where);
+    if (!counted.empty())
+        expected = static_cast<std::size_t>(std::max<std::int64_t>(0, wholeNumber(counted.front(), kChangesTable)));
+    return readChanges(where, " ORDER BY ordem", expected);
 }
 
 std::vector<Change> HistoryReader::changesOf(std::string_view code)

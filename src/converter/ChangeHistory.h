@@ -238,7 +238,7 @@ public:
     std::vector<Change> changesOf(std::string_view code);
 
 private:
-    std::vector<Change> readChanges(const std::string& where, const std::string& order);
+    std::vector<Change> readChanges(const std::string& where, const std::string& order, std::size_t expected = 0);
     void check();
     dao::Database& m_db;
 };
