@@ -196,16 +196,21 @@ void ServerKeyedStore::prepareStatements()
     // A row that already holds every value is left as it is: a list
     // imported again rewrites only what changed, and the server keeps no
     // dead copy of the rest. The upsert does not even reach such a row,
-    // since its conflict check would lock (and so write) it.
+    // since its conflict check would lock (and so write) it; and a row the
+    // probe did not find goes in by a plain insert, which costs the server
+    // less than one ready for a conflict.
     if (!m_conflictKey.empty()) {
+        const std::string insert = "INSERT INTO " + table + " AS t (" + m_columnList + ") SELECT " + m_columnList
+                                   + " FROM " + stage + " s" + inRound;
         m_statements.upsert = "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + oldValues + ", ROW(" + foundRow
                               + ") IS NOT DISTINCT FROM ROW(" + newRow + ") AS brimora_same" + probe
-                              + "), written AS (INSERT INTO " + table + " AS t (" + m_columnList + ") SELECT "
-                              + m_columnList + " FROM " + stage + " s" + inRound
-                              + " AND NOT EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq AND "
+                              + "), changed AS (" + insert
+                              + " AND EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq AND NOT "
                                 "old.brimora_same) ORDER BY s.brimora_seq ON CONFLICT ("
                               + m_conflictKey + ") DO UPDATE SET " + excludedSets + " WHERE ROW(" + oldRow
-                              + ") IS DISTINCT FROM ROW(" + excludedRow + ")) SELECT * FROM old";
+                              + ") IS DISTINCT FROM ROW(" + excludedRow + ")), added AS (" + insert
+                              + " AND NOT EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq) ORDER BY "
+                                "s.brimora_seq) SELECT * FROM old";
         return;
     }
     m_statements.update = "UPDATE " + table + " t SET " + sets + " FROM " + stage + " s" + inRound + " AND " + match
