@@ -136,20 +136,6 @@ std::string sqlNumber(std::int64_t n)
     return std::to_string(n);
 }
 
-// A column's values, NULL told apart from the empty text: "V" + the value,
-// or "" for NULL.
-std::string marked(std::string_view column)
-{
-    return "CASE WHEN " + std::string(column) + " IS NULL THEN '' ELSE 'V' || " + std::string(column) + " END";
-}
-
-std::optional<std::string> unmark(const std::string& text)
-{
-    if (text.empty())
-        return std::nullopt;
-    return text.substr(1);
-}
-
 std::optional<std::string> recordText(const RegistroProduto& r, ProductColumn column)
 {
     switch (column) {
@@ -811,50 +797,45 @@ void HistoryReader::check()
 std::vector<RunRecord> HistoryReader::runs()
 {
     check();
-    const std::string order = " FROM " + std::string(kRunsTable) + " ORDER BY id DESC";
-    std::vector<std::vector<std::string>> columns;
-    for (const ColumnOf& c : kRunColumns)
-        columns.push_back(m_db.texts("SELECT " + marked(c.name) + order));
-    const std::size_t n = columns.front().size();
-    for (const auto& column : columns)
-        if (column.size() != n)
-            throw Failure(damaged(kRunsTable, "a tabela mudou durante a leitura"), std::string(kRunsTable));
-    std::vector<RunRecord> runs(n);
-    auto text = [&](std::size_t c, std::size_t i) { return unmark(columns[c][i]).value_or(std::string()); };
-    auto number = [&](std::size_t c, std::size_t i) -> std::optional<std::int64_t> {
-        const auto t = unmark(columns[c][i]);
-        if (!t)
-            return std::nullopt;
-        return wholeNumber(*t, kRunsTable);
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        RunRecord& r = runs[i];
-        if (!number(0, i))
+    std::string sql = "SELECT ";
+    for (std::size_t c = 0; c < kRunColumns.size(); ++c)
+        sql += std::string(c ? ", " : "") + kRunColumns[c].name;
+    sql += " FROM " + std::string(kRunsTable) + " ORDER BY id DESC";
+    std::vector<RunRecord> runs;
+    m_db.eachRow(sql, static_cast<int>(kRunColumns.size()), [&](std::span<const std::optional<std::string_view>> row) {
+        auto text = [&](std::size_t c) { return row[c] ? std::string(*row[c]) : std::string(); };
+        auto number = [&](std::size_t c) -> std::optional<std::int64_t> {
+            if (!row[c])
+                return std::nullopt;
+            return wholeNumber(*row[c], kRunsTable);
+        };
+        RunRecord& r = runs.emplace_back();
+        if (!number(0))
             throw Failure(damaged(kRunsTable, "uma importação não tem número"), std::string(kRunsTable));
-        r.id = *number(0, i);
-        r.when = text(1, i);
-        r.kind = text(2, i);
-        r.undoes = number(3, i);
-        r.undoneBy = number(4, i);
-        r.produtos = text(5, i);
-        r.produtosRead = number(6, i).value_or(0);
-        r.componentes = text(7, i);
-        r.componentesRead = number(8, i).value_or(0);
-        r.reajuste = text(9, i);
-        r.wipe = number(10, i).value_or(0) != 0;
-        r.windowsProgram = number(11, i).value_or(0) != 0;
-        r.inserted = number(12, i).value_or(0);
-        r.updated = number(13, i).value_or(0);
-        r.notStored = number(14, i).value_or(0);
-        r.removed = number(15, i).value_or(0);
-        r.stayed = number(16, i).value_or(0);
-        r.backup = text(17, i);
-        r.user = text(18, i);
-        r.machine = text(19, i);
+        r.id = *number(0);
+        r.when = text(1);
+        r.kind = text(2);
+        r.undoes = number(3);
+        r.undoneBy = number(4);
+        r.produtos = text(5);
+        r.produtosRead = number(6).value_or(0);
+        r.componentes = text(7);
+        r.componentesRead = number(8).value_or(0);
+        r.reajuste = text(9);
+        r.wipe = number(10).value_or(0) != 0;
+        r.windowsProgram = number(11).value_or(0) != 0;
+        r.inserted = number(12).value_or(0);
+        r.updated = number(13).value_or(0);
+        r.notStored = number(14).value_or(0);
+        r.removed = number(15).value_or(0);
+        r.stayed = number(16).value_or(0);
+        r.backup = text(17);
+        r.user = text(18);
+        r.machine = text(19);
         if (r.kind != kRunKindImport && r.kind != kRunKindUndo)
             throw Failure(damaged(kRunsTable, "a importação " + std::to_string(r.id) + " tem o tipo \"" + r.kind + "\""),
                           std::string(kRunsTable));
-    }
+    });
     return runs;
 }
 
