@@ -87,8 +87,10 @@ public:
 
     // Returns the rows changed.
     virtual std::int64_t execute(std::string_view sql) = 0;
-    virtual std::vector<std::string> texts(std::string_view sql) = 0;
     virtual void eachRow(std::string_view sql, int columns, const Database::RowTexts& each) = 0;
+    // The first column of every row, NULL as empty text: over eachRow, the
+    // same on every engine.
+    std::vector<std::string> texts(std::string_view sql);
     virtual Result<void> checkDamage() = 0;
 
     virtual std::string columnType(int fieldType, bool ignoreCase, int precision, int scale) const = 0;

@@ -7,6 +7,15 @@
 
 namespace brimora::dao {
 
+std::vector<std::string> Engine::texts(std::string_view sql)
+{
+    std::vector<std::string> out;
+    eachRow(sql, 1, [&](std::span<const std::optional<std::string_view>> row) {
+        out.emplace_back(row.front().value_or(std::string_view()));
+    });
+    return out;
+}
+
 // The one place that knows every engine: a location names its engine, and
 // a new engine is one more line here beside its own folder.
 std::shared_ptr<Engine> openEngine(const Location& location, const OpenOptions& options)

@@ -292,16 +292,6 @@ public:
         return sqlite3_changes64(c.db);
     }
 
-    std::vector<std::string> texts(std::string_view sql) override
-    {
-        Statement statement(connection(), sql);
-        StatementReset reset(statement);
-        std::vector<std::string> out;
-        while (statement.step("ler o banco de dados"))
-            out.emplace_back(statement.columnText(0));
-        return out;
-    }
-
     void eachRow(std::string_view sql, int columns, const Database::RowTexts& each) override
     {
         Statement statement(connection(), sql);

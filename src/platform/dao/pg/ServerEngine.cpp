@@ -193,18 +193,6 @@ public:
         return m_session->exec(text, "executar o comando", sql).affected();
     }
 
-    std::vector<std::string> texts(std::string_view sql) override
-    {
-        const std::string text = translate(sql);
-        if (text.empty())
-            return {};
-        const Result result = m_session->exec(text, "ler o banco de dados", sql);
-        std::vector<std::string> out;
-        for (int r = 0; r < result.rows(); ++r)
-            out.emplace_back(result.isNull(r, 0) ? std::string_view() : result.text(r, 0));
-        return out;
-    }
-
     void eachRow(std::string_view sql, int columns, const Database::RowTexts& each) override
     {
         const std::string text = translate(sql);
