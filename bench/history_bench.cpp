@@ -7,6 +7,7 @@
 //                                     rows, half of them with a new price
 //                                     (300000); --file-only skips the server
 
+#include "support/BenchTools.h"
 #include "support/ProductRecords.h"
 
 #include "converter/ChangeHistory.h"
@@ -26,8 +27,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,36 +85,6 @@ ImportResult importList(const dao::Location& location, const fs::path& dir, cons
     return runImport(request, reporter);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-int run(const std::vector<std::string>& args)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string firstLine(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 struct Engine {
     const char* name;
     dao::Location location;
@@ -148,9 +119,9 @@ void measure(const Engine& engine, const fs::path& dir, double limit)
             }
         }
     }
-    const double a = median(with);
-    const double b = median(without);
-    const double u = median(undo);
+    const double a = bench::median(with);
+    const double b = bench::median(without);
+    const double u = bench::median(undo);
     std::printf("%s: import with history %.3f s, without %.3f s, ratio %.3f (limit %.2f; %lld prices changed);"
                 " undo %.3f s, %.2f of the import\n",
                 engine.name, a, b, a / b, limit, static_cast<long long>(changes), u, u / a);
@@ -169,8 +140,6 @@ int main(int argc, char** argv)
     if (!::mkdtemp(pattern))
         return 1;
     const fs::path dir = pattern;
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-                             | fs::perms::others_exec);
     writeList(dir / "base.txt", n, Prices::AsTheyAre);
     writeList(dir / "changed.txt", n, Prices::HalfRaised);
     writeList(dir / "all-changed.txt", n, Prices::AllRaised);
@@ -224,12 +193,10 @@ int main(int argc, char** argv)
         fs::remove_all(dir);
         return 0;
     }
-    const fs::path serverDir = dir / "server";
-    run({"bash", std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh", "start", serverDir.string()});
-    const std::string url = firstLine(serverDir / "url");
+    std::optional<bench::ThrowAwayServer> serverRunning(std::in_place, dir / "server");
+    const std::string url = serverRunning->url();
     if (url.empty()) {
-        std::printf("server: skipped, no PostgreSQL server could be started: %s\n",
-                    firstLine(serverDir / "unavailable").c_str());
+        std::printf("server: skipped, no PostgreSQL server could be started: %s\n", serverRunning->why().c_str());
     } else {
         const dao::Location server = dao::Location::server(url);
         measure({"server", server,
@@ -242,8 +209,8 @@ int main(int argc, char** argv)
                      importList(server, dir, "base.txt", false);
                  }},
                 dir, 1.20);
-        run({"bash", std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh", "stop", serverDir.string()});
     }
+    serverRunning.reset();
     fs::remove_all(dir);
     return 0;
 }

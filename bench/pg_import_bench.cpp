@@ -8,6 +8,7 @@
 //
 //   pg_import_bench [N]     N product records (300000)
 
+#include "support/BenchTools.h"
 #include "support/ProductRecords.h"
 
 #include "converter/ImportRun.h"
@@ -18,13 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
+#include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,7 +30,6 @@ namespace fs = std::filesystem;
 using namespace brimora;
 using namespace brimora::converter;
 
-extern char** environ;
 
 namespace {
 
@@ -67,46 +64,6 @@ void writeLists(const fs::path& list, const fs::path& copy, std::int64_t n, std:
             rows << (k ? "\t" : "") << values[k];
         rows << '\n';
     }
-}
-
-int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}, long* maxRssKb = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
-    for (const std::string& e : extraEnv)
-        envStore.push_back(e);
-    std::vector<char*> envp;
-    for (std::string& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // Only this program's figures are printed.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    if (maxRssKb)
-        *maxRssKb = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string firstLine(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 class SilentReporter : public ImportReporter {
@@ -161,17 +118,11 @@ double timePsql(const std::string& url, const fs::path& copy)
     const fs::path file = copy.parent_path() / "psql.sql";
     std::ofstream(file) << script;
     const auto start = Clock::now();
-    const int status = run({"psql", "-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-d", url, "-f", file.string()});
+    const int status = bench::runQuietly({"psql", "-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-d", url, "-f", file.string()});
     const double seconds = secondsSince(start);
     if (status != 0)
         std::printf("psql failed (status %d)\n", status);
     return seconds;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -183,16 +134,11 @@ int main(int argc, char** argv)
     if (!::mkdtemp(pattern))
         return 1;
     const fs::path dir = pattern;
-    // The server runs as an unprivileged user, who must reach its folder.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-                             | fs::perms::others_exec);
-    const fs::path serverDir = dir / "server";
-    const std::string script = std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh";
-    run({"bash", script, "start", serverDir.string()});
-    const std::string url = firstLine(serverDir / "url");
+    std::optional<bench::ThrowAwayServer> server(std::in_place, dir / "server");
+    const std::string url = server->url();
     if (url.empty()) {
-        std::printf("pg_import_bench: skipped, no PostgreSQL server could be started: %s\n",
-                    firstLine(serverDir / "unavailable").c_str());
+        std::printf("pg_import_bench: skipped, no PostgreSQL server could be started: %s\n", server->why().c_str());
+        server.reset();
         fs::remove_all(dir);
         return 0;
     }
@@ -236,8 +182,8 @@ int main(int argc, char** argv)
                     psql.push_back(timePsql(url, dir / mode.copy));
             }
         }
-        const double a = median(ours);
-        const double b = median(psql);
+        const double a = bench::median(ours);
+        const double b = bench::median(psql);
         std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n", mode.name,
                     a, b, a / b, result.message.c_str());
         std::fflush(stdout);
@@ -258,13 +204,13 @@ int main(int argc, char** argv)
         freshTables(url);
         long rss = 0;
         const int status =
-            run({program.string(), "import", "--database", url, "--products", (dir / "memory.txt").string()},
+            bench::runQuietly({program.string(), "import", "--database", url, "--products", (dir / "memory.txt").string()},
                 {"XDG_CONFIG_HOME=" + dir.string()}, &rss);
         std::printf("peak memory importing %lld records: %.1f MB (exit %d)\n", static_cast<long long>(records),
                     rss / 1024.0, status);
     }
 
-    run({"bash", script, "stop", serverDir.string()});
+    server.reset();
     fs::remove_all(dir);
     return 0;
 }

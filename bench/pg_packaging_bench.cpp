@@ -4,6 +4,8 @@
 // window's and the command line's are.
 // Usage: pg_packaging_bench [saves]
 
+#include "support/BenchTools.h"
+
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
 #include "platform/dao/Location.h"
@@ -15,15 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -31,39 +29,6 @@ namespace fs = std::filesystem;
 using brimora::Currency;
 using Clock = std::chrono::steady_clock;
 namespace pg = brimora::dao::pg;
-
-int run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string firstLine(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double timeOurs(const brimora::dao::Location& location, int saves)
 {
@@ -122,16 +87,12 @@ int main(int argc, char** argv)
     if (!::mkdtemp(pattern))
         return 1;
     const fs::path dir = pattern;
-    // The server runs as an unprivileged user, who must reach its folder.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-                             | fs::perms::others_exec);
-    const fs::path serverDir = dir / "server";
-    const std::string script = std::string(BRIMORA_SOURCE_DIR) + "/scripts/pg-test-server.sh";
-    run({"bash", script, "start", serverDir.string()});
-    const std::string url = firstLine(serverDir / "url");
+    std::optional<brimora::bench::ThrowAwayServer> server(std::in_place, dir / "server");
+    const std::string url = server->url();
     if (url.empty()) {
         std::printf("pg_packaging_bench: skipped, no PostgreSQL server could be started: %s\n",
-                    firstLine(serverDir / "unavailable").c_str());
+                    server->why().c_str());
+        server.reset();
         fs::remove_all(dir);
         return 0;
     }
@@ -153,12 +114,12 @@ int main(int argc, char** argv)
             ours.push_back(timeOurs(location, saves));
         }
     }
-    const double a = median(ours);
-    const double b = median(byHand);
+    const double a = brimora::bench::median(ours);
+    const double b = brimora::bench::median(byHand);
     std::printf("%d packaging saves, a connection each, median of %d rounds: brimora %.3f s (%.2f ms a save),"
                 " libpq by hand %.3f s (%.2f ms), ratio %.2f\n",
                 saves, kRounds, a, 1000 * a / saves, b, 1000 * b / saves, a / b);
-    run({"bash", script, "stop", serverDir.string()});
+    server.reset();
     fs::remove_all(dir);
     return 0;
 }

@@ -9,6 +9,8 @@
 //   window_bench [N]        N product records (300000)
 //   window_bench --startup  only 3 (quick, and what a profiler wants)
 
+#include "support/BenchTools.h"
+
 #include "controls/button/BotaoXP2.h"
 #include "controls/host/ControlsRuntime.h"
 #include "controls/host/Dialogs.h"
@@ -79,12 +81,6 @@ struct Cost {
     double cpu = 0;
     long faults = 0;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -306,11 +302,11 @@ int main(int argc, char** argv)
         // that it does not weigh on the ratio.
         windowImport(freshFolder(root, list, kRounds, "latency"), &latencies);
         std::printf("import of %lld product records, median of %d rounds\n", static_cast<long long>(n), kRounds);
-        std::printf("  command line (runImport)   %8.3f s\n", median(cli));
-        std::printf("  window (click to final box) %7.3f s\n", median(win));
+        std::printf("  command line (runImport)   %8.3f s\n", brimora::bench::median(cli));
+        std::printf("  window (click to final box) %7.3f s\n", brimora::bench::median(win));
         std::printf("  ratio window / command line %7.3f   (median of the rounds' ratios; goal <= 1.1)\n",
-                    median(ratios));
-        std::printf("  same, processor time        %7.3f\n", median(cpuRatios));
+                    brimora::bench::median(ratios));
+        std::printf("  same, processor time        %7.3f\n", brimora::bench::median(cpuRatios));
         std::printf("event loop during the window's import: %zu posted events\n", latencies.size());
         std::printf("  p50 %.2f ms, p99 %.2f ms, max %.2f ms   (goal p99 <= 50 ms)\n", percentile(latencies, 0.5),
                     percentile(latencies, 0.99), percentile(latencies, 1.0));
@@ -380,13 +376,13 @@ int main(int argc, char** argv)
         ratios.push_back(o.wall / p.wall);
     }
     std::printf("start-up to the first painted frame (%d widgets), median of %d\n", widgets, kStartupRounds);
-    std::printf("  plain Qt window  %7.2f ms\n", median(plain) * 1000);
-    std::printf("  Converte         %7.2f ms\n", median(ours) * 1000);
-    std::printf("  ratio            %7.3f   (goal <= 1.5)\n", median(ours) / median(plain));
-    std::printf("  median of the rounds' own ratios %.3f\n", median(ratios));
-    std::printf("  processor time: plain %.2f ms, Converte %.2f ms, ratio %.3f\n", median(plainCpu) * 1000,
-                median(oursCpu) * 1000, median(oursCpu) / median(plainCpu));
-    std::printf("  page faults a round: plain %.0f, Converte %.0f\n", median(plainFaults), median(oursFaults));
+    std::printf("  plain Qt window  %7.2f ms\n", brimora::bench::median(plain) * 1000);
+    std::printf("  Converte         %7.2f ms\n", brimora::bench::median(ours) * 1000);
+    std::printf("  ratio            %7.3f   (goal <= 1.5)\n", brimora::bench::median(ours) / brimora::bench::median(plain));
+    std::printf("  median of the rounds' own ratios %.3f\n", brimora::bench::median(ratios));
+    std::printf("  processor time: plain %.2f ms, Converte %.2f ms, ratio %.3f\n", brimora::bench::median(plainCpu) * 1000,
+                brimora::bench::median(oursCpu) * 1000, brimora::bench::median(oursCpu) / brimora::bench::median(plainCpu));
+    std::printf("  page faults a round: plain %.0f, Converte %.0f\n", brimora::bench::median(plainFaults), brimora::bench::median(oursFaults));
 
     std::error_code ignored;
     fs::remove_all(root, ignored);
