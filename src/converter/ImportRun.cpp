@@ -90,15 +90,6 @@ std::string joined(const std::vector<std::string>& codes)
     return out;
 }
 
-// Records stored at once. Small enough that a batch and the values it
-// replaced keep a million-record import within its memory (each record
-// held costs about 1.6 KB until its batch is stored: 4096 took the peak to
-// 32 MiB) and are stored in a moment (progress is shown as records are
-// read, cancel is seen between two records); large enough that a server's
-// statements for a batch, each planned and sent whole, weigh little beside
-// the rows they write (1024 cost a server import a third more time).
-constexpr std::size_t kBatchRecords = 3072;
-
 class Run {
 public:
     Run(const ImportRequest& request, ImportReporter& reporter) : m_request(request), m_reporter(reporter)
@@ -350,7 +341,9 @@ void Run::storeRecord(ListSummary& summary, std::int64_t counter)
     m_batch[m_pending] = m_record;
     m_batchCounters[m_pending] = counter;
     m_batchSummary = &summary;
-    if (++m_pending == kBatchRecords)
+    // As many as the store takes best at once, stored in a moment (progress
+    // is shown as records are read, cancel is seen between two records).
+    if (++m_pending == m_store->preferredBatch())
         storeBatch();
 }
 

@@ -93,6 +93,7 @@ public:
     }
 
     bool lost() const override { return m_keyed->lost(); }
+    std::size_t preferredBatch() const override { return m_keyed->preferredBatch(); }
 
     std::vector<ProductColumn> missingColumns() const override
     {

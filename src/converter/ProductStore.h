@@ -81,6 +81,9 @@ public:
     // failure of their own.
     virtual bool lost() const { return false; }
 
+    // How many records a call to store() is best given at once.
+    virtual std::size_t preferredBatch() const { return 1024; }
+
     // The columns the table lacks: every record is stored without them.
     virtual std::vector<ProductColumn> missingColumns() const { return {}; }
 };

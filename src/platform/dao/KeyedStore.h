@@ -78,6 +78,12 @@ public:
     // True once a failure has left the table unable to take more rows.
     virtual bool lost() const = 0;
 
+    // How many rows a call to store() is best given at once: enough that
+    // the engine's cost per call (a server's statements) weighs little
+    // beside the rows, few enough that the rows and what they replaced
+    // stay close at hand.
+    virtual std::size_t preferredBatch() const = 0;
+
     // Removes every row, handing each to `removed` first (its values in
     // column order, one row at a time). With `copy` named, on an engine
     // that keeps such copies as tables (a server), the rows move into that

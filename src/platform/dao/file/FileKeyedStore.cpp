@@ -35,6 +35,10 @@ public:
     void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) override;
     void find(std::span<const std::string_view> keys, std::span<FoundRow> rows) override;
     bool lost() const override { return m_lost; }
+    // Rows go one statement each, so a larger batch only takes more memory
+    // (3072 rows took the same time and raised the peak of a million-record
+    // import from 26 to 30 MiB).
+    std::size_t preferredBatch() const override { return 1024; }
     std::int64_t removeAll(const RowCallback& removed, std::string_view copy) override;
 
 private:

@@ -29,6 +29,11 @@ public:
     void store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes) override;
     void find(std::span<const std::string_view> keys, std::span<FoundRow> rows) override;
     bool lost() const override { return m_lost; }
+    // Each batch costs a few statements, each planned and sent whole: 1024
+    // rows cost an import a third more time. Each row held costs about
+    // 1.6 KB until its batch is stored: 4096 took the peak of a
+    // million-record import to 32 MiB.
+    std::size_t preferredBatch() const override { return 3072; }
     std::int64_t removeAll(const RowCallback& removed, std::string_view copy) override;
 
 private:
