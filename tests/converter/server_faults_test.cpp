@@ -2,14 +2,17 @@
 // login refused, a table locked by another session, another workstation
 // importing at the same time.
 
+#include "converter/ChangeHistory.h"
 #include "converter/ImportRun.h"
 #include "converter/PackagingPrices.h"
 #include "converter/Schema.h"
+#include "platform/dao/Database.h"
 #include "support/PgTestServer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -174,6 +177,45 @@ TEST_F(ServerFaults, TwoImportsAtOnceAreSerialisedNeverInterleaved)
     EXPECT_EQ(PgRaw(schema->url()).rows("SELECT count(*) FROM Produtos"), std::vector<std::string>{"5000"});
     // The run that waited found the other's rows and updated them.
     EXPECT_EQ(first.products.updated + other.products.updated, 1 + 5000);
+}
+
+TEST_F(ServerFaults, AHandEditTheRunWaitedForIsWhatTheHistoryTakesBackTo)
+{
+    // Another program's edit of a row, not yet committed when the run
+    // reaches the row: the run waits for it, and writes over the edit.
+    PgRaw other(schema->url());
+    other.exec("BEGIN");
+    other.exec("UPDATE Produtos SET PrecoConcentrado = 9.5 WHERE Codigo = '1'");
+    writeFile(dir / "p.txt", products(3, "Novo"));
+    const std::string name = schema->name();
+    request.database = dao::Location::server(schema->url() + "&application_name=" + name);
+    ImportResult result;
+    std::thread run([&] { result = runImport(request, reporter); });
+    PgRaw watcher(server);
+    bool waiting = false;
+    for (int tries = 0; tries < 500 && !waiting; ++tries) {
+        waiting = watcher.rows("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                               "application_name = '" + name + "'")
+                  == std::vector<std::string>{"1"};
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    other.exec("COMMIT");
+    run.join();
+    ASSERT_TRUE(waiting) << "the run never waited for the edited row";
+    ASSERT_EQ(result.outcome, ImportResult::Outcome::Succeeded) << result.message;
+
+    // What the run replaced is the edit, so taking the run back restores it.
+    const std::string changed = "SELECT antes FROM brimora_alteracoes WHERE importacao = "
+                                + std::to_string(result.historyRun)
+                                + " AND codigo = '1' AND coluna = 'PrecoConcentrado'";
+    EXPECT_EQ(PgRaw(schema->url()).rows(changed), std::vector<std::string>{"9.5"});
+    dao::Database db = dao::Database::open(dao::Location::server(schema->url()));
+    const UndoResult undone = undoRun(db, UndoRequest{});
+    EXPECT_EQ(undone.outcome, UndoResult::Outcome::Done);
+    EXPECT_TRUE(undone.changedSince.empty());
+    EXPECT_EQ(PgRaw(schema->url()).rows("SELECT PrecoConcentrado FROM Produtos WHERE Codigo = '1'"),
+              std::vector<std::string>{"9.5"});
 }
 
 } // namespace

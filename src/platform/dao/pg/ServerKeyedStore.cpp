@@ -22,7 +22,7 @@ constexpr std::string_view kStage = "brimora_store_stage";
 
 class ServerKeyedStore final : public KeyedStore {
 public:
-    ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key, std::string_view keyText,
+    ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key,
                      const std::vector<std::string>& columns);
 
     const std::vector<bool>& present() const override { return m_present; }
@@ -55,6 +55,7 @@ private:
                     std::size_t count);
     void storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
                     std::size_t count);
+    std::size_t takeFound(const Result& found, std::vector<KeyedOutcome>& results);
     void readRows(std::string_view table, const RowCallback& removed);
 
     std::shared_ptr<Session> m_session;
@@ -64,18 +65,14 @@ private:
     std::vector<Column> m_columns; // those the table has, in the order asked
     std::size_t m_key = 0;         // the key column's place among m_columns
     bool m_ignoreCase = false;
-    // The key as ON CONFLICT names it, when the key index is unique and is
-    // the very expression rows are matched by; empty otherwise.
-    std::string m_conflictKey;
     std::string m_columnList;      // the columns of m_columns, quoted
     // The statements of a batch round ($1: the round), the same text every
     // time, so that the server plans each once a run.
     struct Statements {
-        std::string oldValues;
-        std::string upsert;       // with m_conflictKey: reads and writes at once
-        std::string update;       // without: the rows there,
-        std::string insertAll;    // then those not there
-        std::string insertAbsent;
+        std::string store;        // reads and writes a round at once
+        std::string lockedRead;   // the locked way: what the rows hold,
+        std::string update;       // then the rows there,
+        std::string insertAbsent; // then those not there
     } m_statements;
     bool m_stageReady = false;
     bool m_lost = false;
@@ -83,12 +80,13 @@ private:
     std::string m_copy;
     std::vector<std::string> m_lines; // each row's COPY line, without its round
     std::vector<std::uint32_t> m_rounds;
+    std::vector<std::size_t> m_rewritten; // rows another session rewrote under a round
     std::unordered_map<std::string, std::uint32_t> m_seen;
     std::string m_folded;
 };
 
 ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo info, const Index& key,
-                                   std::string_view keyText, const std::vector<std::string>& columns)
+                                   const std::vector<std::string>& columns)
     : m_session(std::move(session))
     , m_info(std::move(info))
     , m_asked(columns.size())
@@ -114,19 +112,6 @@ ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo i
                     "O índice \"" + key.name + "\" da tabela \"" + m_info.name
                         + "\" não é sobre uma das colunas gravadas.",
                     0, key.name);
-    // The server prints an index's expression its own way (quotes only
-    // where needed): compared without quotes, spaces or case.
-    const auto plain = [](std::string_view text) {
-        std::string out;
-        for (const char c : text)
-            if (c != '"' && c != ' ')
-                out += asciiLower(c);
-        return out;
-    };
-    const std::string& quotedKey = m_columns[m_key].quoted;
-    const std::string matched = m_ignoreCase ? caseBlindKey(quotedKey) : quotedKey;
-    if (key.unique && key.fields.size() == 1 && plain(keyText) == plain(matched))
-        m_conflictKey = matched;
 }
 
 // Values go as the server's table cursor gives them: text as it is,
@@ -176,53 +161,68 @@ void ServerKeyedStore::prepareStatements()
     const std::string match = keyOf("t") + " = " + keyOf("s");
     const std::string inRound = " WHERE s.brimora_round = $1";
     std::string oldValues;
+    std::string readValues; // the same, as the round's answer names them
+    std::string newValues;  // the round's values, carried along with them
+    std::string newSets;
+    std::string newColumns;
     std::string sets;
-    std::string excludedSets;
     std::string oldRow;   // the row in the table, as the writes name it
     std::string foundRow; // the same, as the probe names it
     std::string newRow;
-    std::string excludedRow;
     for (const Column& column : m_columns) {
         const std::string comma = sets.empty() ? "" : ", ";
         oldValues += ", o." + column.quoted + "::text";
+        readValues += ", old." + column.quoted;
+        const std::string carried = "brimora_new_" + std::to_string(&column - m_columns.data());
+        newSets += comma + column.quoted + " = o." + carried;
+        newValues += ", s." + column.quoted + " AS " + carried;
+        newColumns += comma + carried;
         sets += comma + column.quoted + " = s." + column.quoted;
-        excludedSets += comma + column.quoted + " = excluded." + column.quoted;
         oldRow += comma + "t." + column.quoted;
         foundRow += comma + "o." + column.quoted;
         newRow += comma + "s." + column.quoted;
-        excludedRow += comma + "excluded." + column.quoted;
     }
     // Each row's probe goes through the key index: the subquery the planner
     // may not flatten keeps it from hashing the whole table for a batch
     // (which it picks while the table's figures are those of an empty one).
-    const std::string probe = " FROM " + stage + " s JOIN LATERAL (SELECT * FROM " + table + " t WHERE " + match
-                              + " OFFSET 0) o ON true" + inRound;
-    m_statements.oldValues = "SELECT s.brimora_seq" + oldValues + probe;
-    // A row that already holds every value is left as it is: a list
-    // imported again rewrites only what changed, and the server keeps no
-    // dead copy of the rest. The upsert does not even reach such a row,
-    // since its conflict check would lock (and so write) it; and a row the
-    // probe did not find goes in by a plain insert, which costs the server
-    // less than one ready for a conflict.
-    if (!m_conflictKey.empty()) {
-        const std::string insert = "INSERT INTO " + table + " AS t (" + m_columnList + ") SELECT " + m_columnList
-                                   + " FROM " + stage + " s" + inRound;
-        m_statements.upsert = "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + oldValues + ", ROW(" + foundRow
-                              + ") IS NOT DISTINCT FROM ROW(" + newRow + ") AS brimora_same" + probe
-                              + "), changed AS (" + insert
-                              + " AND EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq AND NOT "
-                                "old.brimora_same) ORDER BY s.brimora_seq ON CONFLICT ("
-                              + m_conflictKey + ") DO UPDATE SET " + excludedSets + " WHERE ROW(" + oldRow
-                              + ") IS DISTINCT FROM ROW(" + excludedRow + ")), added AS (" + insert
-                              + " AND NOT EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq) ORDER BY "
-                                "s.brimora_seq) SELECT * FROM old";
-        return;
-    }
-    m_statements.update = "UPDATE " + table + " t SET " + sets + " FROM " + stage + " s" + inRound + " AND " + match
-                          + " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
+    const auto probe = [&](std::string_view join, std::string_view lock) {
+        return " FROM " + stage + " s " + std::string(join)
+               + " LATERAL (SELECT ctid AS brimora_tid, xmin AS brimora_xmin, * FROM " + table + " t WHERE " + match
+               + " OFFSET 0" + std::string(lock) + ") o ON true" + inRound;
+    };
+    const std::string same = ", o.brimora_tid IS NOT NULL AND ROW(" + foundRow + ") IS NOT DISTINCT FROM ROW("
+                             + newRow + ") AS brimora_same";
     const std::string insert =
         "INSERT INTO " + table + " (" + m_columnList + ") SELECT " + m_columnList + " FROM " + stage + " s" + inRound;
-    m_statements.insertAll = insert + " ORDER BY s.brimora_seq";
+
+    // A round in one statement. The probe reads every row the round's keys
+    // find, without a lock (locking a row writes it); a row that already
+    // holds every value is left as it is, so a list imported again rewrites
+    // only what changed. A changed row is written in place, and only if it
+    // is still the very version the probe read: one another session
+    // rewrote meanwhile is left for the locked way below, so that what the
+    // run says it replaced is what it did replace. A row not found goes in
+    // by a plain insert. The round's new values travel with what the probe
+    // found (or did not), so that neither write joins anything: the server,
+    // knowing nothing of the staging table's size, would pair the two row
+    // by row.
+    m_statements.store =
+        "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + oldValues + same + ", o.brimora_tid, o.brimora_xmin"
+        + newValues + probe("LEFT JOIN", "") + "), changed AS (UPDATE " + table + " t SET " + newSets
+        + " FROM old o WHERE t.ctid = o.brimora_tid AND t.xmin = o.brimora_xmin AND NOT o.brimora_same RETURNING "
+          "o.brimora_seq), added AS (INSERT INTO "
+        + table + " (" + m_columnList + ") SELECT " + newColumns
+        + " FROM old WHERE brimora_tid IS NULL ORDER BY brimora_seq) SELECT old.brimora_seq" + readValues
+        + ", old.brimora_same, changed.brimora_seq IS NOT NULL FROM old LEFT JOIN changed ON changed.brimora_seq = "
+          "old.brimora_seq WHERE old.brimora_tid IS NOT NULL";
+
+    // The locked way, for the rows another session rewrote under the
+    // round: what they hold is read under their lock, which no one else
+    // can change until the run ends, then written by key.
+    m_statements.lockedRead =
+        "SELECT s.brimora_seq" + oldValues + same + ", true" + probe("JOIN", " FOR UPDATE");
+    m_statements.update = "UPDATE " + table + " t SET " + sets + " FROM " + stage + " s" + inRound + " AND " + match
+                          + " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
     m_statements.insertAbsent =
         insert + " AND NOT EXISTS (SELECT 1 FROM " + table + " t WHERE " + match + ") ORDER BY s.brimora_seq";
 }
@@ -353,42 +353,33 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     }
     m_session->copyInEnd("gravar os registros em lote");
 
-    if (m_statements.oldValues.empty())
+    if (m_statements.store.empty())
         prepareStatements();
     std::vector<KeyedOutcome> results(count);
+    std::uint32_t spareRound = rounds;
     for (std::uint32_t round = 0; round < rounds; ++round) {
-        const Parameters inRound{std::to_string(round)};
-        // The values the rows hold before this round changes them, read in
-        // the same transaction: by the upsert's own statement where the
-        // key allows one, before the writes otherwise.
-        const Result old = m_session->directPrepared(
-            m_statements.upsert.empty() ? m_statements.oldValues : m_statements.upsert, inRound, "gravar o registro",
-            m_info.name);
-        std::size_t inThisRound = 0;
-        for (std::size_t r = 0; r < count; ++r)
-            inThisRound += m_rounds[r] == round ? 1 : 0;
-        std::size_t updates = 0;
-        for (int row = 0; row < old.rows(); ++row) {
-            std::size_t seq = 0;
-            const std::string_view seqText = old.text(row, 0);
-            std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
-            if (seq >= count || results[seq].kind == KeyedOutcome::Kind::Updated)
-                continue;
-            ++updates;
-            KeyedOutcome& outcome = results[seq];
-            outcome.kind = KeyedOutcome::Kind::Updated;
-            outcome.before.assign(m_asked, Value{Null{}});
-            for (std::size_t c = 0; c < m_columns.size(); ++c)
-                if (!old.isNull(row, static_cast<int>(c) + 1))
-                    outcome.before[m_columns[c].asked] =
-                        valueOfText(m_columns[c].field->type, old.text(row, static_cast<int>(c) + 1));
-        }
-        if (m_statements.upsert.empty()) {
-            if (updates > 0)
-                m_session->directPrepared(m_statements.update, inRound, "gravar o registro", m_info.name);
-            if (updates < inThisRound)
-                m_session->directPrepared(updates == 0 ? m_statements.insertAll : m_statements.insertAbsent, inRound,
-                                          "incluir o registro", m_info.name);
+        m_rewritten.clear();
+        takeFound(m_session->directPrepared(m_statements.store, {std::to_string(round)}, "gravar o registro",
+                                            m_info.name),
+                  results);
+        if (!m_rewritten.empty()) {
+            // Moved to a round of their own, and stored the locked way.
+            const std::string again = std::to_string(spareRound++);
+            std::string seqs;
+            for (const std::size_t seq : m_rewritten) {
+                seqs += (seqs.empty() ? "" : ", ") + std::to_string(seq);
+                results[seq] = KeyedOutcome{};
+            }
+            m_session->direct("UPDATE " + stage + " SET brimora_round = " + again + " WHERE brimora_seq IN (" + seqs
+                                  + ")",
+                              "gravar o registro", m_info.name);
+            m_rewritten.clear();
+            const std::size_t found = takeFound(
+                m_session->directPrepared(m_statements.lockedRead, {again}, "gravar o registro", m_info.name),
+                results);
+            if (found > 0)
+                m_session->directPrepared(m_statements.update, {again}, "gravar o registro", m_info.name);
+            m_session->directPrepared(m_statements.insertAbsent, {again}, "incluir o registro", m_info.name);
         }
         for (std::size_t r = 0; r < count; ++r)
             if (m_rounds[r] == round && results[r].kind != KeyedOutcome::Kind::Updated)
@@ -397,6 +388,40 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
     for (std::size_t r = 0; r < count; ++r)
         outcomes[first + r] = std::move(results[r]);
+}
+
+// Reads a round's answer: per row found, its values, whether they were
+// already the new ones, and whether the row was written (or will be, the
+// locked way). The first row found for a key gives its values. A changed
+// row left unwritten goes to m_rewritten. Returns how many rows were found.
+std::size_t ServerKeyedStore::takeFound(const Result& found, std::vector<KeyedOutcome>& results)
+{
+    const int sameAt = static_cast<int>(m_columns.size()) + 1;
+    const int writtenAt = sameAt + 1;
+    std::size_t rows = 0;
+    for (int row = 0; row < found.rows(); ++row) {
+        std::size_t seq = 0;
+        const std::string_view seqText = found.text(row, 0);
+        std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+        if (seq >= results.size())
+            continue;
+        if (found.text(row, sameAt) != "t" && found.text(row, writtenAt) != "t") {
+            if (m_rewritten.empty() || m_rewritten.back() != seq)
+                m_rewritten.push_back(seq);
+            continue;
+        }
+        KeyedOutcome& outcome = results[seq];
+        if (outcome.kind == KeyedOutcome::Kind::Updated)
+            continue;
+        ++rows;
+        outcome.kind = KeyedOutcome::Kind::Updated;
+        outcome.before.assign(m_asked, Value{Null{}});
+        for (std::size_t c = 0; c < m_columns.size(); ++c)
+            if (!found.isNull(row, static_cast<int>(c) + 1))
+                outcome.before[m_columns[c].asked] =
+                    valueOfText(m_columns[c].field->type, found.text(row, static_cast<int>(c) + 1));
+    }
+    return rows;
 }
 
 // The keys go to the staging table in one COPY and come back joined to
@@ -512,8 +537,7 @@ std::unique_ptr<KeyedStore> openKeyedStore(std::shared_ptr<Session> session, std
         if (index.fields.empty() || !equalsNoCase(index.name, keyIndex) || !findField(info, index.fields.front()))
             continue;
         const Index key = index;
-        const std::string keyText = info.firstKeys[static_cast<std::size_t>(&index - info.indexes.data())];
-        return std::make_unique<ServerKeyedStore>(std::move(session), std::move(info), key, keyText, columns);
+        return std::make_unique<ServerKeyedStore>(std::move(session), std::move(info), key, columns);
     }
     throw Error(Error::Kind::NotFound,
                 "O índice \"" + std::string(keyIndex) + "\" não existe na tabela \"" + info.name + "\".", 0,
