@@ -78,7 +78,10 @@ std::shared_ptr<Connection> connect(const fs::path& path, int flags, bool readOn
     connection->path = path;
     connection->readOnly = readOnly;
     connection->busyTimeoutMs = static_cast<int>(options.busyTimeout.count());
-    const int rc = sqlite3_open_v2(path.c_str(), &connection->db, flags, nullptr);
+    // A connection is only ever used by one thread at a time (work on a
+    // thread of its own opens its own), so SQLite's lock around every call
+    // would only cost: about 4 % of an import.
+    const int rc = sqlite3_open_v2(path.c_str(), &connection->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (!connection->db)
             throw Error(Error::Kind::Sql, "Não foi possível abrir o banco de dados " + quoted(path) + ".", rc);
