@@ -159,7 +159,6 @@ std::optional<TableInfo> readTable(Session& session, std::string_view name)
                 index.unique = keys.text(r, 1) == "t";
                 index.primary = keys.text(r, 2) == "t";
                 info.indexes.push_back(std::move(index));
-                info.firstKeys.emplace_back(keys.text(r, 4));
                 info.qualifiedIndexes.emplace_back(keys.text(r, 5));
             }
             Index& index = info.indexes.back();

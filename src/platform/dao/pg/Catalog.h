@@ -20,7 +20,6 @@ struct TableInfo {
     std::vector<Field> fields;
     std::vector<Index> indexes;
     std::vector<std::string> qualifiedIndexes; // per index, schema and name quoted
-    std::vector<std::string> firstKeys;        // per index, its first key as the server prints it
     // A single-column integer primary key gives the table its order; without
     // one the rows come in their physical order (a table without any index
     // is given such a key before its first edit: ServerCursor::giveOrder).
