@@ -164,7 +164,6 @@ void ServerKeyedStore::prepareStatements()
     std::string readValues; // the same, as the round's answer names them
     std::string newValues;  // the round's values, carried along with them
     std::string newSets;
-    std::string newColumns;
     std::string sets;
     std::string oldRow;   // the row in the table, as the writes name it
     std::string foundRow; // the same, as the probe names it
@@ -176,7 +175,6 @@ void ServerKeyedStore::prepareStatements()
         const std::string carried = "brimora_new_" + std::to_string(&column - m_columns.data());
         newSets += comma + column.quoted + " = o." + carried;
         newValues += ", s." + column.quoted + " AS " + carried;
-        newColumns += comma + carried;
         sets += comma + column.quoted + " = s." + column.quoted;
         oldRow += comma + "t." + column.quoted;
         foundRow += comma + "o." + column.quoted;
@@ -185,13 +183,11 @@ void ServerKeyedStore::prepareStatements()
     // Each row's probe goes through the key index: the subquery the planner
     // may not flatten keeps it from hashing the whole table for a batch
     // (which it picks while the table's figures are those of an empty one).
-    const auto probe = [&](std::string_view join, std::string_view lock) {
-        return " FROM " + stage + " s " + std::string(join)
-               + " LATERAL (SELECT ctid AS brimora_tid, xmin AS brimora_xmin, * FROM " + table + " t WHERE " + match
+    const auto probe = [&](std::string_view lock) {
+        return " FROM " + stage + " s JOIN LATERAL (SELECT ctid AS brimora_tid, xmin AS brimora_xmin, * FROM " + table + " t WHERE " + match
                + " OFFSET 0" + std::string(lock) + ") o ON true" + inRound;
     };
-    const std::string same = ", o.brimora_tid IS NOT NULL AND ROW(" + foundRow + ") IS NOT DISTINCT FROM ROW("
-                             + newRow + ") AS brimora_same";
+    const std::string same = ", ROW(" + foundRow + ") IS NOT DISTINCT FROM ROW(" + newRow + ") AS brimora_same";
     const std::string insert =
         "INSERT INTO " + table + " (" + m_columnList + ") SELECT " + m_columnList + " FROM " + stage + " s" + inRound;
 
@@ -202,25 +198,27 @@ void ServerKeyedStore::prepareStatements()
     // is still the very version the probe read: one another session
     // rewrote meanwhile is left for the locked way below, so that what the
     // run says it replaced is what it did replace. A row not found goes in
-    // by a plain insert. The round's new values travel with what the probe
-    // found (or did not), so that neither write joins anything: the server,
-    // knowing nothing of the staging table's size, would pair the two row
-    // by row.
+    // by a plain insert. The round's new values travel with the rows the
+    // probe found, so that the update joins nothing: the server, knowing
+    // nothing of the staging table's size, paired the two row by row. (The
+    // rows not found are better taken from the staging table: carried
+    // through the probe too, they made an import into an empty table spend
+    // half as long again in its statements.)
     m_statements.store =
         "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + oldValues + same + ", o.brimora_tid, o.brimora_xmin"
-        + newValues + probe("LEFT JOIN", "") + "), changed AS (UPDATE " + table + " t SET " + newSets
+        + newValues + probe("") + "), changed AS (UPDATE " + table + " t SET " + newSets
         + " FROM old o WHERE t.ctid = o.brimora_tid AND t.xmin = o.brimora_xmin AND NOT o.brimora_same RETURNING "
-          "o.brimora_seq), added AS (INSERT INTO "
-        + table + " (" + m_columnList + ") SELECT " + newColumns
-        + " FROM old WHERE brimora_tid IS NULL ORDER BY brimora_seq) SELECT old.brimora_seq" + readValues
+          "o.brimora_seq), added AS ("
+        + insert + " AND NOT EXISTS (SELECT 1 FROM old WHERE old.brimora_seq = s.brimora_seq) ORDER BY s.brimora_seq)"
+        + " SELECT old.brimora_seq" + readValues
         + ", old.brimora_same, changed.brimora_seq IS NOT NULL FROM old LEFT JOIN changed ON changed.brimora_seq = "
-          "old.brimora_seq WHERE old.brimora_tid IS NOT NULL";
+          "old.brimora_seq";
 
     // The locked way, for the rows another session rewrote under the
     // round: what they hold is read under their lock, which no one else
     // can change until the run ends, then written by key.
     m_statements.lockedRead =
-        "SELECT s.brimora_seq" + oldValues + same + ", true" + probe("JOIN", " FOR UPDATE");
+        "SELECT s.brimora_seq" + oldValues + same + ", true" + probe(" FOR UPDATE");
     m_statements.update = "UPDATE " + table + " t SET " + sets + " FROM " + stage + " s" + inRound + " AND " + match
                           + " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
     m_statements.insertAbsent =
