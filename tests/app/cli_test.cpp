@@ -681,6 +681,9 @@ TEST_F(Cli, ASecondWriterWaitsForTheFirstOrSaysItCouldNot)
     ASSERT_EQ(run({"init-db"}).status, 0);
     spit(dir / "p.txt", product("1", "Um", "1"));
     brimora::testing::Sql first(dir / "Brimora.mdb");
+    // The waiting command looks at the file now and then: this connection's
+    // commit may meet such a look, and waits it out as any writer would.
+    first.exec("PRAGMA busy_timeout = 5000");
 
     // Released within the wait: the second one stores its amounts.
     first.exec("BEGIN IMMEDIATE");
