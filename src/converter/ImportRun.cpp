@@ -145,6 +145,9 @@ private:
     std::vector<RegistroProduto> m_batch;
     std::vector<std::int64_t> m_batchCounters;
     std::size_t m_pending = 0;
+    // As many as the store takes best at once, stored in a moment (progress
+    // is shown as records are read, cancel is seen between two records).
+    std::size_t m_batchSize = 1;
     ListSummary* m_batchSummary = nullptr;
     bool m_committed = false;
     bool m_cancelled = false;
@@ -288,6 +291,7 @@ void Run::prepareTable()
         if (m_copy)
             options.keepWipedRowsIn = m_copy->rowsGoTo();
         m_store = openProductStore(*m_db, options);
+        m_batchSize = m_store->preferredBatch();
     } catch (const dao::Error& error) {
         m_store.reset();
         m_tableError = std::string("a tabela Produtos não pode receber registros: ") + error.what();
@@ -341,9 +345,7 @@ void Run::storeRecord(ListSummary& summary, std::int64_t counter)
     m_batch[m_pending] = m_record;
     m_batchCounters[m_pending] = counter;
     m_batchSummary = &summary;
-    // As many as the store takes best at once, stored in a moment (progress
-    // is shown as records are read, cancel is seen between two records).
-    if (++m_pending == m_store->preferredBatch())
+    if (++m_pending >= m_batchSize)
         storeBatch();
 }
 
