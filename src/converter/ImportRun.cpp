@@ -2,6 +2,7 @@
 
 #include "converter/ProductStore.h"
 #include "converter/ProductTableUpgrade.h"
+#include "converter/ReadAhead.h"
 #include "converter/Settings.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/WipeCopy.h"
@@ -153,10 +154,9 @@ private:
     bool m_cancelled = false;
     // The copy kept while the table is emptied, until the run ends.
     std::unique_ptr<dao::WipeCopy> m_copy;
-    // The record read last, and the one the next is read into: a failed
-    // read leaves the last good one whole, and both keep their text storage.
+    // The record read last; it trades its text storage with the reader's,
+    // so none is allocated record after record.
     RegistroProduto m_record;
-    RegistroProduto m_scratch;
 };
 
 void Run::fail(std::string file, std::int64_t record, std::string what)
@@ -491,9 +491,11 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
         fail(file, 0, opened.failure().why());
         return;
     }
+    ReadAhead ahead(list, read, m_batchSize);
     std::int64_t counter = 1;
     for (;;) {
-        const RecordRead result = read(list);
+        bool last = false;
+        const RecordRead result = ahead.next(m_record, last);
         if (result.status == RecordRead::Status::NoRecord)
             break; // only blank lines were left
         ++summary.read;
@@ -519,7 +521,7 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
             m_cancelled = true;
             break;
         }
-        if (result.status == RecordRead::Status::ReadError || list.atEnd())
+        if (last)
             storeBatch();
         if (m_databaseLost) {
             // What was read after it is not stored either.
@@ -528,10 +530,11 @@ void Run::readList(ListSummary& summary, const fs::path& path, int linesPerRecor
             fail(file, m_lostAt, "a importação deste arquivo parou aqui: " + m_tableError);
             break;
         }
-        if (result.status == RecordRead::Status::ReadError || list.atEnd())
+        if (last)
             break;
         ++counter;
     }
+    ahead.finish();
     if (m_cancelled) {
         m_pending = 0;
     } else if (!m_databaseLost) {
@@ -555,7 +558,9 @@ void Run::productLoop()
     ListSummary& summary = m_result.products;
     readList(
         summary, resolve(m_request.directory, m_request.produtos), kProductLines,
-        [&](PriceListFile& list) { return Carrega_Registro(list, m_record, m_request.ckWindows, m_scratch); },
+        [windows = m_request.ckWindows](PriceListFile& list, RegistroProduto& record, RegistroProduto& scratch) {
+            return Carrega_Registro(list, record, windows, scratch);
+        },
         [&](std::int64_t counter) { storeRecord(summary, counter); });
 }
 
@@ -566,7 +571,9 @@ void Run::componentLoop()
     const std::optional<double> reajuste = parseLocaleNumber(m_request.reajuste, m_request.locale);
     readList(
         summary, resolve(m_request.directory, m_request.componentes), kComponentLines,
-        [&](PriceListFile& list) { return readComponentRecord(list, m_record, m_scratch); },
+        [](PriceListFile& list, RegistroProduto& record, RegistroProduto& scratch) {
+            return readComponentRecord(list, record, scratch);
+        },
         [&](std::int64_t counter) {
             RegistroProduto& record = m_record;
             const Currency listed = record.PrecoConcentrado;
