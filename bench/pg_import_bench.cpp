@@ -6,7 +6,8 @@
 // peak memory of the program importing 100,000 and 1,000,000 records into
 // the server.
 //
-//   pg_import_bench [N]     N product records (300000)
+//   pg_import_bench [N] [MODE]   N product records (300000); MODE: empty,
+//                                same or other, to time that case alone
 
 #include "support/BenchTools.h"
 #include "support/ProductRecords.h"
@@ -130,6 +131,7 @@ double timePsql(const std::string& url, const fs::path& copy)
 int main(int argc, char** argv)
 {
     const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : 300000;
+    const std::string only = argc > 2 ? argv[2] : "";
     char pattern[] = "/tmp/brimora-pg-bench-XXXXXX";
     if (!::mkdtemp(pattern))
         return 1;
@@ -156,17 +158,20 @@ int main(int argc, char** argv)
         bool overFull;
         const char* list; // ours, and psql's in COPY's form
         const char* copy;
+        const char* key;
     };
     // A list imported again comes in the order of the table's rows, where
     // the import answers its seeks from the order the codes were read; in
     // any other order each costs a read of the code store's file once the
     // table outgrows what is kept in memory.
     const Mode modes[] = {
-        {"into an empty table (inserts)", false, "produtos.txt", "stage.tsv"},
-        {"over the same records (updates)", true, "produtos.txt", "stage.tsv"},
-        {"over the same records in another order (updates)", true, "reordered.txt", "reordered.tsv"},
+        {"into an empty table (inserts)", false, "produtos.txt", "stage.tsv", "empty"},
+        {"over the same records (updates)", true, "produtos.txt", "stage.tsv", "same"},
+        {"over the same records in another order (updates)", true, "reordered.txt", "reordered.tsv", "other"},
     };
     for (const Mode& mode : modes) {
+        if (!only.empty() && only != mode.key)
+            continue;
         std::vector<double> ours;
         std::vector<double> psql;
         ImportResult result;
@@ -187,6 +192,11 @@ int main(int argc, char** argv)
         std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n", mode.name,
                     a, b, a / b, result.message.c_str());
         std::fflush(stdout);
+    }
+    if (!only.empty()) {
+        server.reset();
+        fs::remove_all(dir);
+        return 0;
     }
     {
         freshTables(url);
