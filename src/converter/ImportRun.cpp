@@ -341,8 +341,9 @@ void Run::storeRecord(ListSummary& summary, std::int64_t counter)
         m_batch.resize(m_pending + 1);
         m_batchCounters.resize(m_pending + 1);
     }
-    // Assigned, not moved: the batch's records keep their text storage.
-    m_batch[m_pending] = m_record;
+    // Swapped, not copied: the storage goes round between the batch, the
+    // run's record and the reader's, and none is made anew.
+    std::swap(m_batch[m_pending], m_record);
     m_batchCounters[m_pending] = counter;
     m_batchSummary = &summary;
     if (++m_pending >= m_batchSize)
