@@ -724,7 +724,9 @@ void ChangeRecorder::stored(std::span<const RegistroProduto> batch, std::span<co
         switch (outcome.kind) {
         case StoreOutcome::Kind::NotStored: break;
         case StoreOutcome::Kind::Updated:
-            if (outcome.before)
+            if (outcome.unchanged)
+                ++m_stayed;
+            else if (outcome.before)
                 recordUpdate(record, *outcome.before);
             break;
         case StoreOutcome::Kind::Inserted:

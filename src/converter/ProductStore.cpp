@@ -72,7 +72,9 @@ public:
             case dao::KeyedOutcome::Kind::Inserted: to.kind = StoreOutcome::Kind::Inserted; break;
             case dao::KeyedOutcome::Kind::Updated:
                 to.kind = StoreOutcome::Kind::Updated;
-                to.before = productValues(std::move(from.before));
+                to.unchanged = from.unchanged;
+                if (!from.unchanged)
+                    to.before = productValues(std::move(from.before));
                 break;
             case dao::KeyedOutcome::Kind::NotStored:
                 to.kind = StoreOutcome::Kind::NotStored;

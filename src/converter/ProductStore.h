@@ -52,8 +52,10 @@ struct StoreOutcome {
     Kind kind = Kind::NotStored;
     // Updated: the values the row held just before this record replaced
     // them (for a code met earlier in the same run, the values that
-    // earlier record stored).
+    // earlier record stored); none when the store tells instead that the
+    // row already held every value of the record.
     std::optional<ProductValues> before;
+    bool unchanged = false;
     // NotStored: why; only that record is lost.
     std::optional<Failure> failure;
 };

@@ -141,6 +141,20 @@ void ProductStoreByIndexTest::expectStoresByCode(const char* codeIndex)
     EXPECT_EQ(b[0].kind, Kind::Updated);
     ASSERT_TRUE(b[0].before);
     EXPECT_EQ(described(*b[0].before), "N2|Outro|5.0|1.2345");
+    EXPECT_FALSE(b[0].unchanged);
+
+    // A record the row already matches is an update too: the store either
+    // gives back the values, which are the record's, or says they were.
+    const std::vector<RegistroProduto> again = {record("n2", "Última", 8)};
+    const std::vector<StoreOutcome> c = products->store(again);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].kind, Kind::Updated);
+    if (c[0].unchanged) {
+        EXPECT_FALSE(c[0].before);
+    } else {
+        ASSERT_TRUE(c[0].before);
+        EXPECT_EQ(described(*c[0].before), "n2|Última|8.0|1.2345");
+    }
     transaction.commit();
 
     // One row per code, in the order the records came, each with its last

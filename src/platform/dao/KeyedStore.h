@@ -26,6 +26,9 @@ struct KeyedOutcome {
     // Updated: the values the row held just before, in the store's column
     // order (Null for a column the table lacks).
     std::vector<Value> before;
+    // Updated, and the row already held every value given: a store that
+    // tells so leaves `before` empty rather than read back what it sent.
+    bool unchanged = false;
     // NotStored: why. None for a row that was not tried because an earlier
     // one left the table unable to take more (see KeyedStore::lost).
     std::optional<Error> failure;

@@ -161,7 +161,8 @@ void ServerKeyedStore::prepareStatements()
     const std::string match = keyOf("t") + " = " + keyOf("s");
     const std::string inRound = " WHERE s.brimora_round = $1";
     std::string oldValues;
-    std::string readValues; // the same, as the round's answer names them
+    std::string keptValues; // the same, unconverted, for the round's probe
+    std::string readValues; // what the round's answer says of them
     std::string newValues;  // the round's values, carried along with them
     std::string newSets;
     std::string sets;
@@ -171,8 +172,10 @@ void ServerKeyedStore::prepareStatements()
     for (const Column& column : m_columns) {
         const std::string comma = sets.empty() ? "" : ", ";
         oldValues += ", o." + column.quoted + "::text";
-        readValues += ", old." + column.quoted;
-        const std::string carried = "brimora_new_" + std::to_string(&column - m_columns.data());
+        const std::string number = std::to_string(&column - m_columns.data());
+        keptValues += ", o." + column.quoted + " AS brimora_old_" + number;
+        readValues += ", CASE WHEN NOT old.brimora_same THEN old.brimora_old_" + number + "::text END";
+        const std::string carried = "brimora_new_" + number;
         newSets += comma + column.quoted + " = o." + carried;
         newValues += ", s." + column.quoted + " AS " + carried;
         sets += comma + column.quoted + " = s." + column.quoted;
@@ -203,9 +206,10 @@ void ServerKeyedStore::prepareStatements()
     // nothing of the staging table's size, paired the two row by row. (The
     // rows not found are better taken from the staging table: carried
     // through the probe too, they made an import into an empty table spend
-    // half as long again in its statements.)
+    // half as long again in its statements.) Only a changed row's old
+    // values come back: a row that held every value gave them already.
     m_statements.store =
-        "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + oldValues + same + ", o.brimora_tid, o.brimora_xmin"
+        "WITH old AS MATERIALIZED (SELECT s.brimora_seq" + keptValues + same + ", o.brimora_tid, o.brimora_xmin"
         + newValues + probe("") + "), changed AS (UPDATE " + table + " t SET " + newSets
         + " FROM old o WHERE t.ctid = o.brimora_tid AND t.xmin = o.brimora_xmin AND NOT o.brimora_same RETURNING "
           "o.brimora_seq), added AS ("
@@ -388,10 +392,11 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
         outcomes[first + r] = std::move(results[r]);
 }
 
-// Reads a round's answer: per row found, its values, whether they were
-// already the new ones, and whether the row was written (or will be, the
-// locked way). The first row found for a key gives its values. A changed
-// row left unwritten goes to m_rewritten. Returns how many rows were found.
+// Reads a round's answer: per row found, its values (unless they were
+// already the new ones, which it says), and whether the row was written
+// (or will be, the locked way). The first row found for a key gives its
+// values. A changed row left unwritten goes to m_rewritten. Returns how
+// many rows were found.
 std::size_t ServerKeyedStore::takeFound(const Result& found, std::vector<KeyedOutcome>& results)
 {
     const int sameAt = static_cast<int>(m_columns.size()) + 1;
@@ -413,6 +418,11 @@ std::size_t ServerKeyedStore::takeFound(const Result& found, std::vector<KeyedOu
             continue;
         ++rows;
         outcome.kind = KeyedOutcome::Kind::Updated;
+        if (found.text(row, sameAt) == "t") {
+            outcome.unchanged = true;
+            outcome.before.clear();
+            continue;
+        }
         outcome.before.assign(m_asked, Value{Null{}});
         for (std::size_t c = 0; c < m_columns.size(); ++c)
             if (!found.isNull(row, static_cast<int>(c) + 1))
