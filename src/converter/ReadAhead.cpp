@@ -14,8 +14,10 @@ constexpr std::size_t kChunkRecords = 256;
 } // namespace
 
 ReadAhead::ReadAhead(PriceListFile& list, ReadRecord read, std::size_t ahead)
-    : m_list(list), m_read(std::move(read)), m_chunkSize(kChunkRecords),
-      m_chunksAhead(std::max<std::size_t>(2, (ahead + kChunkRecords - 1) / kChunkRecords))
+    : m_list(list)
+    , m_read(std::move(read))
+    , m_chunkSize(kChunkRecords)
+    , m_chunksAhead(std::max<std::size_t>(2, (ahead + kChunkRecords - 1) / kChunkRecords))
 {
     m_thread = std::thread([this] { readLoop(); });
 }

@@ -7,6 +7,7 @@
 #include "common/NoCase.h"
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,16 @@ namespace {
 // with it, and the transaction goes on.
 constexpr std::string_view kSavepoint = "brimora_store";
 constexpr std::string_view kStage = "brimora_store_stage";
+
+// The staging row an answer's row comes from (its first column); past
+// every row when the text is not a number.
+std::size_t seqAt(const Result& result, int row)
+{
+    std::size_t seq = SIZE_MAX;
+    const std::string_view text = result.text(row, 0);
+    std::from_chars(text.data(), text.data() + text.size(), seq);
+    return seq;
+}
 
 class ServerKeyedStore final : public KeyedStore {
 public:
@@ -65,7 +76,7 @@ private:
     std::vector<Column> m_columns; // those the table has, in the order asked
     std::size_t m_key = 0;         // the key column's place among m_columns
     bool m_ignoreCase = false;
-    std::string m_columnList;      // the columns of m_columns, quoted
+    std::string m_columnList; // the columns of m_columns, quoted
     // The statements of a batch round ($1: the round), the same text every
     // time, so that the server plans each once a run.
     struct Statements {
@@ -143,8 +154,8 @@ void ServerKeyedStore::prepareStage()
     if (m_stageReady)
         return;
     m_session->direct("CREATE TEMP TABLE " + std::string(kStage)
-                          + " ON COMMIT DROP AS SELECT 0 AS brimora_seq, 0 AS brimora_round, " + m_columnList
-                          + " FROM " + m_info.qualified + " WITH NO DATA",
+                          + " ON COMMIT DROP AS SELECT 0 AS brimora_seq, 0 AS brimora_round, " + m_columnList + " FROM "
+                          + m_info.qualified + " WITH NO DATA",
                       "preparar a gravação em lote", m_info.name);
     m_stageReady = true;
 }
@@ -187,8 +198,8 @@ void ServerKeyedStore::prepareStatements()
     // may not flatten keeps it from hashing the whole table for a batch
     // (which it picks while the table's figures are those of an empty one).
     const auto probe = [&](std::string_view lock) {
-        return " FROM " + stage + " s JOIN LATERAL (SELECT ctid AS brimora_tid, xmin AS brimora_xmin, * FROM " + table + " t WHERE " + match
-               + " OFFSET 0" + std::string(lock) + ") o ON true" + inRound;
+        return " FROM " + stage + " s JOIN LATERAL (SELECT ctid AS brimora_tid, xmin AS brimora_xmin, * FROM " + table
+               + " t WHERE " + match + " OFFSET 0" + std::string(lock) + ") o ON true" + inRound;
     };
     const std::string same = ", ROW(" + foundRow + ") IS NOT DISTINCT FROM ROW(" + newRow + ") AS brimora_same";
     const std::string insert =
@@ -221,8 +232,7 @@ void ServerKeyedStore::prepareStatements()
     // The locked way, for the rows another session rewrote under the
     // round: what they hold is read under their lock, which no one else
     // can change until the run ends, then written by key.
-    m_statements.lockedRead =
-        "SELECT s.brimora_seq" + oldValues + same + ", true" + probe(" FOR UPDATE");
+    m_statements.lockedRead = "SELECT s.brimora_seq" + oldValues + same + ", true" + probe(" FOR UPDATE");
     m_statements.update = "UPDATE " + table + " t SET " + sets + " FROM " + stage + " s" + inRound + " AND " + match
                           + " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
     m_statements.insertAbsent =
@@ -278,8 +288,8 @@ void ServerKeyedStore::store(std::span<const ValueView> cells, std::span<KeyedOu
 
 // A batch the server refuses is tried again in halves, down to the row it
 // refuses, which alone is lost; a failure that ends writing stops there.
-void ServerKeyedStore::storeRange(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes,
-                                  std::size_t first, std::size_t count)
+void ServerKeyedStore::storeRange(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
+                                  std::size_t count)
 {
     const std::string savepoint(kSavepoint);
     try {
@@ -304,8 +314,8 @@ void ServerKeyedStore::storeRange(std::span<const ValueView> cells, std::span<Ke
         storeRange(cells, outcomes, first + half, count - half);
 }
 
-void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes,
-                                  std::size_t first, std::size_t count)
+void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
+                                  std::size_t count)
 {
     // A key met again within the batch goes in a later round, so each
     // round's statements meet every key once (the server's ON CONFLICT and
@@ -361,9 +371,9 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     std::uint32_t spareRound = rounds;
     for (std::uint32_t round = 0; round < rounds; ++round) {
         m_rewritten.clear();
-        takeFound(m_session->directPrepared(m_statements.store, {std::to_string(round)}, "gravar o registro",
-                                            m_info.name),
-                  results);
+        takeFound(
+            m_session->directPrepared(m_statements.store, {std::to_string(round)}, "gravar o registro", m_info.name),
+            results);
         if (!m_rewritten.empty()) {
             // Moved to a round of their own, and stored the locked way.
             const std::string again = std::to_string(spareRound++);
@@ -377,8 +387,7 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
                               "gravar o registro", m_info.name);
             m_rewritten.clear();
             const std::size_t found = takeFound(
-                m_session->directPrepared(m_statements.lockedRead, {again}, "gravar o registro", m_info.name),
-                results);
+                m_session->directPrepared(m_statements.lockedRead, {again}, "gravar o registro", m_info.name), results);
             if (found > 0)
                 m_session->directPrepared(m_statements.update, {again}, "gravar o registro", m_info.name);
             m_session->directPrepared(m_statements.insertAbsent, {again}, "incluir o registro", m_info.name);
@@ -403,9 +412,7 @@ std::size_t ServerKeyedStore::takeFound(const Result& found, std::vector<KeyedOu
     const int writtenAt = sameAt + 1;
     std::size_t rows = 0;
     for (int row = 0; row < found.rows(); ++row) {
-        std::size_t seq = 0;
-        const std::string_view seqText = found.text(row, 0);
-        std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+        const std::size_t seq = seqAt(found, row);
         if (seq >= results.size())
             continue;
         if (found.text(row, sameAt) != "t" && found.text(row, writtenAt) != "t") {
@@ -476,15 +483,14 @@ void ServerKeyedStore::find(std::span<const std::string_view> keys, std::span<Fo
                                                + m_info.qualified + " t ON " + keyOf("t") + " = " + keyOf("s"),
                                            "ler os registros", m_info.name);
     for (int row = 0; row < found.rows(); ++row) {
-        std::size_t seq = 0;
-        const std::string_view seqText = found.text(row, 0);
-        std::from_chars(seqText.data(), seqText.data() + seqText.size(), seq);
+        const std::size_t seq = seqAt(found, row);
         if (seq >= count || rows[seq])
             continue;
         std::vector<Value>& values = rows[seq].emplace(m_asked, Value{Null{}});
         for (std::size_t c = 0; c < m_columns.size(); ++c)
             if (!found.isNull(row, static_cast<int>(c) + 1))
-                values[m_columns[c].asked] = valueOfText(m_columns[c].field->type, found.text(row, static_cast<int>(c) + 1));
+                values[m_columns[c].asked] =
+                    valueOfText(m_columns[c].field->type, found.text(row, static_cast<int>(c) + 1));
     }
     m_session->direct("TRUNCATE " + stage, "ler os registros", m_info.name);
 }
@@ -492,8 +498,8 @@ void ServerKeyedStore::find(std::span<const std::string_view> keys, std::span<Fo
 void ServerKeyedStore::readRows(std::string_view table, const RowCallback& removed)
 {
     std::vector<Value> row(m_asked, Value{Null{}});
-    m_session->copyOut("COPY (SELECT " + m_columnList + " FROM " + std::string(table) + ") TO STDOUT",
-                       "ler a tabela", [&](std::string_view line) {
+    m_session->copyOut("COPY (SELECT " + m_columnList + " FROM " + std::string(table) + ") TO STDOUT", "ler a tabela",
+                       [&](std::string_view line) {
                            std::size_t at = 0;
                            for (const Column& column : m_columns) {
                                const std::size_t tab = line.find('\t', at);
