@@ -195,7 +195,10 @@ sqlite3* openLikeTheRun(const fs::path& path)
     return db;
 }
 
-double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& settings)
+// `readBefore`: the select also reads out every value of the row found, as
+// the run must to tell what it replaced (the copies go into buffers kept
+// from row to row).
+double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& settings, bool readBefore = false)
 {
     const fs::path path = dir / "Brimora.mdb";
     freshDatabase(path);
@@ -207,8 +210,14 @@ double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& sett
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
     // Codes compare as the code index compares them, or it could not serve the select.
-    check(sqlite3_prepare_v2(db, "SELECT rowid FROM Produtos WHERE Codigo = ?1 COLLATE NOCASE", -1, &select, nullptr),
-          db, "select");
+    const char* selectSql = readBefore
+                                ? "SELECT rowid, Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca, "
+                                  "CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem "
+                                  "FROM Produtos WHERE Codigo = ?1 COLLATE NOCASE"
+                                : "SELECT rowid FROM Produtos WHERE Codigo = ?1 COLLATE NOCASE";
+    check(sqlite3_prepare_v2(db, selectSql, -1, &select, nullptr), db, "select");
+    std::string beforeText[12];
+    double beforeNumber[12] = {};
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, "
                              "Marca, CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem) "
@@ -226,6 +235,15 @@ double timeBaseline(const fs::path& dir, const Parsed& parsed, std::string& sett
         sqlite3_bind_text(select, 1, r.Codigo.data(), static_cast<int>(r.Codigo.size()), SQLITE_STATIC);
         const bool found = sqlite3_step(select) == SQLITE_ROW;
         const std::int64_t rowid = found ? sqlite3_column_int64(select, 0) : 0;
+        if (found && readBefore) {
+            for (int k = 0; k < 12; ++k) {
+                if (sqlite3_column_type(select, k + 1) == SQLITE_TEXT)
+                    beforeText[k].assign(reinterpret_cast<const char*>(sqlite3_column_text(select, k + 1)),
+                                         static_cast<std::size_t>(sqlite3_column_bytes(select, k + 1)));
+                else
+                    beforeNumber[k] = sqlite3_column_double(select, k + 1);
+            }
+        }
         sqlite3_reset(select);
         sqlite3_stmt* stmt = found ? update : insert;
         const std::string* texts[] = {&r.Codigo,     &r.Descricao,       &r.Grupo, &r.Ano,
@@ -421,7 +439,8 @@ int main(int argc, char** argv)
     // every round runs all of them one after the other, so that a change of
     // load falls on all alike.
     constexpr int kRounds = 3;
-    double oursNoCompact = 1e300, oursCompact = 1e300, oursStoreOnly = 1e300, baseline = 1e300, shell = 1e300;
+    double oursNoCompact = 1e300, oursCompact = 1e300, oursStoreOnly = 1e300, baseline = 1e300, shell = 1e300,
+           baselineReading = 1e300;
     bool shellFailed = false;
     ImportResult result;
     std::string baselineSettings, shellSettings;
@@ -432,6 +451,7 @@ int main(int argc, char** argv)
         rowsOurs = countRows(dir / "Brimora.mdb");
         baseline = std::min(baseline, timeBaseline(dir, parsed, baselineSettings));
         rowsBaseline = countRows(dir / "Brimora.mdb");
+        baselineReading = std::min(baselineReading, timeBaseline(dir, parsed, baselineSettings, true));
         const double shellRun = timeShell(dir, shellSettings);
         shellFailed = shellFailed || shellRun < 0;
         shell = std::min(shell, shellRun);
@@ -469,6 +489,7 @@ int main(int argc, char** argv)
     line("(1) import run, files to table, with compaction", oursCompact);
     line("    reading the lists into memory, for (2) only", parsing);
     line("(2) SQLite C API, parsed records, select + write", baseline);
+    line("    the same, reading out the row it replaces", baselineReading);
     if (shell > 0)
         line("(3) sqlite3 shell, CSV .import + upsert", shell);
     std::printf("  rows: ours %lld, C API %lld, shell %lld\n", static_cast<long long>(rowsOurs),
@@ -477,6 +498,8 @@ int main(int argc, char** argv)
     // history's share here is the most an import can cost it.
     std::printf("\n  ratio (1, no compaction) / (2): %.2f\n", oursNoCompact / baseline);
     std::printf("  ratio (1, no compaction, no history) / (2): %.2f (target <= 1.15)\n", oursStoreOnly / baseline);
+    std::printf("  ratio (1, no compaction, no history) / (2, reading out the row it replaces): %.2f\n",
+                oursStoreOnly / baselineReading);
     if (shell > 0) {
         std::printf("  ratio (1, no compaction) / (3): %.2f\n", oursNoCompact / shell);
         std::printf("  ratio (1, no compaction, no history) / (3): %.2f (target <= 1.00)\n", oursStoreOnly / shell);

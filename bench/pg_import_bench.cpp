@@ -6,6 +6,11 @@
 // peak memory of the program importing 100,000 and 1,000,000 records into
 // the server.
 //
+// The upsert hands nothing back, where the run must tell what each row held
+// before it wrote it. So psql is also timed doing that: the same upsert,
+// after reading, in the same transaction, the values of every row it is
+// about to change, which come back to it.
+//
 //   pg_import_bench [N] [MODE]   N product records (300000); MODE: empty,
 //                                same or other, to time that case alone
 
@@ -30,7 +35,6 @@
 namespace fs = std::filesystem;
 using namespace brimora;
 using namespace brimora::converter;
-
 
 namespace {
 
@@ -99,16 +103,25 @@ double timeOurs(const std::string& url, const fs::path& dir, bool compact, Impor
     return secondsSince(start);
 }
 
-double timePsql(const std::string& url, const fs::path& copy)
+// What psql reads back before its upsert when it must also say what it
+// replaced: the rows the list's codes find whose values the list changes.
+constexpr const char* kReadReplaced =
+    "\\copy (SELECT t.* FROM stage s JOIN Produtos t ON lower(t.Codigo COLLATE \"C\") = lower(s.Codigo COLLATE \"C\")"
+    " WHERE ROW(t.Codigo, t.Descricao, t.Grupo, t.Ano, t.GrupoPreco, t.CodigoUniversal, t.Marca,"
+    " t.CustoConcentrado, t.CustoDiluido, t.PrecoConcentrado, t.PrecoDiluido, t.Origem)"
+    " IS DISTINCT FROM ROW(s.Codigo, s.Descricao, s.Grupo, s.Ano, s.GrupoPreco, s.CodigoUniversal, s.Marca,"
+    " s.CustoConcentrado, s.CustoDiluido, s.PrecoConcentrado, s.PrecoDiluido, s.Origem)) TO '/dev/null'\n";
+
+// `replaced`: psql also reads back what its upsert is about to replace.
+double timePsql(const std::string& url, const fs::path& copy, bool replaced = false)
 {
     const std::string script =
         "CREATE TEMP TABLE stage (Codigo text, Descricao text, Grupo text, Ano text, GrupoPreco text,"
         " CodigoUniversal text, Marca text, CustoConcentrado numeric(19,4), CustoDiluido numeric(19,4),"
         " PrecoConcentrado numeric(19,4), PrecoDiluido numeric(19,4), Origem text);\n"
         "\\copy stage FROM '"
-        + copy.string()
-        + "'\n"
-          "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,"
+        + copy.string() + "'\n" + (replaced ? kReadReplaced : "")
+        + "INSERT INTO Produtos (Codigo, Descricao, Grupo, Ano, GrupoPreco, CodigoUniversal, Marca,"
           " CustoConcentrado, CustoDiluido, PrecoConcentrado, PrecoDiluido, Origem) SELECT * FROM stage"
           " ON CONFLICT (lower(Codigo COLLATE \"C\")) DO UPDATE SET Codigo = EXCLUDED.Codigo,"
           " Descricao = EXCLUDED.Descricao, Grupo = EXCLUDED.Grupo, Ano = EXCLUDED.Ano,"
@@ -119,7 +132,8 @@ double timePsql(const std::string& url, const fs::path& copy)
     const fs::path file = copy.parent_path() / "psql.sql";
     std::ofstream(file) << script;
     const auto start = Clock::now();
-    const int status = bench::runQuietly({"psql", "-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-d", url, "-f", file.string()});
+    const int status =
+        bench::runQuietly({"psql", "-X", "-q", "-1", "-v", "ON_ERROR_STOP=1", "-d", url, "-f", file.string()});
     const double seconds = secondsSince(start);
     if (status != 0)
         std::printf("psql failed (status %d)\n", status);
@@ -174,23 +188,27 @@ int main(int argc, char** argv)
             continue;
         std::vector<double> ours;
         std::vector<double> psql;
+        std::vector<double> psqlReplaced;
         ImportResult result;
         for (int round = 0; round < kRounds; ++round) {
-            // Alternate who goes first, so neither always meets a warmer cache.
-            for (int turn = 0; turn < 2; ++turn) {
+            // Rotate who goes first, so none always meets a warmer cache.
+            for (int turn = 0; turn < 3; ++turn) {
                 freshTables(url);
                 if (mode.overFull)
                     timePsql(url, dir / "stage.tsv");
-                if ((turn + round) % 2 == 0)
-                    ours.push_back(timeOurs(url, dir, false, result, mode.list));
-                else
-                    psql.push_back(timePsql(url, dir / mode.copy));
+                switch ((turn + round) % 3) {
+                case 0: ours.push_back(timeOurs(url, dir, false, result, mode.list)); break;
+                case 1: psql.push_back(timePsql(url, dir / mode.copy)); break;
+                default: psqlReplaced.push_back(timePsql(url, dir / mode.copy, true)); break;
+                }
             }
         }
         const double a = bench::median(ours);
         const double b = bench::median(psql);
-        std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f  (%s)\n", mode.name,
-                    a, b, a / b, result.message.c_str());
+        const double c = bench::median(psqlReplaced);
+        std::printf("%s: brimora import %.3f s, psql \\copy + INSERT ON CONFLICT %.3f s, ratio %.2f;"
+                    " psql reading back what it replaces too %.3f s, ratio %.2f  (%s)\n",
+                    mode.name, a, b, a / b, c, a / c, result.message.c_str());
         std::fflush(stdout);
     }
     if (!only.empty()) {
@@ -213,9 +231,9 @@ int main(int argc, char** argv)
         writeLists(dir / "memory.txt", dir / "memory.tsv", records);
         freshTables(url);
         long rss = 0;
-        const int status =
-            bench::runQuietly({program.string(), "import", "--database", url, "--products", (dir / "memory.txt").string()},
-                {"XDG_CONFIG_HOME=" + dir.string()}, &rss);
+        const int status = bench::runQuietly(
+            {program.string(), "import", "--database", url, "--products", (dir / "memory.txt").string()},
+            {"XDG_CONFIG_HOME=" + dir.string()}, &rss);
         std::printf("peak memory importing %lld records: %.1f MB (exit %d)\n", static_cast<long long>(records),
                     rss / 1024.0, status);
     }
