@@ -16,7 +16,6 @@ constexpr std::size_t kChunkRecords = 256;
 ReadAhead::ReadAhead(PriceListFile& list, ReadRecord read, std::size_t ahead)
     : m_list(list)
     , m_read(std::move(read))
-    , m_chunkSize(kChunkRecords)
     , m_chunksAhead(std::max<std::size_t>(2, (ahead + kChunkRecords - 1) / kChunkRecords))
 {
     m_thread = std::thread([this] { readLoop(); });
@@ -57,13 +56,13 @@ void ReadAhead::readLoop()
         }
         if (!chunk) {
             chunk = std::make_unique<Chunk>();
-            chunk->entries.resize(m_chunkSize);
+            chunk->entries.resize(kChunkRecords);
         }
         chunk->count = 0;
         bool last = false;
         std::exception_ptr thrown;
         try {
-            while (chunk->count < m_chunkSize && !last) {
+            while (chunk->count < kChunkRecords && !last) {
                 Entry& entry = chunk->entries[chunk->count];
                 entry.result = m_read(m_list, entry.record, scratch);
                 using Status = RecordRead::Status;

@@ -62,7 +62,6 @@ private:
 
     PriceListFile& m_list;
     ReadRecord m_read;
-    std::size_t m_chunkSize;
     std::size_t m_chunksAhead;
 
     std::mutex m_mutex;
