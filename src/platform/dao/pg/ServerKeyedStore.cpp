@@ -66,6 +66,7 @@ private:
                     std::size_t count);
     void storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
                     std::size_t count);
+    void valuesAt(const Result& answer, int row, std::vector<Value>& values) const;
     std::size_t takeFound(const Result& found, std::vector<KeyedOutcome>& results);
     void readRows(std::string_view table, const RowCallback& removed);
 
@@ -401,6 +402,18 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
         outcomes[first + r] = std::move(results[r]);
 }
 
+// A row's values from an answer that gives them, as text, after the
+// staging row's number: in the order asked, Null for a column the table
+// lacks.
+void ServerKeyedStore::valuesAt(const Result& answer, int row, std::vector<Value>& values) const
+{
+    values.assign(m_asked, Value{Null{}});
+    for (std::size_t c = 0; c < m_columns.size(); ++c)
+        if (!answer.isNull(row, static_cast<int>(c) + 1))
+            values[m_columns[c].asked] =
+                valueOfText(m_columns[c].field->type, answer.text(row, static_cast<int>(c) + 1));
+}
+
 // Reads a round's answer: per row found, its values (unless they were
 // already the new ones, which it says), and whether the row was written
 // (or will be, the locked way). The first row found for a key gives its
@@ -415,7 +428,8 @@ std::size_t ServerKeyedStore::takeFound(const Result& found, std::vector<KeyedOu
         const std::size_t seq = seqAt(found, row);
         if (seq >= results.size())
             continue;
-        if (found.text(row, sameAt) != "t" && found.text(row, writtenAt) != "t") {
+        const bool same = found.text(row, sameAt) == "t";
+        if (!same && found.text(row, writtenAt) != "t") {
             if (m_rewritten.empty() || m_rewritten.back() != seq)
                 m_rewritten.push_back(seq);
             continue;
@@ -425,16 +439,11 @@ std::size_t ServerKeyedStore::takeFound(const Result& found, std::vector<KeyedOu
             continue;
         ++rows;
         outcome.kind = KeyedOutcome::Kind::Updated;
-        if (found.text(row, sameAt) == "t") {
-            outcome.unchanged = true;
+        outcome.unchanged = same;
+        if (same)
             outcome.before.clear();
-            continue;
-        }
-        outcome.before.assign(m_asked, Value{Null{}});
-        for (std::size_t c = 0; c < m_columns.size(); ++c)
-            if (!found.isNull(row, static_cast<int>(c) + 1))
-                outcome.before[m_columns[c].asked] =
-                    valueOfText(m_columns[c].field->type, found.text(row, static_cast<int>(c) + 1));
+        else
+            valuesAt(found, row, outcome.before);
     }
     return rows;
 }
@@ -486,11 +495,7 @@ void ServerKeyedStore::find(std::span<const std::string_view> keys, std::span<Fo
         const std::size_t seq = seqAt(found, row);
         if (seq >= count || rows[seq])
             continue;
-        std::vector<Value>& values = rows[seq].emplace(m_asked, Value{Null{}});
-        for (std::size_t c = 0; c < m_columns.size(); ++c)
-            if (!found.isNull(row, static_cast<int>(c) + 1))
-                values[m_columns[c].asked] =
-                    valueOfText(m_columns[c].field->type, found.text(row, static_cast<int>(c) + 1));
+        valuesAt(found, row, rows[seq].emplace());
     }
     m_session->direct("TRUNCATE " + stage, "ler os registros", m_info.name);
 }
