@@ -237,6 +237,80 @@ TEST_P(ProductStoreTest, WipeHandsOverEveryRowAndAMissingColumnIsLeftOut)
     }
 }
 
+// A table that starts empty, batch after batch: a code met again in a later
+// batch, or one the table gained meanwhile, is still an update of that row,
+// and a refused record still loses only itself, whichever way the engine
+// takes batches that bring only new codes.
+TEST_P(ProductStoreTest, LaterBatchesFindWhatEarlierOnesAdded)
+{
+    create(std::string("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT CHECK (Descricao <> 'RECUSADO'), ")
+               + kColumns + ")",
+           {kCodeIndex});
+    dao::Database db = dao::Database::open(store->location);
+    dao::Transaction transaction = db.beginTransaction();
+    const std::unique_ptr<ProductStore> products = openProductStore(db);
+
+    const struct Step {
+        std::vector<RegistroProduto> batch;
+        std::vector<const char*> expected; // per record: "+" inserted, "-" refused, else what it replaced
+        const char* addedAfter;            // a row the table gains after the batch, or none
+    } steps[] = {
+        {{record("A", "Um", 1), record("B", "Dois", 2)}, {"+", "+"}, nullptr},
+        {{record("C", "Três", 3), record("b", "Dois outra vez", 4)}, {"+", "B|Dois|2.0|1.2345"}, nullptr},
+        {{record("D", "Quatro", 5)}, {"+"}, "X"},
+        {{record("E", "Cinco", 6), record("x", "Xis", 7)}, {"+", "X|Posto|9.5|NULL"}, nullptr},
+        {{record("F", "Seis", 8)}, {"+"}, nullptr},
+        {{record("G", "RECUSADO", 9), record("H", "Oito", 10), record("I", "Nove", 11)}, {"-", "+", "+"}, nullptr},
+        {{record("J", "Dez", 12)}, {"+"}, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("batch starting with " + step.batch.front().Codigo);
+        const std::vector<StoreOutcome> outcomes = products->store(step.batch);
+        ASSERT_EQ(outcomes.size(), step.expected.size());
+        for (std::size_t k = 0; k < outcomes.size(); ++k) {
+            const std::string expected = step.expected[k];
+            if (expected == "+") {
+                EXPECT_EQ(outcomes[k].kind, Kind::Inserted) << k;
+            } else if (expected == "-") {
+                EXPECT_EQ(outcomes[k].kind, Kind::NotStored) << k;
+                EXPECT_TRUE(outcomes[k].failure.has_value()) << k;
+            } else {
+                EXPECT_EQ(outcomes[k].kind, Kind::Updated) << k;
+                ASSERT_TRUE(outcomes[k].before) << k;
+                EXPECT_EQ(described(*outcomes[k].before), expected);
+            }
+        }
+        if (step.addedAfter) {
+            db.execute(std::string("INSERT INTO Produtos (Codigo, Descricao, PrecoConcentrado) VALUES ('")
+                       + step.addedAfter + "', 'Posto', 9.5)");
+        }
+    }
+    EXPECT_FALSE(products->lost());
+    transaction.commit();
+    EXPECT_EQ(store->rows("SELECT Codigo, Descricao FROM Produtos ORDER BY lower(Codigo)"),
+              (std::vector<std::string>{"A|Um", "b|Dois outra vez", "C|Três", "D|Quatro", "E|Cinco", "F|Seis",
+                                        "H|Oito", "I|Nove", "J|Dez", "x|Xis"}));
+}
+
+// New rows go in in the list's order, not the codes' order.
+TEST_P(ProductStoreTest, NewRowsLieInTheListsOrder)
+{
+    create(std::string("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, ") + kColumns + ")", {kCodeIndex});
+    dao::Database db = dao::Database::open(store->location);
+    dao::Transaction transaction = db.beginTransaction();
+    const std::unique_ptr<ProductStore> products = openProductStore(db);
+    std::vector<RegistroProduto> batch;
+    std::vector<std::string> expected;
+    for (int k = 40; k > 0; --k) {
+        batch.push_back(record("C" + std::to_string(k * 7 % 41), "R" + std::to_string(k)));
+        expected.push_back(batch.back().Codigo + "|" + batch.back().Descricao);
+    }
+    for (const StoreOutcome& outcome : products->store(batch))
+        EXPECT_EQ(outcome.kind, Kind::Inserted);
+    transaction.commit();
+    EXPECT_EQ(stored(), expected);
+}
+
 TEST_P(ProductStoreTest, TableThatCannotTakeRecordsIsRefusedWhenOpened)
 {
     create(std::string("CREATE TABLE Produtos (Codigo TEXT, Descricao TEXT, ") + kColumns + ")");

@@ -85,8 +85,14 @@ private:
         std::string lockedRead;   // the locked way: what the rows hold,
         std::string update;       // then the rows there,
         std::string insertAbsent; // then those not there
+        std::string insertAll;    // a round that finds nothing: every row added
     } m_statements;
     bool m_stageReady = false;
+    // Whether the next batch is first tried as new rows only (see
+    // storeBatch): while batches find no row there, as into an empty
+    // table; never under a key index that lets a second row in.
+    bool m_insertFirst = false;
+    bool m_unique = false;
     bool m_lost = false;
     // Reused from batch to batch.
     std::string m_copy;
@@ -104,6 +110,8 @@ ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo i
     , m_asked(columns.size())
     , m_present(columns.size(), false)
     , m_ignoreCase(key.ignoreCase)
+    , m_insertFirst(key.unique)
+    , m_unique(key.unique)
 {
     const Field* keyField = findField(m_info, key.fields.front());
     bool keyFound = false;
@@ -238,6 +246,11 @@ void ServerKeyedStore::prepareStatements()
                           + " AND ROW(" + oldRow + ") IS DISTINCT FROM ROW(" + newRow + ")";
     m_statements.insertAbsent =
         insert + " AND NOT EXISTS (SELECT 1 FROM " + table + " t WHERE " + match + ") ORDER BY s.brimora_seq";
+    // Without a sort: a round alone in the staging table, which one COPY
+    // filled in order after emptying it, is read back in that order (a
+    // temporary table is read from its first page, never by a scan that
+    // joins another one halfway). Sorting cost such a batch a fifth.
+    m_statements.insertAll = insert;
 }
 
 void ServerKeyedStore::store(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes)
@@ -369,6 +382,27 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     if (m_statements.store.empty())
         prepareStatements();
     std::vector<KeyedOutcome> results(count);
+    // Into an empty table, or while the list brings only codes the table
+    // lacks, the rows simply go in: the unique key index itself tells, by
+    // refusing the batch, that one of its keys is there after all (an
+    // earlier batch's, or another session's). Looking each key up first
+    // costs such a batch half as long again. The refused batch is undone
+    // alone (its statement has a savepoint of its own) and stored the
+    // usual way below, as is every batch until one finds no row there.
+    if (m_insertFirst && rounds == 1) {
+        try {
+            m_session->execPrepared(m_statements.insertAll, {std::string("0")}, "incluir o registro", m_info.name);
+            m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
+            for (std::size_t r = 0; r < count; ++r)
+                outcomes[first + r] = KeyedOutcome{KeyedOutcome::Kind::Inserted, {}, false, std::nullopt};
+            return;
+        } catch (const Error& error) {
+            if (endsWriting(error))
+                throw;
+            m_insertFirst = false;
+        }
+    }
+    bool foundAny = false;
     std::uint32_t spareRound = rounds;
     for (std::uint32_t round = 0; round < rounds; ++round) {
         m_rewritten.clear();
@@ -393,11 +427,17 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
                 m_session->directPrepared(m_statements.update, {again}, "gravar o registro", m_info.name);
             m_session->directPrepared(m_statements.insertAbsent, {again}, "incluir o registro", m_info.name);
         }
-        for (std::size_t r = 0; r < count; ++r)
-            if (m_rounds[r] == round && results[r].kind != KeyedOutcome::Kind::Updated)
+        for (std::size_t r = 0; r < count; ++r) {
+            if (m_rounds[r] != round)
+                continue;
+            if (results[r].kind == KeyedOutcome::Kind::Updated)
+                foundAny = true;
+            else
                 results[r].kind = KeyedOutcome::Kind::Inserted;
+        }
     }
     m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
+    m_insertFirst = m_unique && !foundAny;
     for (std::size_t r = 0; r < count; ++r)
         outcomes[first + r] = std::move(results[r]);
 }
