@@ -362,7 +362,8 @@ void Run::storeBatch()
         outcomes = m_store->store(batch);
     } catch (const std::exception& error) {
         // Not meant to happen: the store reports each record's failure.
-        outcomes.assign(batch.size(), StoreOutcome{});
+        outcomes.clear();
+        outcomes.resize(batch.size());
         outcomes.front().failure = Failure(error.what());
     }
     for (std::size_t k = 0; k < batch.size(); ++k) {

@@ -3,6 +3,7 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/KeyedStore.h"
 
+#include <memory>
 #include <utility>
 
 namespace brimora::converter {
@@ -74,7 +75,7 @@ public:
                 to.kind = StoreOutcome::Kind::Updated;
                 to.unchanged = from.unchanged;
                 if (!from.unchanged)
-                    to.before = productValues(std::move(from.before));
+                    to.before = std::make_unique<const ProductValues>(productValues(std::move(from.before)));
                 break;
             case dao::KeyedOutcome::Kind::NotStored:
                 to.kind = StoreOutcome::Kind::NotStored;

@@ -53,8 +53,10 @@ struct StoreOutcome {
     // Updated: the values the row held just before this record replaced
     // them (for a code met earlier in the same run, the values that
     // earlier record stored); none when the store tells instead that the
-    // row already held every value of the record.
-    std::optional<ProductValues> before;
+    // row already held every value of the record. Held apart: most
+    // outcomes have none, and a batch's outcomes with room for them
+    // inline took 1.8 MB of a server import's peak memory.
+    std::unique_ptr<const ProductValues> before;
     bool unchanged = false;
     // NotStored: why; only that record is lost.
     std::optional<Failure> failure;

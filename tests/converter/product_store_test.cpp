@@ -128,7 +128,7 @@ void ProductStoreByIndexTest::expectStoresByCode(const char* codeIndex)
         SCOPED_TRACE("record " + std::to_string(k + 1));
         EXPECT_EQ(a[k].kind, expected[k].kind);
         EXPECT_FALSE(a[k].failure.has_value());
-        ASSERT_EQ(a[k].before.has_value(), expected[k].kind == Kind::Updated);
+        ASSERT_EQ(a[k].before != nullptr, expected[k].kind == Kind::Updated);
         if (a[k].before) {
             EXPECT_EQ(described(*a[k].before), expected[k].before);
         }
