@@ -66,6 +66,7 @@ private:
                     std::size_t count);
     void storeBatch(std::span<const ValueView> cells, std::span<KeyedOutcome> outcomes, std::size_t first,
                     std::size_t count);
+    bool insertedAsTheyAre();
     void valuesAt(const Result& answer, int row, std::vector<Value>& values) const;
     std::size_t takeFound(const Result& found, std::vector<KeyedOutcome>& results);
     void readRows(std::string_view table, const RowCallback& removed);
@@ -88,10 +89,11 @@ private:
         std::string insertAll;    // a round that finds nothing: every row added
     } m_statements;
     bool m_stageReady = false;
-    // Whether the next batch is first tried as new rows only (see
-    // storeBatch): while batches find no row there, as into an empty
-    // table; never under a key index that lets a second row in.
-    bool m_insertFirst = false;
+    // Whether a batch is first tried as new rows only (see storeBatch):
+    // decided by the first batch, from the table being empty (or wiped),
+    // until a batch is refused; never under a key index that lets a second
+    // row in.
+    std::optional<bool> m_insertFirst;
     bool m_unique = false;
     bool m_lost = false;
     // Reused from batch to batch.
@@ -110,7 +112,6 @@ ServerKeyedStore::ServerKeyedStore(std::shared_ptr<Session> session, TableInfo i
     , m_asked(columns.size())
     , m_present(columns.size(), false)
     , m_ignoreCase(key.ignoreCase)
-    , m_insertFirst(key.unique)
     , m_unique(key.unique)
 {
     const Field* keyField = findField(m_info, key.fields.front());
@@ -382,27 +383,11 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
     if (m_statements.store.empty())
         prepareStatements();
     std::vector<KeyedOutcome> results(count);
-    // Into an empty table, or while the list brings only codes the table
-    // lacks, the rows simply go in: the unique key index itself tells, by
-    // refusing the batch, that one of its keys is there after all (an
-    // earlier batch's, or another session's). Looking each key up first
-    // costs such a batch half as long again. The refused batch is undone
-    // alone (its statement has a savepoint of its own) and stored the
-    // usual way below, as is every batch until one finds no row there.
-    if (m_insertFirst && rounds == 1) {
-        try {
-            m_session->execPrepared(m_statements.insertAll, {std::string("0")}, "incluir o registro", m_info.name);
-            m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
-            for (std::size_t r = 0; r < count; ++r)
-                outcomes[first + r] = KeyedOutcome{KeyedOutcome::Kind::Inserted, {}, false, std::nullopt};
-            return;
-        } catch (const Error& error) {
-            if (endsWriting(error))
-                throw;
-            m_insertFirst = false;
-        }
+    if (rounds == 1 && insertedAsTheyAre()) {
+        for (KeyedOutcome& result : results)
+            result.kind = KeyedOutcome::Kind::Inserted;
+        rounds = 0; // every row went in: no round is left to look up
     }
-    bool foundAny = false;
     std::uint32_t spareRound = rounds;
     for (std::uint32_t round = 0; round < rounds; ++round) {
         m_rewritten.clear();
@@ -427,19 +412,41 @@ void ServerKeyedStore::storeBatch(std::span<const ValueView> cells, std::span<Ke
                 m_session->directPrepared(m_statements.update, {again}, "gravar o registro", m_info.name);
             m_session->directPrepared(m_statements.insertAbsent, {again}, "incluir o registro", m_info.name);
         }
-        for (std::size_t r = 0; r < count; ++r) {
-            if (m_rounds[r] != round)
-                continue;
-            if (results[r].kind == KeyedOutcome::Kind::Updated)
-                foundAny = true;
-            else
+        for (std::size_t r = 0; r < count; ++r)
+            if (m_rounds[r] == round && results[r].kind != KeyedOutcome::Kind::Updated)
                 results[r].kind = KeyedOutcome::Kind::Inserted;
-        }
     }
     m_session->direct("TRUNCATE " + stage, "gravar os registros em lote", m_info.name);
-    m_insertFirst = m_unique && !foundAny;
     for (std::size_t r = 0; r < count; ++r)
         outcomes[first + r] = std::move(results[r]);
+}
+
+// Into a table that was empty (a first import, or a wiped table) the
+// staged rows simply go in: the unique key index itself tells, by refusing
+// them, that one of their keys is there after all (an earlier batch's, or
+// another session's). Looking each key up first costs such a batch half as
+// long again. A refused batch is undone alone (its statement has a
+// savepoint of its own) and false returned; from then on every batch is
+// looked up, so a run leaves at most one refusal in the server's log.
+bool ServerKeyedStore::insertedAsTheyAre()
+{
+    if (!m_insertFirst)
+        m_insertFirst = m_unique
+                        && m_session->direct("SELECT NOT EXISTS (SELECT 1 FROM " + m_info.qualified + ")",
+                                             "gravar os registros em lote", m_info.name)
+                                   .text(0, 0)
+                               == "t";
+    if (!*m_insertFirst)
+        return false;
+    try {
+        m_session->execPrepared(m_statements.insertAll, {std::string("0")}, "incluir o registro", m_info.name);
+        return true;
+    } catch (const Error& error) {
+        if (endsWriting(error))
+            throw;
+        m_insertFirst = false;
+        return false;
+    }
 }
 
 // A row's values from an answer that gives them, as text, after the
